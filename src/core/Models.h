@@ -1,0 +1,32 @@
+#pragma once
+// Orvo's data model: the date rule, the shared decoder and the French labels of its values.
+#include "core/Json.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace veldin {
+
+namespace PeskDate {
+// Orvo's timestamps: an internet date-time with a zone ("Z" or "+01:00"), with or without a
+// fraction of a second. Anything else (no zone, a bare date, a space for "T") gives nothing.
+std::optional<QDateTime> parse(const QString& text);
+
+// The shared decoder of Orvo answers: dates follow `parse`, and a text that does not parse
+// fails with dataCorrupted "bad date <text>".
+template <typename T>
+T decode(const QByteArray& data) {
+  return JsonValue::decode<T>(data);
+}
+}  // namespace PeskDate
+
+// The French label of a run, task or mission status; the status itself when unknown.
+QString statusLabel(const QString& status);
+
+// A duration in milliseconds as short French text ("1 h 05 min", "2 min 03 s", "4 s", "12 ms").
+QString durationLabel(qint64 ms);
+
+}  // namespace veldin

@@ -1,0 +1,47 @@
+// Test main shared by every suite: an offscreen Qt application and a throwaway home, so no
+// test reads or writes the real user's files, keyring or settings.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QTemporaryDir home(QDir::tempPath() + "/veldin-test-XXXXXX");
+  if (!home.isValid()) {
+    fprintf(stderr, "cannot create a temporary home\n");
+    return 2;
+  }
+  const QString root = home.path();
+  const struct {
+    const char* name;
+    const char* sub;
+  } folders[] = {{"HOME", ""},
+                 {"XDG_CONFIG_HOME", "/.config"},
+                 {"XDG_DATA_HOME", "/.local/share"},
+                 {"XDG_CACHE_HOME", "/.cache"},
+                 {"XDG_STATE_HOME", "/.local/state"},
+                 {"XDG_RUNTIME_DIR", "/.run"}};
+  for (const auto& f : folders) {
+    const QString path = root + f.sub;
+    QDir().mkpath(path);
+    qputenv(f.name, path.toLocal8Bit());
+  }
+  QFile::setPermissions(root + "/.run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+  // Tests never talk through a proxy, and never to a real keyring.
+  qunsetenv("http_proxy");
+  qunsetenv("https_proxy");
+  qunsetenv("HTTP_PROXY");
+  qunsetenv("HTTPS_PROXY");
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName("qimco-tests");
+  QCoreApplication::setApplicationName("veldin-tests");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
