@@ -30,3 +30,6 @@ QString statusLabel(const QString& status);
 QString durationLabel(qint64 ms);
 
 }  // namespace veldin
+
+// Projects, runs, attention, costs
+#include "core/models/Projects.h"
