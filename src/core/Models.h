@@ -33,3 +33,4 @@ QString durationLabel(qint64 ms);
 
 // Projects, runs, attention, costs
 #include "core/models/Projects.h"
+#include "core/models/Runs.h"
