@@ -32,5 +32,6 @@ QString durationLabel(qint64 ms);
 }  // namespace veldin
 
 // Projects, runs, attention, costs
+#include "core/models/Attention.h"
 #include "core/models/Projects.h"
 #include "core/models/Runs.h"
