@@ -33,5 +33,6 @@ QString durationLabel(qint64 ms);
 
 // Projects, runs, attention, costs
 #include "core/models/Attention.h"
+#include "core/models/CostReports.h"
 #include "core/models/Projects.h"
 #include "core/models/Runs.h"
