@@ -30,3 +30,6 @@ QString statusLabel(const QString& status);
 QString durationLabel(qint64 ms);
 
 }  // namespace veldin
+
+// Tasks, notifications, releases, renders
+#include "core/models/Notify.h"
