@@ -34,3 +34,4 @@ QString durationLabel(qint64 ms);
 // Tasks, notifications, releases, renders
 #include "core/models/Notify.h"
 #include "core/models/Releases.h"
+#include "core/models/Renders.h"
