@@ -35,3 +35,4 @@ QString durationLabel(qint64 ms);
 #include "core/models/Notify.h"
 #include "core/models/Releases.h"
 #include "core/models/Renders.h"
+#include "core/models/Tasks.h"
