@@ -26,6 +26,10 @@ T decode(const QByteArray& data) {
 // The French label of a run, task or mission status; the status itself when unknown.
 QString statusLabel(const QString& status);
 
+// Whether a run status is a failure: "failure", "failed" (which every label and job already
+// treats as one) and "timeout".
+bool isFailureStatus(const QString& status);
+
 // A duration in milliseconds as short French text ("1 h 05 min", "2 min 03 s", "4 s", "12 ms").
 QString durationLabel(qint64 ms);
 
@@ -36,3 +40,9 @@ QString durationLabel(qint64 ms);
 #include "core/models/CostReports.h"
 #include "core/models/Projects.h"
 #include "core/models/Runs.h"
+
+// Tasks, notifications, releases, renders
+#include "core/models/Notify.h"
+#include "core/models/Releases.h"
+#include "core/models/Renders.h"
+#include "core/models/Tasks.h"
