@@ -3,20 +3,19 @@
 #include "core/Tessaret.h"
 #include "platform/SecretStore.h"
 
+#include "support/FakeHub.h"
+
 #include <gtest/gtest.h>
 
 using namespace veldin;
+using namespace veldin::test;
 
 namespace {
 
 class ForvaleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SecretStore::setShared(keychain);
-    Forvale::setRefused(false);
-  }
-  void TearDown() override { SecretStore::setShared(std::make_shared<MemorySecretStore>()); }
-  std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+  FakeKeychain fakeKeychain;
+  MemorySecretStore* keychain = &fakeKeychain.store();
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Building hub and forum requests and mapping their answers, with a scripted send function.
+#include "core/Defaults.h"
 #include "core/Forvale.h"
 #include "core/Tessaret.h"
 #include "core/TessaretEndpoints.h"
 #include "platform/SecretStore.h"
 
 #include "support/Await.h"
+#include "support/FakeHub.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -16,13 +18,6 @@ using namespace veldin;
 using namespace veldin::test;
 using TessaretAPI::Answer;
 using TessaretAPI::WriteAnswer;
-
-namespace veldin::TessaretAPI {
-void PrintTo(const WriteAnswer& a, std::ostream* os) {
-  static const char* names[] = {"refused", "done", "missing", "signedOut", "failed"};
-  *os << names[int(a.kind)] << "(" << a.text.toStdString() << ")";
-}
-}  // namespace veldin::TessaretAPI
 
 namespace {
 
@@ -81,14 +76,9 @@ ScriptedSend failing() {
 
 class TransportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SecretStore::setShared(keychain);
-    Forvale::setRefused(false);
-  }
-  void TearDown() override { SecretStore::setShared(std::make_shared<MemorySecretStore>()); }
-  void storeKey(const QByteArray& key) { keychain->set("forvale", key); }
-
-  std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+  void storeKey(const QByteArray& key) { fakeKeychain.setForumKey(key); }
+  FakeKeychain fakeKeychain;
+  MemorySecretStore* keychain = &fakeKeychain.store();
 };
 
 }  // namespace
@@ -367,4 +357,34 @@ TEST(TessaretAnswer, MapKeepsTheCase) {
   EXPECT_FALSE(out.value);
   EXPECT_EQ(Answer<Items>::unavailable().map([](const Items&) { return 0; }).kind,
             Answer<int>::Kind::unavailable);
+}
+
+TEST(TessaretBase, ASiteAddressSettingMustBeSecureAndBare) {
+  const QUrl builtIn("https://built.in");
+  const struct {
+    const char* setting;  // nullptr: no setting
+    const char* base;
+  } cases[] = {
+      {nullptr, "https://built.in"},
+      {"https://hub.example.org", "https://hub.example.org"},
+      {"https://hub.example.org/", "https://hub.example.org"},
+      {"https://hub.example.org:8443", "https://hub.example.org:8443"},
+      {"http://127.0.0.1:18443", "http://127.0.0.1:18443"},  // a hub tried by hand on this machine
+      {"http://hub.example.org", "https://built.in"},        // never the token in the clear
+      {"https://hub.example.org/joomla", "https://built.in"},
+      {"https://hub.example.org?x=1", "https://built.in"},
+      {"https://user:pw@hub.example.org", "https://built.in"},
+      {"hub.example.org", "https://built.in"},
+      {"", "https://built.in"},
+  };
+  Defaults defaults = Defaults::standard();
+  for (const auto& c : cases) {
+    if (c.setting)
+      defaults.setString("test.base", c.setting);
+    else
+      defaults.remove("test.base");
+    defaults.sync();
+    EXPECT_EQ(TessaretAPI::configuredBase("test.base", builtIn), QUrl(c.base)) << (c.setting ? c.setting : "none");
+  }
+  defaults.remove("test.base");
 }
