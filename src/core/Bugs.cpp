@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/Models.h"
+#include "core/TessaretEndpoints.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -173,8 +174,18 @@ std::optional<Bug> Bug::row(const QJsonValue& value) {
   };
 }
 
-QList<Bug> Bug::list(const QByteArray& body) {
-  const JsonValue document = JsonValue::parse(body);
+QUrl Bug::tessaretURL() const {
+  const QUrl page = Http::appendPath(TessaretAPI::base(),
+                                     {QStringLiteral("administrator"), QStringLiteral("index.php")});
+  return Http::withQuery(page, {{QStringLiteral("option"), QStringLiteral("com_interactions")},
+                                {QStringLiteral("view"), QStringLiteral("bugs")},
+                                {QStringLiteral("layout"), QStringLiteral("details")},
+                                {QStringLiteral("id"), id}});
+}
+
+QList<Bug> Bug::list(const QByteArray& body) { return list(JsonValue::parse(body)); }
+
+QList<Bug> Bug::list(const JsonValue& document) {
   if (!document.isObject()) document.fail(DecodingError::Kind::dataCorrupted, QStringLiteral("not an object"));
   const auto data = document.optionalMember(QStringLiteral("data"));
   if (!data || !data->isArray())
@@ -245,5 +256,25 @@ bool BugFilter::keep(const Bug& bug) const {
          Text::searchContains(bug.reporter.value_or(QString()), word) ||
          Text::searchContains(bug.project, word) || Text::searchContains(address, word);
 }
+
+namespace TessaretAPI {
+
+namespace {
+struct BugRows {
+  QList<Bug> bugs;
+  static BugRows decode(const JsonValue& v) { return {Bug::list(v)}; }
+};
+}  // namespace
+
+QCoro::Task<Answer<QList<Bug>>> bugs(bool all, std::optional<QString> project, QString token,
+                                     SendFunction send) {
+  QMap<QString, QString> query{{QStringLiteral("status"), all ? QStringLiteral("all") : QStringLiteral("open")},
+                               {QStringLiteral("limit"), QStringLiteral("100")}};
+  if (project) query.insert(QStringLiteral("project"), *project);
+  const auto answer = co_await get<BugRows>(request(Endpoints::bugs(), query, token), std::move(send));
+  co_return answer.map([](const BugRows& rows) { return rows.bugs; });
+}
+
+}  // namespace TessaretAPI
 
 }  // namespace veldin

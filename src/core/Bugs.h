@@ -1,6 +1,7 @@
 #pragma once
 // The hub's bugs and ideas as listed: the lenient reader of the list answer, the French labels,
 // the grouping per product (tied to the Orvo project that builds it) and the bugs screen's filter.
+#include "core/Tessaret.h"
 #include "core/Text.h"
 
 #include <QByteArray>
@@ -46,6 +47,9 @@ struct Bug {
 
   friend bool operator==(const Bug&, const Bug&) = default;
 
+  // The bug's page in the hub's back office.
+  QUrl tessaretURL() const;
+
   bool isOpen() const;
   bool isSevere() const;
   QString statusLabel() const;
@@ -58,6 +62,7 @@ struct Bug {
   // Reads a list answer (JSON:API, rows under "data"). Fails with a DecodingError when the body
   // is not JSON or has another shape; rows without a usable identifier are skipped.
   static QList<Bug> list(const QByteArray& body);
+  static QList<Bug> list(const JsonValue& document);
   // One row of the list, or nothing when it has no usable identifier.
   static std::optional<Bug> row(const QJsonValue& row);
   // The hub's database form "yyyy-MM-dd HH:mm:ss", in UTC.
@@ -93,5 +98,13 @@ struct BugFilter {
   // title, reporter, product or address, ignoring case and diacritics.
   bool keep(const Bug& bug) const;
 };
+
+namespace TessaretAPI {
+// The hub's bugs and ideas: open ones (every status with `all`), of one product when given; one
+// answer of at most 100 rows. 401 and 403 are signed out; anything else that is not a readable
+// 200 is unavailable.
+QCoro::Task<Answer<QList<Bug>>> bugs(bool all, std::optional<QString> project, QString token,
+                                     SendFunction send = urlSession());
+}  // namespace TessaretAPI
 
 }  // namespace veldin

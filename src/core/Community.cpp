@@ -1,5 +1,7 @@
 #include "core/Community.h"
 
+#include "core/TessaretEndpoints.h"
+
 namespace veldin {
 
 CommunitySpace CommunitySpace::decode(const JsonValue& v) {
@@ -56,5 +58,25 @@ QString CommunityTopic::kindLabel() const {
   if (type == QLatin1String("question")) return QStringLiteral("Question");
   return type;
 }
+
+namespace TessaretAPI {
+
+QCoro::Task<Answer<QList<CommunitySpace>>> spaces(QString token, SendFunction send) {
+  const auto answer =
+      co_await get<CommunitySpaceList>(request(Endpoints::spaces(), {}, token), std::move(send));
+  co_return answer.map([](const CommunitySpaceList& list) { return list.spaces; });
+}
+
+QCoro::Task<Answer<QList<CommunityTopic>>> openTopics(QString space, QString token,
+                                                      SendFunction send) {
+  const QMap<QString, QString> query{{QStringLiteral("space"), space},
+                                     {QStringLiteral("status"), QStringLiteral("open")},
+                                     {QStringLiteral("limit"), QStringLiteral("50")}};
+  const auto answer =
+      co_await get<CommunityTopicList>(request(Endpoints::topics(), query, token), std::move(send));
+  co_return answer.map([](const CommunityTopicList& list) { return list.topics; });
+}
+
+}  // namespace TessaretAPI
 
 }  // namespace veldin

@@ -2,6 +2,7 @@
 // The forum's records: one space per product with its release facts, and the topics (bugs,
 // ideas, questions) that users open there; and the rule that finds the space of an Orvo project.
 #include "core/Json.h"
+#include "core/Tessaret.h"
 #include "core/Text.h"
 
 #include <QList>
@@ -73,5 +74,14 @@ struct CommunityTopicList {
     return {v.get<QList<CommunityTopic>>(QStringLiteral("topics"))};
   }
 };
+
+namespace TessaretAPI {
+// The forum spaces, in the forum's order. Not sent without a forum key; the forum never signs
+// out, so every failure is unavailable (a refusal also sets Forvale::refused).
+QCoro::Task<Answer<QList<CommunitySpace>>> spaces(QString token, SendFunction send = urlSession());
+// The open topics of one space (its alias), at most 50, in the forum's order.
+QCoro::Task<Answer<QList<CommunityTopic>>> openTopics(QString space, QString token,
+                                                      SendFunction send = urlSession());
+}  // namespace TessaretAPI
 
 }  // namespace veldin

@@ -1,5 +1,7 @@
 #include "core/Docs.h"
 
+#include "core/TessaretEndpoints.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -621,5 +623,18 @@ std::optional<qsizetype> projectIndex(const QString& slug, const QList<ProjectKe
 }
 
 }  // namespace DocsLink
+
+namespace TessaretAPI {
+
+QCoro::Task<Answer<QList<DocNote>>> docs(std::optional<qint64> folder, QString token,
+                                         SendFunction send) {
+  QMap<QString, QString> query{{QStringLiteral("scope"), QStringLiteral("doc")},
+                               {QStringLiteral("limit"), QStringLiteral("200")}};
+  if (folder) query.insert(QStringLiteral("scope_id"), QString::number(*folder));
+  const auto answer = co_await get<DocNoteList>(request(Endpoints::notes(), query, token), std::move(send));
+  co_return answer.map([](const DocNoteList& list) { return list.data; });
+}
+
+}  // namespace TessaretAPI
 
 }  // namespace veldin

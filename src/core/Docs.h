@@ -3,6 +3,7 @@
 // Markdown they are written in, and the application's documentation links.
 #include "core/Community.h"
 #include "core/Json.h"
+#include "core/Tessaret.h"
 #include "core/Text.h"
 
 #include <QList>
@@ -104,5 +105,12 @@ std::optional<Project> project(const QString& slug, const QList<Project>& projec
   return projects.at(*i);
 }
 }  // namespace DocsLink
+
+namespace TessaretAPI {
+// The documentation notes, all of them or those of one folder (a scope number), at most 200, in
+// the hub's order. A hub read: 401 and 403 are signed out.
+QCoro::Task<Answer<QList<DocNote>>> docs(std::optional<qint64> folder, QString token,
+                                         SendFunction send = urlSession());
+}  // namespace TessaretAPI
 
 }  // namespace veldin

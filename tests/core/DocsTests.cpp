@@ -39,12 +39,6 @@ const auto linkTo = [](const char* url) {
   return [url](DocSpan& s) { s.link = QUrl(QString::fromUtf8(url)); };
 };
 
-struct Project {
-  QString id;
-  QString name;
-  std::optional<QString> hubProduct;
-};
-
 }  // namespace
 
 TEST(DocNote, DecodesStrictlyAndGivesItsReference) {
@@ -216,7 +210,7 @@ TEST(DocsLink, ProductOfADocumentationLink) {
 }
 
 TEST(DocsLink, ProjectByHubProductBeforeName) {
-  const QList<Project> projects{
+  const QList<ProjectKeys> projects{
       {"a", "lumen", QStringLiteral("autre")},
       {"b", "Lumen App", QStringLiteral("Lumen")},
       {"c", "Orbé", std::nullopt},
