@@ -62,11 +62,12 @@ void noteReadAnswer(const HttpResult& result) {
 }
 
 QString keychainCommand() {
+  // The key is typed at the tool's prompt (or piped on standard input), never written on the
+  // command line, where it would stay in the shell history and show in the process list.
 #ifdef Q_OS_MACOS
-  return QStringLiteral("security add-generic-password -U -s veldin -a forvale -T /Applications/Veldin.app -w 'LA_CLÉ'");
+  // With -w last, the tool asks for the password itself.
+  return QStringLiteral("security add-generic-password -U -s veldin -a forvale -T /Applications/Veldin.app -w");
 #else
-  // The key is typed (or piped) on standard input, never written on the command line, where it
-  // would stay in the shell history and show in the process list.
   return QStringLiteral("secret-tool store --label='Veldin Forvale' ") +
          SecretStore::secretServiceAttributes(QStringLiteral("forvale")).join(' ');
 #endif
