@@ -100,7 +100,9 @@ class FakeOrvo : public QObject {
 
   FakeHttpServer server_;
   bool listening_ = false;
-  QSet<QPair<QByteArray, QString>> scripted_;
+  // What the server itself will answer: standing answers, and one-shot answers not used yet.
+  QSet<QPair<QByteArray, QString>> standing_;
+  QHash<QPair<QByteArray, QString>, int> queued_;
   bool serving_ = false;
   SampleStudio sample_;
   int revisionEveryMs_ = 4000;
