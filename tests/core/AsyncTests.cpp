@@ -99,13 +99,8 @@ QCoro::Task<QList<QString>> inOrderOfEnding(PeskClient client, QStringList paths
 }
 
 int statusOf(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const PeskError& p) {
-    return p.status();
-  } catch (...) {
-  }
-  return -1;
+  const auto error = errorAs<PeskError>(e);
+  return error ? error->status() : -1;
 }
 
 class AsyncTest : public ::testing::Test {
@@ -120,15 +115,6 @@ class AsyncTest : public ::testing::Test {
     EXPECT_TRUE(spinUntil([&] { return orvo.openConnections() == 0; }));
   }
   static FakeResponse text(const char* body, int ms) { return FakeResponse::json(200, body).after(ms); }
-  template <typename T>
-  std::exception_ptr failureOf(QCoro::Task<T> task) {
-    try {
-      await(std::move(task));
-    } catch (...) {
-      return std::current_exception();
-    }
-    return nullptr;
-  }
   FakeOrvo orvo;
   PeskClient client = orvo.client();
 };

@@ -11,6 +11,7 @@
 //   orvo.last().target == "/api/v1/runs"
 //
 // Paths are written as the server receives them: with the leading "/", percent-encoded.
+#include "support/Await.h"
 #include "support/FakeHttpServer.h"
 
 #include "core/Http.h"
@@ -110,5 +111,28 @@ class FakeOrvo : public QObject {
   quint64 bumps_ = 0;  // revisions added by writes
   std::optional<QString> key_;
 };
+
+// The error a task ends with, or null when it succeeds.
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> task) {
+  try {
+    await(std::move(task));
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The error as an E, when it is one.
+template <typename E>
+std::optional<E> errorAs(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const E& e) {
+    return e;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
 
 }  // namespace veldin::test
