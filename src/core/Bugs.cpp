@@ -40,7 +40,8 @@ std::optional<QUrl> webAddress(const std::optional<QString>& text) {
 
 // The identifier read as a signed 64-bit decimal number, 0 when it does not read so.
 qint64 numericID(const QString& id) {
-  static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+  // Anchored at the very end: "$" would also let a final line feed through.
+  static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
   if (!decimal.match(id).hasMatch()) return 0;
   bool ok = false;
   const qint64 n = (id.startsWith(u'+') ? id.mid(1) : id).toLongLong(&ok);
@@ -133,8 +134,8 @@ const QStringList& Bug::gravities() {
 }
 
 std::optional<QDateTime> Bug::sqlDate(const QString& text) {
-  static const QRegularExpression shape(
-      QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+  static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+      QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
   const auto m = shape.match(text);
   if (!m.hasMatch()) return std::nullopt;
   const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

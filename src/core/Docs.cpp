@@ -1,5 +1,6 @@
 #include "core/Docs.h"
 
+#include "core/ReceivedLink.h"
 #include "core/TessaretEndpoints.h"
 
 #include <QHash>
@@ -592,11 +593,10 @@ QString plainText(const QList<DocSpan>& spans) {
 
 namespace DocsLink {
 
-std::optional<QString> product(const QUrl& url) {
-  // QUrl keeps schemes and hosts in lower case, as URLs compare them.
-  if (url.scheme() != QLatin1String("veldin") || url.host() != QLatin1String("docs"))
-    return std::nullopt;
-  if (!url.hasQuery()) return std::nullopt;
+std::optional<QString> product(const QString& link) {
+  if (!ReceivedLink::matches(link, QStringLiteral("veldin"), QStringLiteral("docs"))) return std::nullopt;
+  const QUrl url(link);
+  if (!url.isValid() || !url.hasQuery()) return std::nullopt;
   const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
   const auto item = std::find_if(items.begin(), items.end(),
                                  [](const auto& i) { return i.first == QLatin1String("product"); });

@@ -95,7 +95,8 @@ QString plainText(const QList<DocSpan>& spans);
 namespace DocsLink {
 // The product slug of "veldin://docs?product=<slug>", or nothing for any other link or a slug
 // that is empty, longer than 64 characters or not made of ASCII letters, digits, "-", "_", ".".
-std::optional<QString> product(const QUrl& url);
+// The link is read as received: its scheme and host must be written exactly so.
+std::optional<QString> product(const QString& link);
 // The project a slug names: by hub product over the whole list first, then by name; folded.
 std::optional<qsizetype> projectIndex(const QString& slug, const QList<ProjectKeys>& projects);
 template <typename Project>

@@ -1,10 +1,10 @@
 #include "core/TessaretLogin.h"
 
+#include "core/ReceivedLink.h"
 #include "core/Tessaret.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <array>
 
@@ -15,33 +15,6 @@ namespace {
 QString base64Url(const QByteArray& bytes) {
   return QString::fromLatin1(
       bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-// A received address's scheme and host as written: QUrl lower-cases both, and the answer test
-// is case-sensitive. Nothing when the text has no scheme or no host.
-std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
-  const qsizetype colon = text.indexOf(':');
-  if (colon <= 0) return std::nullopt;
-  const QString scheme = text.left(colon);
-  for (qsizetype i = 0; i < scheme.size(); ++i) {
-    const QChar c = scheme[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!(letter || (i > 0 && other))) return std::nullopt;
-  }
-  if (text.mid(colon + 1, 2) != QLatin1String("//")) return std::nullopt;
-  QString authority = text.mid(colon + 3);
-  const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-  if (end >= 0) authority.truncate(end);
-  authority = authority.mid(authority.lastIndexOf('@') + 1);
-  QString host = authority;
-  if (host.startsWith('[')) {
-    host = host.left(host.indexOf(']') + 1);
-  } else if (const qsizetype port = host.indexOf(':'); port >= 0) {
-    host.truncate(port);
-  }
-  if (host.isEmpty()) return std::nullopt;
-  return std::pair{scheme, host};
 }
 
 // The query items of an address in order; an item without "=" has no value. None when the
@@ -131,8 +104,7 @@ QUrl TessaretLogin::authorizeURL() const {
 }
 
 bool TessaretLogin::isAnswer(const QString& url, const QString& client) {
-  const auto parts = schemeAndHost(url);
-  return parts && parts->first == client && parts->second == QLatin1String("auth");
+  return ReceivedLink::matches(url, client, QStringLiteral("auth"));
 }
 
 QString TessaretLogin::code(const QString& from) const {

@@ -93,6 +93,7 @@ TEST(BugList, ReadsEveryAttributeLeniently) {
       {"database date, read as UTC", R"({"created":"2026-03-01 08:15:30"})",
        [](Bug& b) { b.created = utc(2026, 3, 1, 8, 15, 30); }},
       {"day-first date", R"({"created":"01/03/2026 08:15"})", [](Bug&) {}},
+      {"database date with a final line feed", R"({"created":"2026-03-01 08:15:30\n"})", [](Bug&) {}},
       {"empty database date", R"({"created":"0000-00-00 00:00:00"})", [](Bug&) {}},
       {"updated_at unreadable wins over updated",
        R"({"updated_at":"hier","updated":"2026-03-01 08:15:30"})", [](Bug&) {}},
@@ -163,11 +164,13 @@ TEST(BugGroup, SortsNewestFirstWithLargerIdentifiersFirstOnTies) {
   const auto same = utc(2026, 3, 1, 8, 0, 0);
   const QList<Bug> bugs{dated("9", same),       dated("x", same),  dated("undated", std::nullopt),
                         dated("10", same),      dated("3", utc(2026, 3, 2, 0, 0, 0)),
-                        dated("+11", same),     dated("-1", same), dated("y", same)};
+                        dated("+11", same),     dated("-1", same), dated("y", same),
+                        dated("12\n", same)};
   const auto groups = BugGroup::group(bugs, QList<ProjectKeys>{});
   ASSERT_EQ(groups.size(), 1);
-  // "x" and "y" rank as 0 and keep their order; a bug without date comes last.
-  EXPECT_EQ(ids(groups[0].bugs), (QStringList{"3", "+11", "10", "9", "x", "y", "-1", "undated"}));
+  // "x", "y" and "12" followed by a line feed rank as 0 and keep their order; a bug without date
+  // comes last.
+  EXPECT_EQ(ids(groups[0].bugs), (QStringList{"3", "+11", "10", "9", "x", "y", "12\n", "-1", "undated"}));
 }
 
 TEST(BugGroup, GroupsPerProductAndOrdersProjectsClientSitesThenNoProject) {

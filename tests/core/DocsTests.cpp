@@ -202,10 +202,12 @@ TEST(DocsLink, ProductOfADocumentationLink) {
       {"https://docs?product=lumen", std::nullopt},
       {"veldin://docs?product=orbe&product=lumen", QStringLiteral("orbe")},
       {"veldin:docs?product=lumen", std::nullopt},
+      {"VELDIN://docs?product=lumen", std::nullopt},
+      {"veldin://Docs?product=lumen", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url.toStdString());
-    EXPECT_EQ(DocsLink::product(QUrl(c.url)), c.product);
+    EXPECT_EQ(DocsLink::product(c.url), c.product);
   }
 }
 

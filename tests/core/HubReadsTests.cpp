@@ -7,7 +7,7 @@
 #include "core/Tessaret.h"
 
 #include "support/Await.h"
-#include "support/FakeHttpServer.h"
+#include "support/FakeHub.h"
 
 #include <gtest/gtest.h>
 
@@ -22,37 +22,19 @@ Kind kindOf(const TessaretAPI::Answer<T>& answer) {
   return static_cast<Kind>(static_cast<int>(answer.kind));
 }
 
-// The hub and the forum each on their own fake; their fixed addresses are routed there.
+// The hub and the forum each on their own fake, their fixed addresses routed there; the forum key
+// is in the fake keychain.
 class HubReads : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(hub.listen());
-    ASSERT_TRUE(forum.listen());
-    Forvale::setRefused(false);
-    setKey(QStringLiteral("forum-key"));
-    session = std::make_unique<HttpSession>([this](const QUrl& url) {
-      FakeHttpServer* peer = url.host() == Forvale::base().host()       ? &forum
-                             : url.host() == TessaretAPI::base().host() ? &hub
-                                                                         : nullptr;
-      if (!peer) return url;
-      QUrl routed = url;
-      routed.setScheme(QStringLiteral("http"));
-      routed.setHost(QStringLiteral("127.0.0.1"));
-      routed.setPort(peer->port());
-      return routed;
-    });
+    ASSERT_TRUE(fake.listening());
+    fake.setForumKey("forum-key");
   }
-  void TearDown() override {
-    Forvale::setReadKey({});
-    Forvale::setRefused(false);
-  }
-  void setKey(std::optional<QString> key) {
-    Forvale::setReadKey([key] { return key; });
-  }
-  SendFunction send() { return session->sender(); }
+  SendFunction send() { return fake.sender(); }
 
-  FakeHttpServer hub, forum;
-  std::unique_ptr<HttpSession> session;
+  FakeHub fake;
+  FakeHttpServer& hub = fake.hub;
+  FakeHttpServer& forum = fake.forum;
 };
 
 const QString token = QStringLiteral("hub-token");
@@ -171,7 +153,7 @@ TEST_F(HubReads, ForumReadsNeverSignOutAndKeepTheRefusedFlag) {
 }
 
 TEST_F(HubReads, ForumReadsWithoutKeySendNothing) {
-  setKey(std::nullopt);
+  fake.removeForumKey();
   Forvale::setRefused(true);  // a refusal seen earlier stays as it was
   EXPECT_EQ(kindOf(await(TessaretAPI::spaces(token, send()))), Kind::unavailable);
   EXPECT_EQ(kindOf(await(TessaretAPI::openTopics(QStringLiteral("lumen"), token, send()))),

@@ -1,0 +1,19 @@
+#pragma once
+// Links the application receives on its own URL scheme (the sign-in answer, documentation links),
+// read as written. QUrl lower-cases schemes and hosts, and these links are recognised by an exact,
+// case-sensitive scheme and host, so the test reads the text itself.
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace veldin::ReceivedLink {
+
+// The scheme and the host of a link as written ("scheme://[user@]host[:port]…"); nothing when the
+// text has no scheme or no host.
+std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text);
+
+// The link's scheme and host equal these exactly (case counts).
+bool matches(const QString& text, const QString& scheme, const QString& host);
+
+}  // namespace veldin::ReceivedLink
