@@ -30,3 +30,9 @@ QString statusLabel(const QString& status);
 QString durationLabel(qint64 ms);
 
 }  // namespace veldin
+
+// Projects, runs, attention, costs
+#include "core/models/Attention.h"
+#include "core/models/CostReports.h"
+#include "core/models/Projects.h"
+#include "core/models/Runs.h"
