@@ -36,3 +36,9 @@ QString durationLabel(qint64 ms);
 #include "core/models/CostReports.h"
 #include "core/models/Projects.h"
 #include "core/models/Runs.h"
+
+// Tasks, notifications, releases, renders
+#include "core/models/Notify.h"
+#include "core/models/Releases.h"
+#include "core/models/Renders.h"
+#include "core/models/Tasks.h"

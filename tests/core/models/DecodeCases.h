@@ -1,8 +1,13 @@
 #pragma once
-// Table-driven decoding checks shared by the record tests.
+// Table-driven decoding checks shared by the record tests: lists of failing documents, and a
+// valid sample object with cases that each change one member (a dotted path, numbers index
+// arrays) and name the failure expected there.
 #include "core/Models.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -37,6 +42,85 @@ void expectFailures(std::initializer_list<FailCase> cases) {
 
 inline QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+}
+
+
+// `base` with the member at `path` set to `value`, or removed when `value` is undefined.
+inline QJsonValue edited(const QJsonValue& base, QStringList path, const QJsonValue& value) {
+  const QString head = path.takeFirst();
+  if (base.isArray()) {
+    QJsonArray array = base.toArray();
+    const int index = head.toInt();
+    if (path.isEmpty()) {
+      if (value.isUndefined())
+        array.removeAt(index);
+      else
+        array[index] = value;
+    } else {
+      array[index] = edited(array.at(index), path, value);
+    }
+    return array;
+  }
+  QJsonObject object = base.toObject();
+  if (path.isEmpty()) {
+    if (value.isUndefined())
+      object.remove(head);
+    else
+      object.insert(head, value);
+  } else {
+    object.insert(head, edited(object.value(head), path, value));
+  }
+  return object;
+}
+
+inline QByteArray edited(const QJsonObject& base, const QString& path, const QJsonValue& value) {
+  return QJsonDocument(edited(QJsonValue(base), path.split(u'.'), value).toObject())
+      .toJson(QJsonDocument::Compact);
+}
+
+inline QByteArray bytes(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Removes a member.
+inline const QJsonValue missing = QJsonValue(QJsonValue::Undefined);
+
+struct DecodeFailure {
+  const char* path;
+  QJsonValue value;  // `missing` removes the member
+  DecodingError::Kind kind;
+  const char* at = nullptr;  // the coding path, when it is not the member's own
+};
+
+template <typename T>
+std::optional<DecodingError> decodingError(const QByteArray& json) {
+  try {
+    PeskDate::decode<T>(json);
+  } catch (const DecodingError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+// Each case fails with its kind, at the member's coding path (its parent's for a missing key).
+template <typename T>
+void expectFailures(const QJsonObject& base, std::initializer_list<DecodeFailure> cases) {
+  for (const auto& c : cases) {
+    const QByteArray json = edited(base, c.path, c.value);
+    SCOPED_TRACE(json.toStdString());
+    const auto error = decodingError<T>(json);
+    ASSERT_TRUE(error.has_value()) << "decoded although " << c.path << " was changed";
+    EXPECT_EQ(DecodingError::kindName(error->kind()), DecodingError::kindName(c.kind));
+    QStringList expected;
+    for (const QString& part : QString(c.path).split(u'.')) {
+      bool index = false;
+      part.toInt(&index);
+      expected.append(index ? QStringLiteral("Index ") + part : part);
+    }
+    if (c.value.isUndefined()) expected.removeLast();
+    const QString at = c.at ? QString(c.at) : expected.join(u'.');
+    EXPECT_EQ(error->codingPathText().toStdString(), at.toStdString());
+  }
 }
 
 }  // namespace veldin::test
