@@ -1,0 +1,327 @@
+#include "support/FakeOrvo.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace veldin::test {
+
+namespace {
+
+QByteArray compact(const QJsonValue& value) {
+  if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+  return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+FakeResponse ok(const QJsonObject& body) { return FakeResponse::json(200, compact(body)); }
+
+FakeResponse error(int status, const QString& text) {
+  return FakeResponse::json(status, compact(QJsonObject{{"error", text}}));
+}
+
+QStringList segmentsOf(const QString& path) {
+  QStringList out;
+  for (const QString& s : path.split('/', Qt::SkipEmptyParts))
+    out.append(QUrl::fromPercentEncoding(s.toLatin1()));
+  return out;
+}
+
+QString queryValue(const RecordedRequest& r, const QString& name) {
+  for (const auto& [n, v] : r.queryItems())
+    if (n == name) return v;
+  return {};
+}
+
+bool hasQueryItem(const RecordedRequest& r, const QString& name) {
+  for (const auto& item : r.queryItems())
+    if (item.first == name) return true;
+  return false;
+}
+
+QJsonObject findById(const QJsonArray& list, const QString& key, const QString& id) {
+  for (const auto& v : list)
+    if (v.toObject().value(key).toString() == id) return v.toObject();
+  return {};
+}
+
+}  // namespace
+
+FakeOrvo::FakeOrvo(quint16 port, QObject* parent) : QObject(parent) {
+  listening_ = server_.listen(port);
+  server_.setHandler([this](const RecordedRequest& r) { return answer(r); });
+  clock_.start();
+}
+
+FakeOrvo::~FakeOrvo() = default;
+
+void FakeOrvo::on(const QByteArray& method, const QString& path, FakeResponse response) {
+  scripted_.insert({method, path});
+  server_.on(method, path, std::move(response));
+}
+
+void FakeOrvo::enqueue(const QByteArray& method, const QString& path, FakeResponse response) {
+  scripted_.insert({method, path});
+  server_.enqueue(method, path, std::move(response));
+}
+
+QByteArray FakeOrvo::event(quint64 revision) {
+  const QByteArray n = QByteArray::number(revision);
+  return "id: " + n + "\ndata: {\"revision\": " + n + "}\n\n";
+}
+
+void FakeOrvo::serveSample(SampleStudio sample, int revisionEveryMs) {
+  sample_ = std::move(sample);
+  revisionEveryMs_ = std::max(1, revisionEveryMs);
+  serving_ = true;
+  clock_.restart();
+}
+
+std::shared_ptr<HttpSession> FakeOrvo::routedSession(quint16 port) {
+  return std::make_shared<HttpSession>([port](const QUrl& url) {
+    const QUrl base = PeskClient::baseURL();
+    if (url.host() != base.host() || url.port() != base.port()) return url;
+    QUrl routed = url;
+    routed.setPort(port);
+    return routed;
+  });
+}
+
+std::shared_ptr<HttpSession> FakeOrvo::session() const { return routedSession(port()); }
+
+PeskClient FakeOrvo::client(const QString& key) const { return PeskClient(key, session()); }
+
+quint64 FakeOrvo::currentRevision() const {
+  return sample_.revision + quint64(clock_.elapsed() / revisionEveryMs_) + bumps_;
+}
+
+std::optional<FakeResponse> FakeOrvo::answer(const RecordedRequest& request) {
+  if (key_ && request.header("Authorization") != "Bearer " + key_->toUtf8())
+    return error(401, QStringLiteral("unauthorized"));
+  // Scripted answers go to the server's own queue and standing answers.
+  if (scripted_.contains({request.method, request.path})) return std::nullopt;
+  if (!serving_) return std::nullopt;
+  return sampleAnswer(request);
+}
+
+FakeResponse FakeOrvo::sampleStream() const {
+  const quint64 first = currentRevision();
+  QList<QPair<int, QByteArray>> pieces{{0, ": bienvenue\n\n" + event(first)}};
+  // About an hour of revisions, then the answer ends and the client comes back.
+  const int count = std::max(1, 3'600'000 / revisionEveryMs_);
+  for (int k = 1; k <= count; ++k) pieces.append({revisionEveryMs_, event(first + quint64(k))});
+  return FakeResponse::stream(200, pieces);
+}
+
+FakeResponse FakeOrvo::sampleRuns(const RecordedRequest& r) const {
+  QList<QJsonObject> runs;
+  const QStringList statuses = queryValue(r, "status").split(',', Qt::SkipEmptyParts);
+  const auto since = PeskDate::parse(queryValue(r, "since"));
+  for (const auto& v : sample_.runs) {
+    const QJsonObject run = v.toObject();
+    if (hasQueryItem(r, "task_id") && run["task_id"].toString() != queryValue(r, "task_id")) continue;
+    if (hasQueryItem(r, "project_id") && run["project_id"].toString() != queryValue(r, "project_id"))
+      continue;
+    if (!statuses.isEmpty() && !statuses.contains(run["status"].toString())) continue;
+    if (since && PeskDate::parse(run["started_at"].toString()) < since) continue;
+    runs.append(run);
+  }
+  if (queryValue(r, "sort") == QLatin1String("cost")) {
+    std::stable_sort(runs.begin(), runs.end(), [](const QJsonObject& a, const QJsonObject& b) {
+      return a["cost_usd"].toDouble() > b["cost_usd"].toDouble();
+    });
+  }
+  const qsizetype total = runs.size();
+  const int limit = hasQueryItem(r, "limit") ? queryValue(r, "limit").toInt() : int(total);
+  const int page = std::max(1, hasQueryItem(r, "page") ? queryValue(r, "page").toInt() : 1);
+  QJsonArray out;
+  for (qsizetype i = qsizetype(page - 1) * limit; i < total && out.size() < limit; ++i)
+    out.append(runs[i]);
+  return ok({{"runs", out}, {"total", double(total)}});
+}
+
+std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
+  const QStringList s = segmentsOf(r.path);
+  const QByteArray m = r.method;
+  const auto is = [&](const QByteArray& method, std::initializer_list<const char*> pattern) {
+    if (m != method || s.size() != qsizetype(pattern.size())) return false;
+    int i = 0;
+    for (const char* p : pattern) {
+      if (qstrcmp(p, "*") != 0 && s[i] != QLatin1String(p)) return false;
+      ++i;
+    }
+    return true;
+  };
+  const QString id = s.value(3);
+
+  if (is("GET", {"health"})) return ok({{"status", "ok"}, {"uptime", "3h12m"}});
+  if (is("GET", {"api", "v1", "system", "updates"})) return sampleStream();
+  if (is("GET", {"api", "v1", "projects"})) return ok({{"projects", sample_.projects}});
+  if (is("GET", {"api", "v1", "families"})) return ok({{"families", sample_.families}});
+
+  if (s.value(0) == "api" && s.value(1) == "v1" && s.value(2) == "projects" && s.size() >= 4) {
+    const QJsonObject project = findById(sample_.projects, "id", id);
+    if (project.isEmpty()) return error(404, QStringLiteral("project not found"));
+    if (is("GET", {"api", "v1", "projects", "*"}))
+      return ok({{"project", project}, {"missions", sample_.missions.value(id)}});
+    if (is("PATCH", {"api", "v1", "projects", "*"})) {
+      ++bumps_;
+      return ok({{"project", project}});
+    }
+    if (is("POST", {"api", "v1", "projects", "*", "missions"})) {
+      ++bumps_;
+      return ok({{"id", QStringLiteral("m-new-%1").arg(bumps_)}});
+    }
+    if (is("GET", {"api", "v1", "projects", "*", "runs"})) {
+      QJsonArray runs;
+      for (const auto& v : sample_.runs)
+        if (v.toObject()["project_id"].toString() == id) runs.append(v);
+      return ok({{"runs", runs}});
+    }
+    if (is("GET", {"api", "v1", "projects", "*", "release"})) {
+      if (!sample_.releases.contains(id)) return error(404, QStringLiteral("no release recipe"));
+      return ok({{"release", sample_.releases.value(id)}});
+    }
+    const bool check = is("POST", {"api", "v1", "projects", "*", "release", "check"});
+    if (check || is("POST", {"api", "v1", "projects", "*", "release"})) {
+      if (!sample_.releases.contains(id)) return error(404, QStringLiteral("no release recipe"));
+      const QJsonObject release = sample_.releases.value(id);
+      QJsonObject job{{"id", QStringLiteral("job-%1-%2").arg(check ? "check" : "release", id)},
+                      {"kind", check ? "check" : "release"},
+                      {"status", "running"},
+                      {"step", "queued"},
+                      {"progress", 0},
+                      {"version", release["next"]}};
+      sample_.jobs.insert(job["id"].toString(), job);
+      return ok({{"job", job}});
+    }
+  }
+  if (is("GET", {"api", "v1", "jobs", "*"})) {
+    if (!sample_.jobs.contains(id)) return error(404, QStringLiteral("job not found"));
+    return ok({{"job", sample_.jobs.value(id)}});
+  }
+
+  if (is("GET", {"api", "v1", "runs"})) return sampleRuns(r);
+  if (is("GET", {"api", "v1", "runs", "*", "summary"})) {
+    if (!sample_.summaries.contains(id)) return error(404, QStringLiteral("run not found"));
+    return ok(sample_.summaries.value(id));
+  }
+  if (is("GET", {"api", "v1", "runs", "*", "logs", "page"})) {
+    if (!sample_.logs.contains(id)) return error(404, QStringLiteral("run not found"));
+    return ok(sample_.logs.value(id));
+  }
+
+  if (is("GET", {"api", "v1", "approvals"})) return ok({{"approvals", sample_.approvals}});
+  if (is("POST", {"api", "v1", "approvals", "*", "approve"}) ||
+      is("POST", {"api", "v1", "approvals", "*", "reject"})) {
+    for (qsizetype i = 0; i < sample_.approvals.size(); ++i) {
+      const QJsonObject approval = sample_.approvals[i].toObject();
+      if (approval["id"].toString() != id) continue;
+      sample_.approvals.removeAt(i);
+      ++bumps_;
+      return ok(approval);
+    }
+    return error(404, QStringLiteral("approval not found"));
+  }
+  if (is("GET", {"api", "v1", "escalations"})) return ok({{"escalations", sample_.escalations}});
+  if (is("POST", {"api", "v1", "escalations", "*", "resolve"})) {
+    for (qsizetype i = 0; i < sample_.escalations.size(); ++i) {
+      if (sample_.escalations[i].toObject()["id"].toString() != id) continue;
+      sample_.escalations.removeAt(i);
+      ++bumps_;
+      return ok({{"status", "resolved"}});
+    }
+    return error(404, QStringLiteral("escalation not found"));
+  }
+
+  if (is("GET", {"api", "v1", "tasks"})) return ok({{"tasks", sample_.taskRows}});
+  if (is("POST", {"api", "v1", "tasks"})) {
+    ++bumps_;
+    return ok({{"status", "created"}});
+  }
+  if (s.value(2) == "tasks" && s.size() >= 4) {
+    if (!sample_.taskDetails.contains(id)) return error(404, QStringLiteral("task not found"));
+    const QJsonObject detail = sample_.taskDetails.value(id);
+    if (is("GET", {"api", "v1", "tasks", "*"})) return ok(detail);
+    if (is("PUT", {"api", "v1", "tasks", "*"})) {
+      if (detail["task"].toObject()["origin"].toString() == "tasks.yaml")
+        return error(409, QStringLiteral("task is defined in tasks.yaml"));
+      ++bumps_;
+      return ok({{"status", "updated"}});
+    }
+    if (is("DELETE", {"api", "v1", "tasks", "*"})) {
+      ++bumps_;
+      return ok({{"status", "deleted"}});
+    }
+    if (is("POST", {"api", "v1", "tasks", "*", "activate"}) ||
+        is("POST", {"api", "v1", "tasks", "*", "deactivate"})) {
+      ++bumps_;
+      return ok({{"status", s.value(4) == "activate" ? "active" : "inactive"}});
+    }
+    if (is("POST", {"api", "v1", "tasks", "*", "run"})) {
+      ++bumps_;
+      return ok({{"run_id", QStringLiteral("run-%1-%2").arg(id).arg(bumps_)}});
+    }
+  }
+
+  if (is("GET", {"api", "v1", "costs", "by-project"})) {
+    QJsonArray families;
+    QMap<QString, QJsonObject> byFamily;
+    double eur = 0, hours = 0;
+    qint64 tokens = 0;
+    for (const auto& v : sample_.costRows) {
+      const QJsonObject row = v.toObject();
+      eur += row["est_eur"].toDouble();
+      hours += row["hours"].toDouble();
+      tokens += row["tokens"].toObject()["total"].toInteger();
+      const QString family = row["family"].toString();
+      if (family.isEmpty()) continue;
+      QJsonObject f = byFamily.value(family, QJsonObject{{"project_id", family},
+                                                         {"name", row["family_name"]},
+                                                         {"family", family},
+                                                         {"family_name", row["family_name"]},
+                                                         {"tokens", QJsonObject{{"total", 0}}},
+                                                         {"est_eur", 0.0},
+                                                         {"hours", 0.0}});
+      f["est_eur"] = f["est_eur"].toDouble() + row["est_eur"].toDouble();
+      f["hours"] = f["hours"].toDouble() + row["hours"].toDouble();
+      f["tokens"] = QJsonObject{{"total", f["tokens"].toObject()["total"].toInteger() +
+                                              row["tokens"].toObject()["total"].toInteger()}};
+      byFamily.insert(family, f);
+    }
+    for (const auto& f : byFamily) families.append(f);
+    const QString family = queryValue(r, "family");
+    QJsonArray projects;
+    for (const auto& v : sample_.costRows)
+      if (family.isEmpty() || v.toObject()["family"].toString() == family) projects.append(v);
+    return ok({{"month", queryValue(r, "month")},
+               {"total", QJsonObject{{"project_id", ""},
+                                     {"name", "Total"},
+                                     {"tokens", QJsonObject{{"total", tokens}}},
+                                     {"est_eur", eur},
+                                     {"hours", hours}}},
+               {"projects", projects},
+               {"families", families},
+               {"usd_eur", 0.92},
+               {"by_model", QJsonArray{QJsonObject{{"model", "gpt-5-codex"}, {"est_eur", eur * 0.7}},
+                                       QJsonObject{{"model", "claude-sonnet"},
+                                                   {"est_eur", eur * 0.3}}}}});
+  }
+  if (is("GET", {"api", "v1", "timings"})) return ok({{"timings", sample_.timings}});
+  if (is("POST", {"api", "v1", "timings"})) {
+    ++bumps_;
+    return ok({{"id", double(100 + bumps_)}});
+  }
+  if (is("GET", {"api", "v1", "renders"})) return ok({{"renders", sample_.renders}});
+  if (is("GET", {"api", "v1", "notify", "settings"}) || is("PUT", {"api", "v1", "notify", "settings"}))
+    return ok(sample_.notifySettings);
+  if (is("POST", {"api", "v1", "notify", "test"})) {
+    const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+    const QJsonArray sent = body.contains("level") ? QJsonArray{body["level"]}
+                                                   : QJsonArray{"silent", "normal", "urgent"};
+    return ok({{"sent", sent}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace veldin::test
