@@ -55,6 +55,11 @@ QString statusLabel(const QString& status) {
   return status;
 }
 
+bool isFailureStatus(const QString& status) {
+  return status == QLatin1String("failure") || status == QLatin1String("failed") ||
+         status == QLatin1String("timeout");
+}
+
 QString durationLabel(qint64 ms) {
   const qint64 s = ms / 1000;
   if (ms >= 3'600'000)

@@ -26,6 +26,10 @@ T decode(const QByteArray& data) {
 // The French label of a run, task or mission status; the status itself when unknown.
 QString statusLabel(const QString& status);
 
+// Whether a run status is a failure: "failure", "failed" (which every label and job already
+// treats as one) and "timeout".
+bool isFailureStatus(const QString& status);
+
 // A duration in milliseconds as short French text ("1 h 05 min", "2 min 03 s", "4 s", "12 ms").
 QString durationLabel(qint64 ms);
 

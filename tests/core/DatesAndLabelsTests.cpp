@@ -113,3 +113,9 @@ TEST(Labels, DurationLabels) {
   };
   for (const auto& c : cases) EXPECT_EQ(durationLabel(c.ms), QString(c.label)) << c.ms;
 }
+
+TEST(Labels, FailureStatusesAgreeWithTheFailureLabel) {
+  for (const char* status : {"failure", "failed", "timeout"}) EXPECT_TRUE(isFailureStatus(status)) << status;
+  for (const char* status : {"Failure", "success", "done", "", "aborted", "failed "})
+    EXPECT_FALSE(isFailureStatus(status)) << status;
+}

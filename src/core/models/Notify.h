@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/Json.h"
+#include "core/models/Enums.h"
 
 namespace veldin {
 
@@ -16,8 +17,6 @@ QString rawValue(NotifyLevel level);
 // "Point", "Coup d’œil", "Interruption".
 QString label(NotifyLevel level);
 // The level for its raw value; nothing for any other text.
-template <typename E>
-std::optional<E> fromRaw(const QString& raw);
 template <>
 std::optional<NotifyLevel> fromRaw<NotifyLevel>(const QString& raw);
 

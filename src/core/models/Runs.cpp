@@ -1,3 +1,4 @@
+#include "core/Models.h"
 #include "core/models/Runs.h"
 
 #include "core/models/Enums.h"
@@ -22,8 +23,7 @@ Run Run::decode(const JsonValue& v) {
 }
 
 bool Run::failed() const {
-  return status == QLatin1String("failure") || status == QLatin1String("failed") ||
-         status == QLatin1String("timeout");
+  return isFailureStatus(status);
 }
 
 bool Run::inProgress() const {

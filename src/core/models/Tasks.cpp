@@ -1,3 +1,4 @@
+#include "core/Models.h"
 #include "core/models/Tasks.h"
 
 #include "core/Automations.h"
@@ -34,7 +35,7 @@ ScheduledTask::Trigger ScheduledTask::Trigger::decode(const JsonValue& v) {
 }
 
 bool ScheduledTask::LastRun::failed() const {
-  return status == QLatin1String("failure") || status == QLatin1String("timeout");
+  return isFailureStatus(status);
 }
 
 ScheduledTask::LastRun ScheduledTask::LastRun::decode(const JsonValue& v) {

@@ -42,7 +42,7 @@ struct ScheduledTask {
     QString status;
     QDateTime startedAt;
 
-    // Only "failure" and "timeout" count as a failed last run.
+    // "failure", "failed" and "timeout", as for a run.
     bool failed() const;
 
     friend bool operator==(const LastRun&, const LastRun&) = default;

@@ -1,49 +1,18 @@
 #pragma once
-// Table-driven decoding checks shared by the record tests: lists of failing documents, and a
-// valid sample object with cases that each change one member (a dotted path, numbers index
-// arrays) and name the failure expected there.
-#include "core/Models.h"
+// Table tests of record decoding: a valid sample object, and cases that each change one member
+// (a dotted path, numbers index arrays) and name the failure expected there.
+#include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <optional>
 
+#include "core/Models.h"
+
 namespace veldin::test {
-
-using Kind = DecodingError::Kind;
-
-struct FailCase {
-  QByteArray json;
-  Kind kind;
-  const char* path;  // coding path joined by dots
-};
-
-// Every case must fail with its kind at its path.
-template <typename T>
-void expectFailures(std::initializer_list<FailCase> cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.json.constData());
-    try {
-      PeskDate::decode<T>(c.json);
-      ADD_FAILURE() << "decoded without error";
-    } catch (const DecodingError& e) {
-      EXPECT_EQ(DecodingError::kindName(e.kind()).toStdString(),
-                DecodingError::kindName(c.kind).toStdString());
-      EXPECT_EQ(e.codingPathText().toStdString(), c.path);
-    }
-  }
-}
-
-inline QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
-}
-
 
 // `base` with the member at `path` set to `value`, or removed when `value` is undefined.
 inline QJsonValue edited(const QJsonValue& base, QStringList path, const QJsonValue& value) {
@@ -121,6 +90,31 @@ void expectFailures(const QJsonObject& base, std::initializer_list<DecodeFailure
     const QString at = c.at ? QString(c.at) : expected.join(u'.');
     EXPECT_EQ(error->codingPathText().toStdString(), at.toStdString());
   }
+}
+
+using Kind = DecodingError::Kind;
+
+// A whole answer that must fail with its kind at its coding path (joined by dots).
+struct FailCase {
+  QByteArray json;
+  Kind kind;
+  const char* path;
+};
+
+template <typename T>
+void expectFailures(std::initializer_list<FailCase> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json.constData());
+    const auto error = decodingError<T>(c.json);
+    ASSERT_TRUE(error.has_value()) << "decoded without error";
+    EXPECT_EQ(DecodingError::kindName(error->kind()).toStdString(),
+              DecodingError::kindName(c.kind).toStdString());
+    EXPECT_EQ(error->codingPathText().toStdString(), c.path);
+  }
+}
+
+inline QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
 }
 
 }  // namespace veldin::test

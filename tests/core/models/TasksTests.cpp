@@ -204,7 +204,7 @@ TEST(ScheduledTask, DerivedValues) {
     EXPECT_EQ(c.task.survivesRestart(), c.survives);
   }
 
-  const char* const statuses[][2] = {{"failure", "1"}, {"timeout", "1"}, {"failed", "0"},
+  const char* const statuses[][2] = {{"failure", "1"}, {"timeout", "1"}, {"failed", "1"},
                                      {"Failure", "0"}, {"success", "0"}, {"", "0"}};
   for (const auto& s : statuses)
     EXPECT_EQ((ScheduledTask::LastRun{std::nullopt, s[0], {}}).failed(), s[1][0] == '1') << s[0];

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/SecretStore.h"
+
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
+  // Every test starts with an empty in-memory keychain; none reaches the real one.
+  veldin::SecretStore::setShared(std::make_shared<veldin::MemorySecretStore>());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

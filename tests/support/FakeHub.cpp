@@ -1,0 +1,107 @@
+#include "support/FakeHub.h"
+
+#include "core/Forvale.h"
+
+#include <QJsonDocument>
+
+namespace veldin::test {
+
+FakeKeychain::FakeKeychain()
+    : store_(std::make_shared<MemorySecretStore>()), previous_(SecretStore::shared()) {
+  SecretStore::setShared(store_);
+  Forvale::setRefused(false);
+}
+
+FakeKeychain::~FakeKeychain() {
+  SecretStore::setShared(previous_);
+  Forvale::setRefused(false);
+}
+
+FakeHub::FakeHub() {
+  listening_ = hub.listen() && forum.listen();
+  session_ = std::make_unique<HttpSession>([this](const QUrl& url) { return route(url); });
+}
+
+FakeHub::~FakeHub() = default;
+
+QUrl FakeHub::route(const QUrl& url) const {
+  const FakeHttpServer* target = nullptr;
+  if (url.host() == TessaretAPI::base().host()) target = &hub;
+  if (url.host() == Forvale::base().host()) target = &forum;
+  if (!target) return QUrl();  // never out of the machine
+  QUrl out = url;
+  out.setScheme(QStringLiteral("http"));
+  out.setHost(QStringLiteral("127.0.0.1"));
+  out.setPort(target->port());
+  return out;
+}
+
+SendFunction FakeHub::sender() { return session_->sender(); }
+
+QString FakeHub::apiPath(const TessaretAPI::Path& path) {
+  // Built the way requests are, so the encoding is the one sent.
+  return TessaretAPI::request(path, {}, {}).url.path(QUrl::FullyEncoded);
+}
+
+FakeHttpServer& FakeHub::serverFor(const TessaretAPI::Path& path) {
+  return path.isForum() ? forum : hub;
+}
+
+void FakeHub::on(const QByteArray& method, const TessaretAPI::Path& path, FakeResponse response) {
+  serverFor(path).on(method, apiPath(path), std::move(response));
+}
+
+void FakeHub::enqueue(const QByteArray& method, const TessaretAPI::Path& path, FakeResponse response) {
+  serverFor(path).enqueue(method, apiPath(path), std::move(response));
+}
+
+QList<RecordedRequest> FakeHub::requestsTo(const TessaretAPI::Path& path) {
+  return serverFor(path).requestsTo(apiPath(path));
+}
+
+void FakeHub::onToken(FakeResponse response) {
+  hub.on("POST", QStringLiteral("/index.php"), std::move(response));
+}
+
+QList<RecordedRequest> FakeHub::tokenRequests() const {
+  return hub.requestsTo(QStringLiteral("/index.php"));
+}
+
+FakeResponse FakeHub::jsonApi(int status, const QByteArray& body) {
+  return FakeResponse::text(status, body, "application/vnd.api+json");
+}
+
+QByteArray FakeHub::jsonApiList(const QString& type, const QList<QPair<QString, QJsonObject>>& rows) {
+  QJsonArray data;
+  for (const auto& [id, attributes] : rows)
+    data.append(QJsonObject{{"type", type}, {"id", id}, {"attributes", attributes}});
+  return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray FakeHub::jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes) {
+  const QJsonObject row{{"type", type}, {"id", id}, {"attributes", attributes}};
+  return QJsonDocument(QJsonObject{{"data", row}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray FakeHub::jsonApiError(const QString& title) {
+  return QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"title", title}}}}})
+      .toJson(QJsonDocument::Compact);
+}
+
+QByteArray FakeHub::spaces(const QJsonArray& rows) {
+  return QJsonDocument(QJsonObject{{"spaces", rows}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray FakeHub::topics(const QJsonArray& rows) {
+  return QJsonDocument(QJsonObject{{"topics", rows}}).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace veldin::test
+
+namespace veldin::TessaretAPI {
+void PrintTo(const WriteAnswer& answer, std::ostream* os) {
+  static const char* names[] = {"refused", "done", "missing", "signedOut", "failed"};
+  *os << names[int(answer.kind)];
+  if (answer.kind == WriteAnswer::Kind::refused) *os << "(\"" << answer.text.toStdString() << "\")";
+}
+}  // namespace veldin::TessaretAPI
