@@ -148,7 +148,7 @@ class Group {
   // failure in that order cancels the rest, waits for them, and is thrown; nothing collected is
   // returned then. The group should hold no other children.
   template <typename T>
-  QCoro::Task<QList<T>> inOrderOfEnding(QList<QCoro::Task<T>> tasks) {
+  QCoro::Task<QList<T>> inOrderOfEnding(std::vector<QCoro::Task<T>> tasks) {
     QList<Child<T>> children;
     for (auto& t : tasks) children.append(start(std::move(t)));
     QList<T> values;

@@ -8,9 +8,12 @@
 //      time-out set. Pass identifiers as their own element of the segment list
 //      ({"api", "v1", "runs", runID, "summary"}): each element becomes ONE percent-encoded path
 //      segment, so an identifier holding "/", "?" or ".." cannot change the path. The text form
-//      request("api/v1/runs") splits at "/" and is for fixed paths only.
+//      request("api/v1/runs") splits at "/" and is for fixed paths only. (A one-element list is
+//      written QStringList{…}: a bare {"x"} could be either form and does not compile.)
 //   2. One of the answer shapes: send<T> (record), sendMember<T> / sendOptionalMember<T>
-//      (envelope), sendIgnored and sendTextMap (writes whose answer is dropped).
+//      (envelope), sendIgnored and sendTextMap (writes whose answer is dropped; pass
+//      EmptyAnswer::success so that a write Orvo applied and answered with an empty body, 204
+//      included, is not reported as a failure).
 //   3. PeskError::http with its status and text, for operations that give a status a meaning.
 //
 // A client is a value: copy it freely. The task-returning members copy the client into the

@@ -14,37 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The error a task ends with, or null when it succeeds.
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task) {
-  try {
-    await(std::move(task));
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
-
-std::optional<PeskError> peskErrorOf(std::exception_ptr e) {
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const PeskError& p) {
-    return p;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
-std::optional<DecodingError::Kind> decodingKindOf(std::exception_ptr e) {
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const DecodingError& d) {
-    return d.kind();
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 const QString generic = QStringLiteral("Orvo ne répond pas. Vérifie qu’il tourne sur ce Mac, puis réessaie. (");
 
 class PeskClientTest : public ::testing::Test {
@@ -114,13 +83,10 @@ TEST_F(PeskClientTest, BodySetByTheCallerGoesOutAsItIs) {
 
 TEST_F(PeskClientTest, PathsThatFormNoAddressAreRefusedBeforeSending) {
   for (const QString& id : {QString(".."), QString("."), QString()}) {
-    const HttpRequest r = client.request({"api", "v1", "runs", id, "summary"});
-    try {
-      await(client.fetch(r));
-      FAIL() << "sent";
-    } catch (const TransportError& e) {
-      EXPECT_EQ(e.kind(), TransportError::Kind::invalidUrl);
-    }
+    const auto error = errorAs<TransportError>(
+        failureOf(client.fetch(client.request({"api", "v1", "runs", id, "logs"}, {{"limit", "5"}}))));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), TransportError::Kind::invalidUrl);
   }
   EXPECT_EQ(orvo.count(), 0);
 }
@@ -166,7 +132,7 @@ TEST_F(PeskClientTest, StatusAndBodyGiveTheResultOrTheError) {
       EXPECT_EQ(await(client.health()), *c.health);
       continue;
     }
-    const auto error = peskErrorOf(failureOf(client.health()));
+    const auto error = errorAs<PeskError>(failureOf(client.health()));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, PeskError::http(*c.httpStatus, c.text));
     EXPECT_EQ(error->errorDescription(), c.sentence);
@@ -180,7 +146,7 @@ TEST_F(PeskClientTest, ARedirectIsAnErrorAndTheKeyGoesNowhereElse) {
   orvo.on("GET", "/health",
           FakeResponse::empty(307).withHeader("Location",
                                               (elsewhere.baseUrl().toString() + "/health").toLatin1()));
-  const auto error = peskErrorOf(failureOf(client.health()));
+  const auto error = errorAs<PeskError>(failureOf(client.health()));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->status(), 307);
   EXPECT_EQ(elsewhere.count(), 0);
@@ -254,7 +220,9 @@ TEST_F(PeskClientTest, AnswerShapesAcceptWhatTheyShould) {
       EXPECT_FALSE(error);
       continue;
     }
-    EXPECT_EQ(decodingKindOf(error), c.fails);
+    const auto decoding = errorAs<DecodingError>(error);
+    ASSERT_TRUE(decoding);
+    EXPECT_EQ(decoding->kind(), *c.fails);
     // A decoding error is the generic line, never Orvo's own sentence.
     EXPECT_TRUE(PeskError::unreachable(error)->startsWith(generic));
   }

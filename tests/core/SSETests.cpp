@@ -42,16 +42,6 @@ QCoro::Task<quint64> first(QCoro::AsyncGenerator<StateChange>& stream) {
   co_return (*it).revision;
 }
 
-std::optional<PeskError> peskError(std::exception_ptr e) {
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const PeskError& p) {
-    return p;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 const SSEEvent event(const char* data, std::optional<QString> id = std::nullopt) {
   return SSEEvent{std::move(id), QString::fromUtf8(data)};
 }
@@ -204,7 +194,7 @@ TEST_F(UpdatesTest, AStatusOtherThan200EndsTheStream) {
     orvo.enqueue("GET", path, c.response);
     const Followed followed = await(follow(client.updates()));
     EXPECT_TRUE(followed.revisions.isEmpty());
-    const auto error = peskError(followed.end);
+    const auto error = errorAs<PeskError>(followed.end);
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, PeskError::http(c.status, "flux indisponible"));
     EXPECT_EQ(error->errorDescription(), QString::fromUtf8(c.sentence));

@@ -11,6 +11,7 @@
 //   orvo.last().target == "/api/v1/runs"
 //
 // Paths are written as the server receives them: with the leading "/", percent-encoded.
+#include "support/Await.h"
 #include "support/FakeHttpServer.h"
 
 #include "core/Http.h"
@@ -100,7 +101,9 @@ class FakeOrvo : public QObject {
 
   FakeHttpServer server_;
   bool listening_ = false;
-  QSet<QPair<QByteArray, QString>> scripted_;
+  // What the server itself will answer: standing answers, and one-shot answers not used yet.
+  QSet<QPair<QByteArray, QString>> standing_;
+  QHash<QPair<QByteArray, QString>, int> queued_;
   bool serving_ = false;
   SampleStudio sample_;
   int revisionEveryMs_ = 4000;
@@ -108,5 +111,28 @@ class FakeOrvo : public QObject {
   quint64 bumps_ = 0;  // revisions added by writes
   std::optional<QString> key_;
 };
+
+// The error a task ends with, or null when it succeeds.
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> task) {
+  try {
+    await(std::move(task));
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The error as an E, when it is one.
+template <typename E>
+std::optional<E> errorAs(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const E& e) {
+    return e;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
 
 }  // namespace veldin::test
