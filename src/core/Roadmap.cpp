@@ -1,26 +1,10 @@
 #include "core/Roadmap.h"
 
+#include "core/Automations.h"
+
 #include <QJsonValue>
 
 namespace veldin {
-
-namespace {
-
-// An optional sign and ASCII digits within the signed 64-bit range.
-std::optional<qint64> decimalInteger(const QString& text) {
-  qsizetype i = 0;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-  if (i == text.size()) return std::nullopt;
-  for (qsizetype j = i; j < text.size(); ++j)
-    if (text[j] < u'0' || text[j] > u'9') return std::nullopt;
-  bool ok = false;
-  // toLongLong accepts the sign but not surrounding spaces, which the loop above already refused.
-  const qint64 value = text.toLongLong(&ok, 10);
-  if (!ok) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 RoadmapCard RoadmapCard::decode(const JsonValue& v) {
   RoadmapCard c;
@@ -44,7 +28,8 @@ QJsonObject RoadmapCard::toJson() const {
   o.insert("title", title);
   o.insert("tool", tool);
   if (lane) o.insert("lane", *lane);
-  if (const auto number = decimalInteger(cycle))
+  // A cycle that reads as a whole number travels as a JSON number.
+  if (const auto number = CronText::wholeNumber(cycle))
     o.insert("cycle", QJsonValue(*number));
   else
     o.insert("cycle", cycle);
