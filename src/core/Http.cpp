@@ -58,7 +58,9 @@ class LoopbackDirectProxyFactory final : public QNetworkProxyFactory {
   }
 };
 
-TransportError transportErrorFor(QNetworkReply* reply) {
+}  // namespace
+
+TransportError Http::transportError(QNetworkReply* reply) {
   using E = QNetworkReply::NetworkError;
   switch (reply->error()) {
     case E::ConnectionRefusedError:
@@ -74,8 +76,6 @@ TransportError transportErrorFor(QNetworkReply* reply) {
       return {TransportError::Kind::other, reply->errorString()};
   }
 }
-
-}  // namespace
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
   headers.removeIf([&](const auto& h) { return sameName(h.first, name); });
@@ -163,7 +163,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
     if (raw->error() == QNetworkReply::OperationCanceledError) throw Cancelled();
-    throw transportErrorFor(raw);
+    throw Http::transportError(raw);
   }
   HttpResult result;
   result.status = status.toInt();

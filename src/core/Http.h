@@ -122,6 +122,9 @@ class HttpSession {
 
 namespace Http {
 
+// The transport error of a reply that ended without an HTTP answer.
+TransportError transportError(QNetworkReply* reply);
+
 // Whether a host is a loopback address ("localhost", 127.0.0.0/8, ::1).
 bool isLoopback(const QString& host);
 

@@ -9,9 +9,10 @@ namespace PeskDate {
 
 std::optional<QDateTime> parse(const QString& text) {
   // Qt::ISODate accepts forms Orvo never sends (no zone, bare dates, "+0100"), so the shape is
-  // checked here first and Qt only builds the value.
+  // checked here first and Qt only builds the value. "\z", not "$": "$" also matches before a
+  // final line feed.
   static const QRegularExpression shape(QStringLiteral(
-      R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
+      R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
   const auto m = shape.match(text);
   if (!m.hasMatch()) return std::nullopt;
   const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

@@ -71,6 +71,12 @@ QString withoutTrailingSlash(QString path) {
   return path;
 }
 
+// `relative` inside `folder`, with one slash between them also when the folder is the root.
+QString inFolder(QString folder, const QString& relative) {
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder + relative;
+}
+
 QUrl folderUrl(const QString& path) {
   const QString clean = withoutTrailingSlash(path);
   return QUrl::fromLocalFile(clean.endsWith(u'/') ? clean : clean + u'/');
@@ -90,7 +96,7 @@ QUrl sites(const Defaults& defaults) { return folderUrl(sitesPath(defaults)); }
 
 QUrl unite(const Defaults& defaults) {
   const QString text = configured("VELDIN_UNITE", QStringLiteral("paths.unite"), defaults)
-                           .value_or(sitesPath(defaults) + QStringLiteral("/qim-unite"));
+                           .value_or(inFolder(sitesPath(defaults), QStringLiteral("qim-unite")));
   return folderUrl(absolute(text));
 }
 
@@ -104,9 +110,7 @@ QString path(const QString& product, const Defaults& defaults) {
   for (const QString& part : product.split(u'/', Qt::SkipEmptyParts))
     if (part != QLatin1String(".") && part != QLatin1String("..")) parts.append(part);
   parts.append(QStringLiteral("CHANGELOG.md"));
-  QString folder = sitesPath(defaults);
-  if (!folder.endsWith(u'/')) folder += u'/';
-  return folder + parts.join(u'/');
+  return inFolder(sitesPath(defaults), parts.join(u'/'));
 }
 
 std::optional<QString> headingVersion(QStringView line) {

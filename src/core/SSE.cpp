@@ -145,19 +145,6 @@ StateChange StateChange::decode(const QByteArray& json) {
 
 namespace {
 
-TransportError readFailure(QNetworkReply* reply) {
-  using E = QNetworkReply::NetworkError;
-  switch (reply->error()) {
-    case E::ConnectionRefusedError:
-      return {TransportError::Kind::connectionRefused, QStringLiteral("connexion refusée")};
-    case E::HostNotFoundError:
-      return {TransportError::Kind::hostNotFound, QStringLiteral("serveur introuvable")};
-    case E::RemoteHostClosedError:
-      return {TransportError::Kind::connectionClosed, QStringLiteral("la connexion a été coupée")};
-    default: return {TransportError::Kind::other, reply->errorString()};
-  }
-}
-
 // One open answer of the stream. Owned by the reading coroutine's frame: dropping the stream
 // destroys it, which aborts the request. The reading coroutine is resumed from a posted call,
 // never from inside a signal of the reply, so that it may let go of the reply at any point.
@@ -211,7 +198,7 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
     if (request_.cancel && request_.cancel->isCancelled()) throw Cancelled();
     if (reply_->error() == QNetworkReply::NoError) return;
     if (reply_->error() == QNetworkReply::OperationCanceledError) throw Cancelled();
-    throw readFailure(reply_);
+    throw Http::transportError(reply_);
   }
 
  private:

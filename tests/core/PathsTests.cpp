@@ -100,6 +100,8 @@ TEST_F(PathsTest, BuiltInSitesFolderMatchesItsNameIgnoringCase) {
 TEST_F(PathsTest, UniteFollowsTheSitesFolderUnlessSet) {
   defaults.setString("paths.sites", "/srv/sites");
   EXPECT_EQ(folder(Paths::unite(defaults)), "/srv/sites/qim-unite/");
+  qputenv("VELDIN_SITES", "/");  // a doubled slash would name a network host
+  EXPECT_EQ(folder(Paths::unite(defaults)), "/qim-unite/");
   qputenv("VELDIN_SITES", "/env/sites");
   EXPECT_EQ(folder(Paths::unite(defaults)), "/env/sites/qim-unite/");
   defaults.setString("paths.unite", " ~/unite ");
