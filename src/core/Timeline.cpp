@@ -1,0 +1,45 @@
+#include "core/Timeline.h"
+
+#include <chrono>
+
+#ifndef VELDIN_UPDATE_HOST
+#define VELDIN_UPDATE_HOST "https://updates.qimco.app/"
+#endif
+
+namespace veldin::Timeline {
+
+const QList<App>& apps() {
+  static const QList<App> list = {
+      {QStringLiteral("tobrin"), QStringLiteral("Tobrin")},
+      {QStringLiteral("wesk"), QStringLiteral("Wesk")},
+      {QStringLiteral("veldin"), QStringLiteral("Veldin")},
+      {QStringLiteral("ulmara"), QStringLiteral("Ulmara")},
+      {QStringLiteral("pellory"), QStringLiteral("Pellory")},
+      {QStringLiteral("zarni"), QStringLiteral("Zarni")},
+      {QStringLiteral("dorvik"), QStringLiteral("Dorvik")},
+      {QStringLiteral("brommel"), QStringLiteral("Brommel")},
+  };
+  return list;
+}
+
+QUrl updateHost() { return QUrl(QStringLiteral(VELDIN_UPDATE_HOST)); }
+
+QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session) {
+  // The slug is one path segment: a slug holding "/" or ".." cannot reach another feed.
+  const QUrl url = Http::appendPath(updateHost(), {product, QStringLiteral("appcast.xml")});
+  if (!url.isValid() || !session) co_return std::nullopt;
+  HttpRequest request;
+  request.url = url;
+  request.timeout = std::chrono::seconds(5);
+  try {
+    const HttpResult result = co_await session->send(std::move(request));
+    if (!result.isHttp || result.status != 200) co_return std::nullopt;
+    co_return QString::fromUtf8(result.body);
+  } catch (const TransportError&) {
+    co_return std::nullopt;
+  } catch (const Cancelled&) {
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace veldin::Timeline

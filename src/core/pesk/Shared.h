@@ -1,0 +1,39 @@
+#pragma once
+// What the endpoint operations share: bodies, and the answers they read beyond the transport's
+// shapes.
+#include "core/PeskClient.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace veldin::Pesk::detail {
+
+// A body written by the default JSON writer: compact, key order without meaning.
+inline QByteArray jsonBody(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A write whose success answer is checked by `check` when it has a body; an empty one (204
+// included) is a success, since Orvo has applied the write by then.
+QCoro::Task<void> sendWrite(PeskClient client, HttpRequest request,
+                            std::function<void(const QByteArray&)> check);
+
+// The task's value, or nothing when Orvo answers 404 or 405 without an error text: the Orvo
+// asked does not know that endpoint yet.
+template <typename T>
+QCoro::Task<std::optional<T>> unlessUnknownEndpoint(QCoro::Task<T> task) {
+  try {
+    co_return co_await std::move(task);
+  } catch (const PeskError& error) {
+    if (!error.isUnknownEndpoint()) throw;
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace veldin::Pesk::detail
