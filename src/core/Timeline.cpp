@@ -1,10 +1,8 @@
 #include "core/Timeline.h"
 
-#include <chrono>
+#include "core/Tessaret.h"
 
-#ifndef VELDIN_UPDATE_HOST
-#define VELDIN_UPDATE_HOST "https://updates.qimco.app/"
-#endif
+#include <chrono>
 
 namespace veldin::Timeline {
 
@@ -22,7 +20,13 @@ const QList<App>& apps() {
   return list;
 }
 
-QUrl updateHost() { return QUrl(QStringLiteral(VELDIN_UPDATE_HOST)); }
+QUrl updateHost() {
+  QUrl host = TessaretAPI::configuredBase(updateHostSetting,
+                                          QUrl(QStringLiteral("https://updates.qimco.app")));
+  // The feeds lie below the host's root.
+  host.setPath(QStringLiteral("/"));
+  return host;
+}
 
 QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session) {
   // The slug is one path segment: a slug holding "/" or ".." cannot reach another feed.

@@ -28,7 +28,13 @@ struct App {
 // The family apps, in the order of fetching, building and grouping.
 const QList<App>& apps();
 
-// The update host's base address, HTTPS and ending in "/"; a setting of the build.
+// User default (text) of the update-feed reader: the update host's address. Taken when it is an
+// https address with a bare host (or http on this machine's loopback); the built-in address
+// otherwise.
+inline const QString updateHostSetting = QStringLiteral("timeline.updateHost");
+
+// The update host's base address, ending in "/": the "timeline.updateHost" user default when it
+// is taken, the built-in address otherwise. Read afresh at each call.
 QUrl updateHost();
 
 // The text of a product's update feed ("<update host>/<product>/appcast.xml"), read with a

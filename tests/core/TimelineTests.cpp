@@ -1,5 +1,6 @@
 #include "core/Timeline.h"
 
+#include "core/Defaults.h"
 #include "support/Await.h"
 #include "support/FakeHttpServer.h"
 
@@ -18,12 +19,23 @@ TEST(Timeline, AppsAreTheEightFamilyAppsInOrder) {
 }
 
 namespace {
+// Stores the update host setting, or removes it for nullptr.
+void setUpdateHost(const char* setting) {
+  Defaults defaults = Defaults::standard();
+  if (setting)
+    defaults.setString(Timeline::updateHostSetting, QString::fromUtf8(setting));
+  else
+    defaults.remove(Timeline::updateHostSetting);
+  defaults.sync();
+}
+
 class AppcastTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.listen());
     const QUrl fake = server.baseUrl();
-    session = std::make_shared<HttpSession>([fake](const QUrl& url) {
+    session = std::make_shared<HttpSession>([fake, this](const QUrl& url) {
+      asked.append(url);
       QUrl routed = url;
       routed.setScheme(fake.scheme());
       routed.setHost(fake.host());
@@ -34,10 +46,40 @@ class AppcastTest : public ::testing::Test {
   std::optional<QString> fetch(const QString& product) {
     return await(Timeline::appcast(product, session));
   }
+  void TearDown() override { setUpdateHost(nullptr); }
   FakeHttpServer server;
   std::shared_ptr<HttpSession> session;
+  QList<QUrl> asked;  // the addresses before they are routed to the fake
 };
 }  // namespace
+
+TEST(Timeline, TheUpdateHostIsASecureBareHostSettingOrTheBuiltInAddress) {
+  const struct {
+    const char* setting;  // nullptr: none stored
+    const char* host;
+  } cases[] = {
+      {nullptr, "https://updates.qimco.app/"},
+      {"https://feeds.example.org", "https://feeds.example.org/"},
+      {"https://feeds.example.org:8443/", "https://feeds.example.org:8443/"},
+      {"http://127.0.0.1:18081", "http://127.0.0.1:18081/"},  // a feed served by hand on this machine
+      {"http://feeds.example.org", "https://updates.qimco.app/"},
+      {"https://feeds.example.org/sparkle", "https://updates.qimco.app/"},
+      {"feeds.example.org", "https://updates.qimco.app/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "none");
+    setUpdateHost(c.setting);
+    EXPECT_EQ(Timeline::updateHost(), QUrl(c.host));
+  }
+  setUpdateHost(nullptr);
+}
+
+TEST_F(AppcastTest, AFeedIsAskedOfTheConfiguredUpdateHost) {
+  server.setFallback(FakeResponse::text(200, "feed"));
+  setUpdateHost("https://feeds.example.org");
+  EXPECT_EQ(fetch("wesk"), QStringLiteral("feed"));
+  EXPECT_EQ(asked, QList<QUrl>{QUrl("https://feeds.example.org/wesk/appcast.xml")});
+}
 
 TEST_F(AppcastTest, GivesTheFeedTextOnlyFor200) {
   const QString base = Timeline::updateHost().path();  // ends with "/"
