@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -95,7 +96,9 @@ class FakeHttpServer : public QObject {
   RecordedRequest last() const;
   int count() const { return int(requests_.size()); }
   void clearRequests() { requests_.clear(); }
-  // Connections currently open (a stream held open counts).
+  // Connections still open after their request came (a stream held open counts). A connection
+  // that never carried a request is left out: the client's connection pool may open a spare one
+  // and keep it idle.
   int openConnections() const;
 
  signals:
@@ -112,6 +115,7 @@ class FakeHttpServer : public QObject {
 
   QTcpServer server_;
   QHash<QTcpSocket*, QByteArray> buffers_;
+  QSet<QTcpSocket*> asked_;  // connections whose request has come
   QMap<QPair<QByteArray, QString>, FakeResponse> standing_;
   QMap<QPair<QByteArray, QString>, QList<FakeResponse>> queued_;
   Handler handler_;
