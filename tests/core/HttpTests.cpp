@@ -79,6 +79,16 @@ TEST_F(HttpTest, TransportFailuresAreToldApart) {
     EXPECT_NE(e.kind(), TransportError::Kind::timedOut);
   }
 
+  // The connection closes before the announced body has come: no answer, not a short one.
+  server.on("GET", "/cut", FakeResponse::stream(200, {{0, "{}"}}, false, "application/json")
+                               .withHeader("Content-Length", "50"));
+  try {
+    await(session.send(get("/cut")));
+    FAIL() << "answered";
+  } catch (const TransportError& e) {
+    EXPECT_EQ(e.kind(), TransportError::Kind::connectionClosed);
+  }
+
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const quint16 port = closed.serverPort();
