@@ -234,6 +234,15 @@ TEST_F(UpdatesTest, FailuresOfTheTransportEndTheStreamWithTheirError) {
   }
   EXPECT_TRUE(spinUntil([&] { return orvo.openConnections() == 0; }));
 
+  // Changes that came before the time-out are still delivered to a consumer that was busy.
+  orvo.on("GET", path,
+          FakeResponse::stream(200, {{0, FakeOrvo::event(1) + FakeOrvo::event(2)}}, true));
+  auto unread = client.updates(quiet);
+  ASSERT_TRUE(spinUntil([&] { return orvo.count() == 2 && orvo.openConnections() == 0; }));
+  followed = await(follow(std::move(unread)));
+  EXPECT_EQ(followed.revisions, QList<quint64>({1, 2}));
+  EXPECT_EQ(errorAs<TransportError>(followed.end)->kind(), TransportError::Kind::timedOut);
+
   orvo.on("GET", path, FakeResponse::drop());
   followed = await(follow(client.updates()));
   EXPECT_THROW(std::rethrow_exception(followed.end), TransportError);
