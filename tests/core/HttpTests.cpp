@@ -4,7 +4,6 @@
 #include "support/FakeHttpServer.h"
 
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace veldin;
@@ -89,10 +88,9 @@ TEST_F(HttpTest, TransportFailuresAreToldApart) {
     EXPECT_EQ(e.kind(), TransportError::Kind::connectionClosed);
   }
 
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const quint16 port = closed.serverPort();
-  closed.close();
+  const RefusingPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
   HttpRequest refused;
   refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port));
   try {

@@ -4,7 +4,6 @@
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -247,10 +246,9 @@ TEST_F(UpdatesTest, FailuresOfTheTransportEndTheStreamWithTheirError) {
   followed = await(follow(client.updates()));
   EXPECT_THROW(std::rethrow_exception(followed.end), TransportError);
 
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const quint16 port = closed.serverPort();
-  closed.close();
+  const RefusingPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
   followed = await(follow(PeskClient("k", FakeOrvo::routedSession(port)).updates()));
   try {
     std::rethrow_exception(followed.end);

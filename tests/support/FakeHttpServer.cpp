@@ -234,4 +234,9 @@ void FakeHttpServer::writeStream(QPointer<QTcpSocket> socket, FakeResponse respo
   });
 }
 
+RefusingPort::RefusingPort() {
+  // No address sharing: no other socket may bind the port while this one holds it.
+  socket_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+}
+
 }  // namespace veldin::test

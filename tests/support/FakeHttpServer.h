@@ -13,12 +13,11 @@
 #include <QSet>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
-
-class QTcpSocket;
 
 namespace veldin::test {
 
@@ -121,6 +120,18 @@ class FakeHttpServer : public QObject {
   Handler handler_;
   FakeResponse fallback_ = FakeResponse::empty(404);
   QList<RecordedRequest> requests_;
+};
+
+// A loopback port that refuses every connection, held for as long as this lives: a socket bound
+// to it that never listens. (A port freed by closing a server may be taken at once by a fake of
+// another test running beside this one.)
+class RefusingPort {
+ public:
+  RefusingPort();
+  quint16 port() const { return socket_.localPort(); }
+
+ private:
+  QTcpSocket socket_;
 };
 
 }  // namespace veldin::test
