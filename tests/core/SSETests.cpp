@@ -240,7 +240,9 @@ TEST_F(UpdatesTest, FailuresOfTheTransportEndTheStreamWithTheirError) {
   ASSERT_TRUE(spinUntil([&] { return orvo.count() == 2 && orvo.openConnections() == 0; }));
   followed = await(follow(std::move(unread)));
   EXPECT_EQ(followed.revisions, QList<quint64>({1, 2}));
-  EXPECT_EQ(errorAs<TransportError>(followed.end)->kind(), TransportError::Kind::timedOut);
+  const auto late = errorAs<TransportError>(followed.end);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->kind(), TransportError::Kind::timedOut);
 
   orvo.on("GET", path, FakeResponse::drop());
   followed = await(follow(client.updates()));
