@@ -161,7 +161,11 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) {
+  // Codes below 100 are failures of the connection itself: with a status they mean the answer
+  // was cut short, and a partial body must not pass for the whole one. (Higher codes only
+  // restate an error status, which the caller reads from the status.)
+  const bool cutShort = raw->error() != QNetworkReply::NoError && raw->error() < 100;
+  if (!status.isValid() || cutShort) {
     if (raw->error() == QNetworkReply::OperationCanceledError) throw Cancelled();
     throw Http::transportError(raw);
   }

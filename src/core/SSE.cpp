@@ -12,6 +12,7 @@
 
 #include <coroutine>
 #include <limits>
+#include <utility>
 
 namespace veldin {
 
@@ -164,6 +165,8 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
     reply_ = session_->open(request_);
     idle_.setSingleShot(true);
     QObject::connect(&idle_, &QTimer::timeout, [this] {
+      // Aborting drops what the reply holds: keep the bytes that came but are not read yet.
+      saved_ += reply_->readAll();
       timedOut_ = true;
       reply_->abort();
     });
@@ -179,6 +182,16 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
   }
 
   QNetworkReply* reply() const { return reply_; }
+
+  // The bytes that came and are not read yet.
+  bool hasBytes() const {
+    return !saved_.isEmpty() || (reply_->isOpen() && reply_->bytesAvailable() > 0);
+  }
+  QByteArray takeBytes() {
+    QByteArray bytes = std::exchange(saved_, {});
+    if (reply_->isOpen()) bytes += reply_->readAll();
+    return bytes;
+  }
 
   // Resumes on the next activity of the reply (headers, bytes, end).
   auto activity() {
@@ -222,6 +235,7 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
   HttpRequest request_;
   QNetworkReply* reply_ = nullptr;
   QTimer idle_;  // also the context of every connection to the reply
+  QByteArray saved_;
   bool timedOut_ = false;
   bool posted_ = false;
   std::coroutine_handle<> waiter_;
@@ -241,8 +255,8 @@ QCoro::AsyncGenerator<StateChange> readUpdates(std::shared_ptr<UpdateReader> rea
   SSEParser parser;
   QByteArray line;
   for (;;) {
-    while (reply->bytesAvailable() == 0 && !reply->isFinished()) co_await reader->activity();
-    const QByteArray chunk = reply->readAll();
+    while (!reader->hasBytes() && !reply->isFinished()) co_await reader->activity();
+    const QByteArray chunk = reader->takeBytes();
     if (chunk.isEmpty()) {
       // The end: a line no line feed ended, and data no blank line dispatched, are dropped.
       reader->throwIfFailed();

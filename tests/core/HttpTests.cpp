@@ -4,7 +4,6 @@
 #include "support/FakeHttpServer.h"
 
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace veldin;
@@ -79,10 +78,19 @@ TEST_F(HttpTest, TransportFailuresAreToldApart) {
     EXPECT_NE(e.kind(), TransportError::Kind::timedOut);
   }
 
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const quint16 port = closed.serverPort();
-  closed.close();
+  // The connection closes before the announced body has come: no answer, not a short one.
+  server.on("GET", "/cut", FakeResponse::stream(200, {{0, "{}"}}, false, "application/json")
+                               .withHeader("Content-Length", "50"));
+  try {
+    await(session.send(get("/cut")));
+    FAIL() << "answered";
+  } catch (const TransportError& e) {
+    EXPECT_EQ(e.kind(), TransportError::Kind::connectionClosed);
+  }
+
+  const RefusingPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
   HttpRequest refused;
   refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port));
   try {

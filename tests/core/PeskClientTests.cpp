@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace veldin;
@@ -252,10 +251,9 @@ TEST_F(PeskClientTest, TransportFailuresGiveTheGenericLine) {
   EXPECT_TRUE(PeskError::unreachable(failureOf(client.fetch(client.request("drop"))))
                   ->startsWith(generic));
 
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const quint16 port = closed.serverPort();
-  closed.close();
+  const RefusingPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
   const PeskClient nobody("k", FakeOrvo::routedSession(port));
   const std::exception_ptr refused = failureOf(nobody.health());
   EXPECT_THROW(std::rethrow_exception(refused), TransportError);

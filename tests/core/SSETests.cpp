@@ -4,7 +4,6 @@
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -234,14 +233,24 @@ TEST_F(UpdatesTest, FailuresOfTheTransportEndTheStreamWithTheirError) {
   }
   EXPECT_TRUE(spinUntil([&] { return orvo.openConnections() == 0; }));
 
+  // Changes that came before the time-out are still delivered to a consumer that was busy.
+  orvo.on("GET", path,
+          FakeResponse::stream(200, {{0, FakeOrvo::event(1) + FakeOrvo::event(2)}}, true));
+  auto unread = client.updates(quiet);
+  ASSERT_TRUE(spinUntil([&] { return orvo.count() == 2 && orvo.openConnections() == 0; }));
+  followed = await(follow(std::move(unread)));
+  EXPECT_EQ(followed.revisions, QList<quint64>({1, 2}));
+  const auto late = errorAs<TransportError>(followed.end);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->kind(), TransportError::Kind::timedOut);
+
   orvo.on("GET", path, FakeResponse::drop());
   followed = await(follow(client.updates()));
   EXPECT_THROW(std::rethrow_exception(followed.end), TransportError);
 
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const quint16 port = closed.serverPort();
-  closed.close();
+  const RefusingPort closed;
+  const quint16 port = closed.port();
+  ASSERT_NE(port, 0);
   followed = await(follow(PeskClient("k", FakeOrvo::routedSession(port)).updates()));
   try {
     std::rethrow_exception(followed.end);

@@ -115,7 +115,7 @@ RecordedRequest FakeHttpServer::last() const {
 int FakeHttpServer::openConnections() const {
   int n = 0;
   for (auto it = buffers_.constBegin(); it != buffers_.constEnd(); ++it)
-    if (it.key()->state() == QAbstractSocket::ConnectedState) ++n;
+    if (asked_.contains(it.key()) && it.key()->state() == QAbstractSocket::ConnectedState) ++n;
   return n;
 }
 
@@ -126,6 +126,7 @@ void FakeHttpServer::onNewConnection() {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       buffers_.remove(socket);
+      asked_.remove(socket);
       socket->deleteLater();
     });
   }
@@ -160,6 +161,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
   request.body = buffer.mid(headerEnd + 4, contentLength);
   buffer.clear();
   disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+  asked_.insert(socket);
   requests_.append(request);
   emit requestReceived();
   respond(socket, request);
@@ -230,6 +232,11 @@ void FakeHttpServer::writeStream(QPointer<QTcpSocket> socket, FakeResponse respo
     socket->flush();
     writeStream(socket, response, index + 1);
   });
+}
+
+RefusingPort::RefusingPort() {
+  // No address sharing: no other socket may bind the port while this one holds it.
+  socket_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
 }
 
 }  // namespace veldin::test

@@ -10,14 +10,14 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
-
-class QTcpSocket;
 
 namespace veldin::test {
 
@@ -95,7 +95,9 @@ class FakeHttpServer : public QObject {
   RecordedRequest last() const;
   int count() const { return int(requests_.size()); }
   void clearRequests() { requests_.clear(); }
-  // Connections currently open (a stream held open counts).
+  // Connections still open after their request came (a stream held open counts). A connection
+  // that never carried a request is left out: the client's connection pool may open a spare one
+  // and keep it idle.
   int openConnections() const;
 
  signals:
@@ -112,11 +114,24 @@ class FakeHttpServer : public QObject {
 
   QTcpServer server_;
   QHash<QTcpSocket*, QByteArray> buffers_;
+  QSet<QTcpSocket*> asked_;  // connections whose request has come
   QMap<QPair<QByteArray, QString>, FakeResponse> standing_;
   QMap<QPair<QByteArray, QString>, QList<FakeResponse>> queued_;
   Handler handler_;
   FakeResponse fallback_ = FakeResponse::empty(404);
   QList<RecordedRequest> requests_;
+};
+
+// A loopback port that refuses every connection, held for as long as this lives: a socket bound
+// to it that never listens. (A port freed by closing a server may be taken at once by a fake of
+// another test running beside this one.)
+class RefusingPort {
+ public:
+  RefusingPort();
+  quint16 port() const { return socket_.localPort(); }
+
+ private:
+  QTcpSocket socket_;
 };
 
 }  // namespace veldin::test
