@@ -202,13 +202,14 @@ TEST_F(AsyncTest, ANestedFailureLeavesItsSiblingsAlone) {
 }
 
 TEST_F(AsyncTest, InOrderOfEndingCollectsAsTheyEndAndStopsAtTheFirstFailure) {
-  orvo.on("GET", "/one", text("1", 90));
+  // Wide gaps between the answers, so the order holds on a loaded machine.
+  orvo.on("GET", "/one", text("1", 600));
   orvo.on("GET", "/two", text("2", 0));
-  orvo.on("GET", "/three", text("3", 40));
+  orvo.on("GET", "/three", text("3", 300));
   EXPECT_EQ(await(inOrderOfEnding(client, {"one", "two", "three"})), QList<QString>({"2", "3", "1"}));
   EXPECT_EQ(await(inOrderOfEnding(client, {})), QList<QString>());
 
-  orvo.on("GET", "/slow-fail", FakeResponse::json(500, "{}").after(100));
+  orvo.on("GET", "/slow-fail", FakeResponse::json(500, "{}").after(500));
   orvo.on("GET", "/fast-fail", FakeResponse::json(404, "{}").after(10));
   orvo.on("GET", "/hang", FakeResponse::hang());
   EXPECT_EQ(statusOf(failureOf(inOrderOfEnding(client, {"hang", "slow-fail", "fast-fail"}))), 404);

@@ -110,7 +110,9 @@ TEST(CommunitySpace, OfFindsTheSpaceByHubProductThenByName) {
     SCOPED_TRACE(c.what);
     const auto found = CommunitySpace::of(Project{"p", c.name, c.hubProduct}, spaces);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
-    if (found) EXPECT_EQ(found->id, *c.expected);
+    if (found) {
+      EXPECT_EQ(found->id, *c.expected);
+    }
   }
   EXPECT_FALSE(CommunitySpace::of(Project{"p", "Orbe", QStringLiteral("orbe")}, {}).has_value());
 }

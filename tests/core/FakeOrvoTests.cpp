@@ -84,8 +84,12 @@ TEST_F(SampleTest, EveryReferencePointsToSomethingThatExists) {
   const QSet<QString> families = idsOf(s.families, "slug");
   for (const auto& v : s.projects) {
     const QJsonObject p = v.toObject();
-    if (p.contains("parent_id")) EXPECT_TRUE(projects.contains(p["parent_id"].toString()));
-    if (p.contains("family")) EXPECT_TRUE(families.contains(p["family"].toString()));
+    if (p.contains("parent_id")) {
+      EXPECT_TRUE(projects.contains(p["parent_id"].toString()));
+    }
+    if (p.contains("family")) {
+      EXPECT_TRUE(families.contains(p["family"].toString()));
+    }
   }
   for (const auto& v : s.runs) {
     EXPECT_TRUE(projects.contains(v.toObject()["project_id"].toString()));

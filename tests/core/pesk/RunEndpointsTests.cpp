@@ -103,7 +103,9 @@ TEST_F(EndpointTest, RunsSinceADatePageUntilTheLastPage) {
     const QList<veldin::Run> runs = await(Pesk::runs(client, utc(1, 8)));
     EXPECT_EQ(orvo.count(), c.requests);
     EXPECT_EQ(runs.size(), c.runs);
-    if (!runs.isEmpty()) EXPECT_EQ(runs.last().runID, QStringLiteral("r%1").arg(c.runs - 1));
+    if (!runs.isEmpty()) {
+      EXPECT_EQ(runs.last().runID, QStringLiteral("r%1").arg(c.runs - 1));
+    }
     for (int i = 0; i < orvo.count(); ++i)
       expectRequest(orvo.requests()[i], "GET",
                     QStringLiteral("/api/v1/runs?limit=500&page=%1&since=2026-03-01T08%3A00%3A00Z").arg(i + 1));
@@ -153,7 +155,9 @@ TEST_F(EndpointTest, AutomationRunsAreAbsentFromAnOrvoWithoutTheEndpoint) {
     }
     const auto runs = await(task());
     EXPECT_EQ(runs.has_value(), !c.absent);
-    if (runs) EXPECT_EQ(ids(*runs), QStringList{"r1"});
+    if (runs) {
+      EXPECT_EQ(ids(*runs), QStringList{"r1"});
+    }
   }
   expectRequest(orvo.last(), "GET", path + "?limit=10");
 }

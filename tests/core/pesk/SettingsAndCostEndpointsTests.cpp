@@ -161,7 +161,9 @@ TEST_F(EndpointTest, RunningRendersAreAbsentFromAnOrvoWithoutThem) {
     }
     const auto renders = await(task());
     EXPECT_EQ(renders.has_value(), c.renders.has_value());
-    if (renders) EXPECT_EQ(renders->size(), *c.renders);
+    if (renders) {
+      EXPECT_EQ(renders->size(), *c.renders);
+    }
   }
   expectRequest(orvo.last(), "GET", path + "?status=running");
   orvo.enqueue("GET", path, FakeResponse::json(200, R"({"renders":[{"id":"v1","status":"running","progress":42.5}]})"));
