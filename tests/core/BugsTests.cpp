@@ -5,6 +5,10 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "support/Collect.h"
+
+using veldin::test::ids;
+
 #include <functional>
 
 using namespace veldin;
@@ -37,12 +41,6 @@ Bug dated(const QString& id, std::optional<QDateTime> created, const QString& pr
   b.created = std::move(created);
   b.project = project;
   return b;
-}
-
-QStringList ids(const QList<Bug>& bugs) {
-  QStringList out;
-  for (const auto& b : bugs) out << b.id;
-  return out;
 }
 
 }  // namespace

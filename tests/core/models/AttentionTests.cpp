@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Collect.h"
+
 using namespace veldin;
 using namespace veldin::test;
 
@@ -15,12 +17,6 @@ Escalation escalation(const char* id, QDateTime created, QString document = {},
 Run run(const char* id, const char* status, QDateTime started) {
   return Run{.runID = id, .taskID = QStringLiteral("task-") + id, .status = status,
              .startedAt = started, .error = QStringLiteral("erreur ") + id};
-}
-
-QStringList ids(const QList<AttentionItem>& items) {
-  QStringList out;
-  for (const auto& i : items) out << i.id;
-  return out;
 }
 
 }  // namespace

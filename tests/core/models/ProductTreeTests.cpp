@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Collect.h"
+
 using namespace veldin;
 using namespace veldin::test;
 
@@ -14,12 +16,6 @@ Project project(const char* id, std::optional<QString> parent = std::nullopt,
 Project linked(Project p) {
   p.hubProduct = p.id;
   return p;
-}
-
-QStringList ids(const QList<Project>& projects) {
-  QStringList out;
-  for (const auto& p : projects) out << p.id;
-  return out;
 }
 
 // "a(b c(d)) e": each node, its children in brackets.

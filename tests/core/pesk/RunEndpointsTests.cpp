@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include "support/Collect.h"
+
 using namespace veldin;
 using namespace veldin::test;
 
@@ -26,11 +28,7 @@ FakeResponse page(int count, std::optional<int> total, int first = 0) {
   return FakeResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QStringList ids(const QList<veldin::Run>& runs) {
-  QStringList out;
-  for (const veldin::Run& r : runs) out << r.runID;
-  return out;
-}
+QStringList ids(const QList<veldin::Run>& runs) { return veldin::test::pluck(runs, &veldin::Run::runID); }
 
 }  // namespace
 
