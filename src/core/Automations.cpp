@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/Json.h"
-#include "core/Paths.h"
+#include "core/Text.h"
 
 namespace veldin {
 
@@ -154,7 +154,7 @@ QString AutomationSchedule::cron() const {
     case Kind::everyHours:
       return QStringLiteral("0 */%1 * * *").arg(hours);
     case Kind::cron:
-      return trimSpacesAndTabs(text);
+      return Text::trimHorizontal(text);
   }
   return {};
 }
@@ -253,8 +253,8 @@ std::optional<QString> AutomationDraft::problem() const {
     return QStringLiteral("Cet automatisme tourne avec « ") + *foreignExecutor +
            QStringLiteral(
                " » : Veldin ne sait pas l’enregistrer sans le changer. Modifie-le dans Orvo.");
-  if (trimSpacesAndTabs(name).isEmpty()) return QStringLiteral("Donne-lui un nom.");
-  if (trimSpacesAndTabs(action.text).isEmpty())
+  if (Text::trimHorizontal(name).isEmpty()) return QStringLiteral("Donne-lui un nom.");
+  if (Text::trimHorizontal(action.text).isEmpty())
     return action.kind == Action::Kind::command ? QStringLiteral("Écris la commande.")
                                                 : QStringLiteral("Dis à l’agent quoi faire.");
   if (timeoutMinutes < 1 || timeoutMinutes > 1440)
@@ -268,14 +268,14 @@ QByteArray AutomationDraft::body() const {
   QJsonObject object;
   if (action.kind == Action::Kind::command) {
     executor = {{"plugin", kShellPlugin},
-                {"config", QJsonObject{{"command", trimSpacesAndTabs(action.text)}}}};
+                {"config", QJsonObject{{"command", Text::trimHorizontal(action.text)}}}};
   } else {
     executor = {{"plugin", kAgentPlugin}, {"config", QJsonObject{{"prompt", action.text}}}};
     object.insert("agent", QJsonObject{{"provider", kAgentPlugin}, {"role", action.role}});
   }
   object.insert("executor", executor);
   object.insert("id", id);
-  object.insert("name", trimSpacesAndTabs(name));
+  object.insert("name", Text::trimHorizontal(name));
   object.insert("options", QJsonObject{{"retries", retries},
                                        {"timeout", QString::number(timeoutMinutes) + u'm'}});
   object.insert("persist", true);

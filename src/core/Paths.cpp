@@ -1,5 +1,7 @@
 #include "core/Paths.h"
 
+#include "core/Text.h"
+
 #include <pwd.h>
 
 #include <QDir>
@@ -8,15 +10,7 @@
 
 namespace veldin {
 
-QString trimSpacesAndTabs(const QString& text) {
-  const auto trimmable = [](QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-  };
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && trimmable(text[begin])) ++begin;
-  while (end > begin && trimmable(text[end - 1])) --end;
-  return text.mid(begin, end - begin);
-}
+QString trimSpacesAndTabs(const QString& text) { return Text::trimHorizontal(text); }
 
 namespace {
 

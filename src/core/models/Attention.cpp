@@ -1,6 +1,7 @@
 #include "core/models/Attention.h"
 
 #include "core/Models.h"
+#include "core/Text.h"
 
 #include <algorithm>
 
@@ -29,16 +30,6 @@ Escalation Escalation::decode(const JsonValue& v) {
 
 namespace {
 
-bool isSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
-
-// Trims tabs and space separators (plain and no-break spaces), never line breaks.
-QString trimSpaces(const QString& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && isSpace(text.at(begin))) ++begin;
-  while (end > begin && isSpace(text.at(end - 1))) --end;
-  return text.mid(begin, end - begin);
-}
-
 struct Line {
   qsizetype start;  // offset in the document
   QString text;     // without its line break
@@ -65,7 +56,7 @@ QList<Line> linesOf(const QString& document) {
 
 QString Escalation::title() const {
   for (const auto& line : linesOf(document))
-    if (line.text.startsWith(QLatin1String("# "))) return trimSpaces(line.text.mid(2));
+    if (line.text.startsWith(QLatin1String("# "))) return Text::trimHorizontal(line.text.mid(2));
   return QStringLiteral("Escalade");
 }
 
@@ -73,7 +64,7 @@ QString Escalation::brief() const {
   for (const auto& line : linesOf(document)) {
     if (line.text.startsWith(QLatin1String("<!--")) || line.text.startsWith(QLatin1String("# ")))
       continue;
-    if (trimSpaces(line.text).isEmpty()) continue;
+    if (Text::trimHorizontal(line.text).isEmpty()) continue;
     return document.mid(line.start);
   }
   return {};
