@@ -27,7 +27,7 @@ QCoro::Task<void> resolveApproval(PeskClient client, QString id, bool approve) {
 QCoro::Task<void> resolveEscalation(PeskClient client, QString id, QString notes) {
   HttpRequest request =
       client.request({"api", "v1", "escalations", id, "resolve"}, {}, "POST");
-  request.body = detail::jsonBody({{"notes", notes}});
+  request.body = json::sortedCompact({{"notes", notes}});
   return client.sendTextMap(std::move(request), EmptyAnswer::success);
 }
 

@@ -28,13 +28,13 @@ HttpRequest timeRequest(const PeskClient& client, const ProjectTime& span) {
   if (!std::isfinite(ms) || std::fabs(ms) >= 9223372036854775808.0)
     throw std::domain_error("durée impossible à envoyer");
   HttpRequest request = client.request("api/v1/timings", {}, "POST");
-  request.body = detail::jsonBody({{"kind", Timing::human},
-                                   {"label", QStringLiteral("veldin")},
-                                   {"source", QStringLiteral("veldin")},
-                                   {"ok", true},
-                                   {"project_id", span.projectID},
-                                   {"ms", qint64(ms)},
-                                   {"started_at", dateText(span.start)}});
+  request.body = json::sortedCompact({{"kind", Timing::human},
+                                      {"label", QStringLiteral("veldin")},
+                                      {"source", QStringLiteral("veldin")},
+                                      {"ok", true},
+                                      {"project_id", span.projectID},
+                                      {"ms", qint64(ms)},
+                                      {"started_at", dateText(span.start)}});
   return request;
 }
 }  // namespace

@@ -10,7 +10,7 @@ QCoro::Task<NotifySettings> notifySettings(PeskClient client) {
 
 QCoro::Task<NotifySettings> updateNotifySettings(PeskClient client, NotifySettingsUpdate update) {
   HttpRequest request = client.request("api/v1/notify/settings", {}, "PUT");
-  request.body = detail::jsonBody(update.toJson());
+  request.body = json::sortedCompact(update.toJson());
   return client.send<NotifySettings>(std::move(request));
 }
 
@@ -18,7 +18,7 @@ namespace {
 HttpRequest testRequest(const PeskClient& client, std::optional<NotifyLevel> level) {
   HttpRequest request = client.request("api/v1/notify/test", {}, "POST");
   // Without a level there is no body at all: Orvo then sends one test per level.
-  if (level) request.body = detail::jsonBody({{"level", rawValue(*level)}});
+  if (level) request.body = json::sortedCompact({{"level", rawValue(*level)}});
   return request;
 }
 }  // namespace

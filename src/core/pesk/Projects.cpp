@@ -26,7 +26,7 @@ QCoro::Task<ProjectDetail> project(PeskClient client, QString projectID) {
 QCoro::Task<void> setFamily(PeskClient client, QString projectID, std::optional<QString> family) {
   HttpRequest request = client.request({"api", "v1", "projects", projectID}, {}, "PATCH");
   // Null is written out: it asks Orvo to clear the family.
-  request.body = detail::jsonBody(
+  request.body = json::sortedCompact(
       {{"family", family ? QJsonValue(*family) : QJsonValue(QJsonValue::Null)}});
   return client.sendIgnored(std::move(request), EmptyAnswer::success);
 }
@@ -34,7 +34,7 @@ QCoro::Task<void> setFamily(PeskClient client, QString projectID, std::optional<
 QCoro::Task<void> link(PeskClient client, QString projectID, ProjectLink link) {
   HttpRequest request = client.request({"api", "v1", "projects", projectID}, {}, "PATCH");
   const auto [key, value] = link.field();
-  request.body = detail::jsonBody({{key, value}});
+  request.body = json::sortedCompact({{key, value}});
   return client.sendIgnored(std::move(request), EmptyAnswer::success);
 }
 
@@ -44,7 +44,7 @@ QCoro::Task<QString> createMission(PeskClient client, QString projectID, Roadmap
   QJsonObject body;
   const auto members = Roadmap::missionBody(card);
   for (auto it = members.begin(); it != members.end(); ++it) body.insert(it.key(), it.value());
-  request.body = detail::jsonBody(body);
+  request.body = json::sortedCompact(body);
   return client.sendMember<QString>(std::move(request), QStringLiteral("id"));
 }
 

@@ -1,11 +1,8 @@
 #pragma once
-// What the endpoint operations share: bodies, and the answers they read beyond the transport's
-// shapes.
+// What the endpoint operations share: the answers they read beyond the transport's shapes.
 #include "core/PeskClient.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,11 +10,6 @@
 #include <optional>
 
 namespace veldin::Pesk::detail {
-
-// A body written by the default JSON writer: compact, key order without meaning.
-inline QByteArray jsonBody(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 // A write whose success answer is checked by `check` when it has a body; an empty one (204
 // included) is a success, since Orvo has applied the write by then.
