@@ -139,16 +139,11 @@ QCoro::Task<QByteArray> fetchWith(PeskClient client, HttpRequest request) {
 
 bool isEmptyBody(const QByteArray& body) { return body.trimmed().isEmpty(); }
 
-QCoro::Task<void> ignoredWith(PeskClient client, HttpRequest request, EmptyAnswer empty) {
+QCoro::Task<void> checkedWith(PeskClient client, HttpRequest request, EmptyAnswer empty,
+                              std::function<void(const QByteArray&)> check) {
   const QByteArray body = co_await client.fetch(std::move(request));
   if (empty == EmptyAnswer::success && isEmptyBody(body)) co_return;
-  JsonValue::parse(body);
-}
-
-QCoro::Task<void> textMapWith(PeskClient client, HttpRequest request, EmptyAnswer empty) {
-  const QByteArray body = co_await client.fetch(std::move(request));
-  if (empty == EmptyAnswer::success && isEmptyBody(body)) co_return;
-  PeskDate::decode<QMap<QString, QString>>(body);
+  check(body);
 }
 
 }  // namespace
@@ -158,11 +153,19 @@ QCoro::Task<QByteArray> PeskClient::fetch(HttpRequest request) const {
 }
 
 QCoro::Task<void> PeskClient::sendIgnored(HttpRequest request, EmptyAnswer empty) const {
-  return ignoredWith(*this, std::move(request), empty);
+  return sendChecked(std::move(request), empty,
+                     [](const QByteArray& body) { JsonValue::parse(body); });
 }
 
 QCoro::Task<void> PeskClient::sendTextMap(HttpRequest request, EmptyAnswer empty) const {
-  return textMapWith(*this, std::move(request), empty);
+  return sendChecked(std::move(request), empty, [](const QByteArray& body) {
+    PeskDate::decode<QMap<QString, QString>>(body);
+  });
+}
+
+QCoro::Task<void> PeskClient::sendChecked(HttpRequest request, EmptyAnswer empty,
+                                          std::function<void(const QByteArray&)> check) const {
+  return checkedWith(*this, std::move(request), empty, std::move(check));
 }
 
 QCoro::Task<Health> PeskClient::health() const { return send<Health>(request("health")); }

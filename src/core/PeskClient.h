@@ -11,9 +11,9 @@
 //      request("api/v1/runs") splits at "/" and is for fixed paths only. (A one-element list is
 //      written QStringList{…}: a bare {"x"} could be either form and does not compile.)
 //   2. One of the answer shapes: send<T> (record), sendMember<T> / sendOptionalMember<T>
-//      (envelope), sendIgnored and sendTextMap (writes whose answer is dropped; pass
-//      EmptyAnswer::success so that a write Orvo applied and answered with an empty body, 204
-//      included, is not reported as a failure).
+//      (envelope), sendIgnored, sendTextMap and sendChecked (writes whose answer is dropped once
+//      read; pass EmptyAnswer::success so that a write Orvo applied and answered with an empty
+//      body, 204 included, is not reported as a failure).
 //   3. PeskError::http with its status and text, for operations that give a status a meaning.
 //
 // A client is a value: copy it freely. The task-returning members copy the client into the
@@ -36,6 +36,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,10 @@ class PeskClient {
   QCoro::Task<void> sendIgnored(HttpRequest request, EmptyAnswer empty) const;
   // Text-map answer: a JSON object whose values are all strings, dropped; an empty body as above.
   QCoro::Task<void> sendTextMap(HttpRequest request, EmptyAnswer empty) const;
+  // Checked answer: `check` reads the body and throws when it does not read; an empty body as
+  // above. The two answers just above are checked answers.
+  QCoro::Task<void> sendChecked(HttpRequest request, EmptyAnswer empty,
+                                std::function<void(const QByteArray&)> check) const;
 
   // GET "health".
   QCoro::Task<Health> health() const;

@@ -20,8 +20,8 @@ QCoro::Task<void> resolveApproval(PeskClient client, QString id, bool approve) {
   HttpRequest request = client.request(
       {"api", "v1", "approvals", id, approve ? QStringLiteral("approve") : QStringLiteral("reject")},
       {}, "POST");
-  return detail::sendWrite(std::move(client), std::move(request),
-                           [](const QByteArray& body) { PeskDate::decode<Approval>(body); });
+  return client.sendChecked(std::move(request), EmptyAnswer::success,
+                            [](const QByteArray& body) { PeskDate::decode<Approval>(body); });
 }
 
 QCoro::Task<void> resolveEscalation(PeskClient client, QString id, QString notes) {

@@ -43,7 +43,7 @@ QCoro::Task<void> recordTime(PeskClient client, ProjectTime span) {
   HttpRequest request = timeRequest(client, span);
   // A recorded span answered without a body is recorded all the same: sending it again would
   // count it twice.
-  co_await detail::sendWrite(std::move(client), std::move(request), [](const QByteArray& body) {
+  co_await client.sendChecked(std::move(request), EmptyAnswer::success, [](const QByteArray& body) {
     JsonValue::parse(body).get<qint64>("id");
   });
 }

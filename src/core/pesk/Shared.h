@@ -2,19 +2,11 @@
 // What the endpoint operations share: the answers they read beyond the transport's shapes.
 #include "core/PeskClient.h"
 
-#include <QByteArray>
-
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace veldin::Pesk::detail {
-
-// A write whose success answer is checked by `check` when it has a body; an empty one (204
-// included) is a success, since Orvo has applied the write by then.
-QCoro::Task<void> sendWrite(PeskClient client, HttpRequest request,
-                            std::function<void(const QByteArray&)> check);
 
 // The task's value, or nothing when Orvo answers 404 or 405 without an error text: the Orvo
 // asked does not know that endpoint yet.
