@@ -1,19 +1,8 @@
 #include "core/models/Releases.h"
 
-#include <QHashFunctions>
+#include "core/models/Enums.h"
 
 namespace veldin {
-
-namespace {
-
-template <typename T>
-size_t hashOptional(const std::optional<T>& value, size_t seed) {
-  using ::qHash;
-  using veldin::qHash;
-  return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
-}
-
-}  // namespace
 
 bool ReleaseGate::passed() const { return status == QLatin1String("pass"); }
 
@@ -56,18 +45,18 @@ size_t qHash(const ReleaseGate& g, size_t seed) {
 
 size_t qHash(const ReleaseJob& j, size_t seed) {
   seed = qHashMulti(seed, j.id, j.kind, j.status, j.step, j.progress);
-  seed = hashOptional(j.error, seed);
-  seed = hashOptional(j.version, seed);
-  seed = hashOptional(j.gates, seed);
-  return hashOptional(j.log, seed);
+  seed = qHashOptional(j.error, seed);
+  seed = qHashOptional(j.version, seed);
+  seed = qHashOptional(j.gates, seed);
+  return qHashOptional(j.log, seed);
 }
 
 size_t qHash(const ReleaseInfo& i, size_t seed) {
   seed = qHashMulti(seed, i.product, i.name, i.projectID, i.version, i.released, i.next, i.bumped);
   seed = qHash(i.gates, seed);
-  seed = hashOptional(i.error, seed);
-  seed = hashOptional(i.releasedError, seed);
-  return hashOptional(i.job, seed);
+  seed = qHashOptional(i.error, seed);
+  seed = qHashOptional(i.releasedError, seed);
+  return qHashOptional(i.job, seed);
 }
 
 QString ReleaseItem::id() const {
