@@ -4,35 +4,27 @@
 
 namespace veldin {
 
-QString rawValue(NotifyLevel level) {
-  switch (level) {
-    case NotifyLevel::silent:
-      return QStringLiteral("silent");
-    case NotifyLevel::normal:
-      return QStringLiteral("normal");
-    case NotifyLevel::urgent:
-      return QStringLiteral("urgent");
-  }
-  return {};
-}
+namespace {
+constexpr RawText<NotifyLevel> levelValues[] = {
+    {NotifyLevel::silent, "silent"},
+    {NotifyLevel::normal, "normal"},
+    {NotifyLevel::urgent, "urgent"},
+};
 
-QString label(NotifyLevel level) {
-  switch (level) {
-    case NotifyLevel::silent:
-      return QStringLiteral("Point");
-    case NotifyLevel::normal:
-      return QStringLiteral("Coup d’œil");
-    case NotifyLevel::urgent:
-      return QStringLiteral("Interruption");
-  }
-  return {};
-}
+constexpr RawText<NotifyLevel> levelLabels[] = {
+    {NotifyLevel::silent, "Point"},
+    {NotifyLevel::normal, "Coup d’œil"},
+    {NotifyLevel::urgent, "Interruption"},
+};
+}  // namespace
+
+QString rawValue(NotifyLevel level) { return rawText(levelValues, level); }
+
+QString label(NotifyLevel level) { return rawText(levelLabels, level); }
 
 template <>
 std::optional<NotifyLevel> fromRaw<NotifyLevel>(const QString& raw) {
-  for (const NotifyLevel level : NotifyLevels::allCases())
-    if (rawValue(level) == raw) return level;
-  return std::nullopt;
+  return fromRawText(levelValues, raw);
 }
 
 const QList<NotifyLevel>& NotifyLevels::allCases() {
