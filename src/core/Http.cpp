@@ -222,6 +222,12 @@ QUrl withQuery(QUrl url, const QList<QPair<QString, std::optional<QString>>>& it
   return url;
 }
 
+QUrl withSortedQuery(QUrl url, const QMap<QString, QString>& items) {
+  QList<QPair<QString, std::optional<QString>>> list;
+  for (auto it = items.cbegin(); it != items.cend(); ++it) list.append({it.key(), it.value()});
+  return withQuery(std::move(url), list);  // QMap keeps the names sorted
+}
+
 }  // namespace Http
 
 }  // namespace veldin

@@ -6,6 +6,7 @@
 // another host), a transfer time-out of our own, and no proxy for loopback addresses.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -141,6 +142,8 @@ QByteArray queryEncode(const QString& text);
 
 // Sets a query made of the items in order ("a=1&b"); an empty list leaves no "?".
 QUrl withQuery(QUrl url, const QList<QPair<QString, std::optional<QString>>>& items);
+// The same with every item valued, in the order of their names.
+QUrl withSortedQuery(QUrl url, const QMap<QString, QString>& items);
 
 }  // namespace Http
 

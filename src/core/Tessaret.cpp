@@ -49,11 +49,7 @@ HttpRequest request(const Path& path, const QMap<QString, QString>& query, const
   QUrl url = Http::appendPath(forum ? Forvale::base() : base(),
                               QStringList{QStringLiteral("api"), QStringLiteral("index.php")} +
                                   path.segments());
-  if (url.isValid() && !query.isEmpty()) {
-    QList<QPair<QString, std::optional<QString>>> items;
-    for (auto it = query.cbegin(); it != query.cend(); ++it) items.append({it.key(), it.value()});
-    url = Http::withQuery(url, items);  // QMap keeps the names sorted
-  }
+  if (url.isValid() && !query.isEmpty()) url = Http::withSortedQuery(url, query);
   HttpRequest r;
   r.url = url;
   r.timeout = timeout;

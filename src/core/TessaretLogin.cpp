@@ -89,10 +89,8 @@ QUrl TessaretLogin::endpoint(const QString& task, const QMap<QString, QString>& 
   items.insert(QStringLiteral("plugin"), QStringLiteral("dunmeresso"));
   items.insert(QStringLiteral("format"), QStringLiteral("raw"));
   items.insert(QStringLiteral("task"), task);
-  QList<QPair<QString, std::optional<QString>>> query;
-  for (auto it = items.cbegin(); it != items.cend(); ++it) query.append({it.key(), it.value()});
   // The query encoder escapes ":" and "/" too, so the redirect address travels fully encoded.
-  return Http::withQuery(Http::appendPath(tessaret_, {QStringLiteral("index.php")}), query);
+  return Http::withSortedQuery(Http::appendPath(tessaret_, {QStringLiteral("index.php")}), items);
 }
 
 QUrl TessaretLogin::authorizeURL() const {
