@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace veldin {
 
@@ -595,13 +594,10 @@ namespace DocsLink {
 
 std::optional<QString> product(const QString& link) {
   if (!ReceivedLink::matches(link, QStringLiteral("veldin"), QStringLiteral("docs"))) return std::nullopt;
-  const QUrl url(link);
-  if (!url.isValid() || !url.hasQuery()) return std::nullopt;
-  const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-  const auto item = std::find_if(items.begin(), items.end(),
-                                 [](const auto& i) { return i.first == QLatin1String("product"); });
-  if (item == items.end()) return std::nullopt;
-  const QString& slug = item->second;
+  const auto value =
+      ReceivedLink::firstValue(ReceivedLink::queryItems(link), QStringLiteral("product"));
+  if (!value) return std::nullopt;
+  const QString& slug = *value;
   if (slug.isEmpty() || slug.size() > 64) return std::nullopt;
   const bool allowed = std::all_of(slug.begin(), slug.end(), [](QChar c) {
     const char16_t u = c.unicode();

@@ -1,6 +1,7 @@
 #include "core/ReceivedLink.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace veldin::ReceivedLink {
 
@@ -32,6 +33,27 @@ std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
 bool matches(const QString& text, const QString& scheme, const QString& host) {
   const auto parts = schemeAndHost(text);
   return parts && parts->first == scheme && parts->second == host;
+}
+
+QueryItems queryItems(const QString& text) {
+  QueryItems items;
+  const QUrl url(text);
+  if (!url.isValid() || !url.hasQuery()) return items;
+  for (const QString& part : url.query(QUrl::FullyEncoded).split('&')) {
+    const qsizetype eq = part.indexOf('=');
+    const auto decoded = [](const QString& s) { return QUrl::fromPercentEncoding(s.toLatin1()); };
+    if (eq < 0)
+      items.append({decoded(part), std::nullopt});
+    else
+      items.append({decoded(part.left(eq)), decoded(part.mid(eq + 1))});
+  }
+  return items;
+}
+
+std::optional<QString> firstValue(const QueryItems& items, const QString& name) {
+  for (const auto& [n, v] : items)
+    if (n == name) return v;
+  return std::nullopt;
 }
 
 }  // namespace veldin::ReceivedLink

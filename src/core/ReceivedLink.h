@@ -2,6 +2,7 @@
 // Links the application receives on its own URL scheme (the sign-in answer, documentation links),
 // read as written. QUrl lower-cases schemes and hosts, and these links are recognised by an exact,
 // case-sensitive scheme and host, so the test reads the text itself.
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -15,5 +16,12 @@ std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text);
 
 // The link's scheme and host equal these exactly (case counts).
 bool matches(const QString& text, const QString& scheme, const QString& host);
+
+using QueryItems = QList<std::pair<QString, std::optional<QString>>>;
+// The query items of a link in order, decoded; an item without "=" has no value. None when the
+// text does not parse as an address.
+QueryItems queryItems(const QString& text);
+// The value of the first item named `name`; nothing when there is none or it has no value.
+std::optional<QString> firstValue(const QueryItems& items, const QString& name);
 
 }  // namespace veldin::ReceivedLink

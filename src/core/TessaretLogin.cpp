@@ -17,30 +17,6 @@ QString base64Url(const QByteArray& bytes) {
       bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-// The query items of an address in order; an item without "=" has no value. None when the
-// address does not parse.
-QList<std::pair<QString, std::optional<QString>>> queryItems(const QString& text) {
-  QList<std::pair<QString, std::optional<QString>>> items;
-  const QUrl url(text);
-  if (!url.isValid() || !url.hasQuery()) return items;
-  for (const QString& part : url.query(QUrl::FullyEncoded).split('&')) {
-    const qsizetype eq = part.indexOf('=');
-    const auto decoded = [](const QString& s) { return QUrl::fromPercentEncoding(s.toLatin1()); };
-    if (eq < 0)
-      items.append({decoded(part), std::nullopt});
-    else
-      items.append({decoded(part.left(eq)), decoded(part.mid(eq + 1))});
-  }
-  return items;
-}
-
-std::optional<QString> firstValue(const QList<std::pair<QString, std::optional<QString>>>& items,
-                                  const QString& name) {
-  for (const auto& [n, v] : items)
-    if (n == name) return v;
-  return std::nullopt;
-}
-
 }  // namespace
 
 TessaretLogin::Session TessaretLogin::Session::decode(const JsonValue& value) {
@@ -106,12 +82,13 @@ bool TessaretLogin::isAnswer(const QString& url, const QString& client) {
 }
 
 QString TessaretLogin::code(const QString& from) const {
-  const auto items = queryItems(from);
+  const auto items = ReceivedLink::queryItems(from);
   if (!isAnswer(from, client_)) throw LoginError::unexpected();
-  const auto state = firstValue(items, QStringLiteral("state"));
+  const auto state = ReceivedLink::firstValue(items, QStringLiteral("state"));
   if (!state || *state != state_) throw LoginError::unexpected();
-  if (const auto error = firstValue(items, QStringLiteral("error"))) throw LoginError::refused(*error);
-  const auto code = firstValue(items, QStringLiteral("code"));
+  if (const auto error = ReceivedLink::firstValue(items, QStringLiteral("error")))
+    throw LoginError::refused(*error);
+  const auto code = ReceivedLink::firstValue(items, QStringLiteral("code"));
   if (code && !code->isEmpty()) return *code;
   throw LoginError::unexpected();
 }
