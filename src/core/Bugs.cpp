@@ -1,5 +1,6 @@
 #include "core/Bugs.h"
 
+#include "core/Automations.h"
 #include "core/Json.h"
 #include "core/Models.h"
 #include "core/TessaretEndpoints.h"
@@ -39,14 +40,7 @@ std::optional<QUrl> webAddress(const std::optional<QString>& text) {
 }
 
 // The identifier read as a signed 64-bit decimal number, 0 when it does not read so.
-qint64 numericID(const QString& id) {
-  // Anchored at the very end: "$" would also let a final line feed through.
-  static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-  if (!decimal.match(id).hasMatch()) return 0;
-  bool ok = false;
-  const qint64 n = (id.startsWith(u'+') ? id.mid(1) : id).toLongLong(&ok);
-  return ok ? n : 0;
-}
+qint64 numericID(const QString& id) { return CronText::wholeNumber(id).value_or(0); }
 
 // Newest first; a bug without a date counts as the oldest; the larger identifier first.
 bool newer(const Bug& a, const Bug& b) {
