@@ -23,6 +23,13 @@ QString numberText(double number) {
   return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+// The decimal text of a JSON number, or of a boolean as 1 or 0; nothing for any other value.
+std::optional<QString> numberOrFlagText(const QJsonValue& value) {
+  if (value.isDouble()) return numberText(value.toDouble());
+  if (value.isBool()) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+  return std::nullopt;
+}
+
 // JSON:API puts everything but the identifier under "attributes".
 QJsonObject attributesOf(const QJsonObject& row) {
   const QJsonValue attributes = row.value(QStringLiteral("attributes"));
@@ -65,25 +72,15 @@ namespace HubJson {
 
 std::optional<QString> text(const QJsonObject& object, const QString& key) {
   const QJsonValue value = object.value(key);
-  switch (value.type()) {
-    case QJsonValue::String: {
-      const QString s = value.toString();
-      if (Text::isBlank(s)) return std::nullopt;
-      return s;
-    }
-    case QJsonValue::Double: return numberText(value.toDouble());
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return std::nullopt;
-  }
+  if (!value.isString()) return numberOrFlagText(value);
+  const QString s = value.toString();
+  if (Text::isBlank(s)) return std::nullopt;
+  return s;
 }
 
 QString identifier(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return numberText(value.toDouble());
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return {};
-  }
+  if (value.isString()) return value.toString();
+  return numberOrFlagText(value).value_or(QString());
 }
 
 bool flag(const QJsonValue& value) {
