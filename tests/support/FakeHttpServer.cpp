@@ -101,6 +101,11 @@ void FakeHttpServer::setHandler(Handler handler) { handler_ = std::move(handler)
 
 void FakeHttpServer::setFallback(FakeResponse response) { fallback_ = std::move(response); }
 
+bool FakeHttpServer::scripted(const QByteArray& method, const QString& path) const {
+  const QPair<QByteArray, QString> key{method, path};
+  return standing_.contains(key) || !queued_.value(key).isEmpty();
+}
+
 QList<RecordedRequest> FakeHttpServer::requestsTo(const QString& path) const {
   QList<RecordedRequest> out;
   for (const auto& r : requests_)

@@ -88,6 +88,9 @@ class FakeHttpServer : public QObject {
   void setHandler(Handler handler);
   // The answer when nothing matches (default: 404 with an empty body).
   void setFallback(FakeResponse response);
+  // Whether a scripted answer waits for a method and path: a standing one, or a one-shot answer
+  // not used yet.
+  bool scripted(const QByteArray& method, const QString& path) const;
 
   QList<RecordedRequest> requests() const { return requests_; }
   // The requests to one path (query left out), in order.

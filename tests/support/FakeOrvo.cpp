@@ -56,12 +56,10 @@ FakeOrvo::FakeOrvo(quint16 port, QObject* parent) : QObject(parent) {
 FakeOrvo::~FakeOrvo() = default;
 
 void FakeOrvo::on(const QByteArray& method, const QString& path, FakeResponse response) {
-  standing_.insert({method, path});
   server_.on(method, path, std::move(response));
 }
 
 void FakeOrvo::enqueue(const QByteArray& method, const QString& path, FakeResponse response) {
-  ++queued_[{method, path}];
   server_.enqueue(method, path, std::move(response));
 }
 
@@ -99,12 +97,7 @@ std::optional<FakeResponse> FakeOrvo::answer(const RecordedRequest& request) {
   if (key_ && request.header("Authorization") != "Bearer " + key_->toUtf8())
     return error(401, QStringLiteral("unauthorized"));
   // Scripted answers are the server's own: leave them to it.
-  const QPair<QByteArray, QString> key{request.method, request.path};
-  if (auto q = queued_.find(key); q != queued_.end() && *q > 0) {
-    --*q;
-    return std::nullopt;
-  }
-  if (standing_.contains(key)) return std::nullopt;
+  if (server_.scripted(request.method, request.path)) return std::nullopt;
   if (!serving_) return std::nullopt;
   return sampleAnswer(request);
 }

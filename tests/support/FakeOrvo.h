@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -101,9 +100,6 @@ class FakeOrvo : public QObject {
 
   FakeHttpServer server_;
   bool listening_ = false;
-  // What the server itself will answer: standing answers, and one-shot answers not used yet.
-  QSet<QPair<QByteArray, QString>> standing_;
-  QHash<QPair<QByteArray, QString>, int> queued_;
   bool serving_ = false;
   SampleStudio sample_;
   int revisionEveryMs_ = 4000;
