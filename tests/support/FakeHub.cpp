@@ -1,8 +1,7 @@
 #include "support/FakeHub.h"
 
 #include "core/Forvale.h"
-
-#include <QJsonDocument>
+#include "core/Json.h"
 
 namespace veldin::test {
 
@@ -75,25 +74,24 @@ QByteArray FakeHub::jsonApiList(const QString& type, const QList<QPair<QString, 
   QJsonArray data;
   for (const auto& [id, attributes] : rows)
     data.append(QJsonObject{{"type", type}, {"id", id}, {"attributes", attributes}});
-  return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+  return json::sortedCompact(QJsonObject{{"data", data}});
 }
 
 QByteArray FakeHub::jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes) {
   const QJsonObject row{{"type", type}, {"id", id}, {"attributes", attributes}};
-  return QJsonDocument(QJsonObject{{"data", row}}).toJson(QJsonDocument::Compact);
+  return json::sortedCompact(QJsonObject{{"data", row}});
 }
 
 QByteArray FakeHub::jsonApiError(const QString& title) {
-  return QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"title", title}}}}})
-      .toJson(QJsonDocument::Compact);
+  return json::sortedCompact(QJsonObject{{"errors", QJsonArray{QJsonObject{{"title", title}}}}});
 }
 
 QByteArray FakeHub::spaces(const QJsonArray& rows) {
-  return QJsonDocument(QJsonObject{{"spaces", rows}}).toJson(QJsonDocument::Compact);
+  return json::sortedCompact(QJsonObject{{"spaces", rows}});
 }
 
 QByteArray FakeHub::topics(const QJsonArray& rows) {
-  return QJsonDocument(QJsonObject{{"topics", rows}}).toJson(QJsonDocument::Compact);
+  return json::sortedCompact(QJsonObject{{"topics", rows}});
 }
 
 }  // namespace veldin::test

@@ -9,15 +9,10 @@ namespace veldin::test {
 
 namespace {
 
-QByteArray compact(const QJsonValue& value) {
-  if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-  return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-FakeResponse ok(const QJsonObject& body) { return FakeResponse::json(200, compact(body)); }
+FakeResponse ok(const QJsonObject& body) { return FakeResponse::json(200, json::sortedCompact(body)); }
 
 FakeResponse error(int status, const QString& text) {
-  return FakeResponse::json(status, compact(QJsonObject{{"error", text}}));
+  return FakeResponse::json(status, json::sortedCompact(QJsonObject{{"error", text}}));
 }
 
 QStringList segmentsOf(const QString& path) {
