@@ -582,12 +582,6 @@ QList<DocSpan> spans(const QString& line) {
   return out;
 }
 
-QString plainText(const QList<DocSpan>& spans) {
-  QString out;
-  for (const auto& span : spans) out += span.text;
-  return out;
-}
-
 }  // namespace DocMarkdown
 
 namespace DocsLink {

@@ -88,8 +88,6 @@ QList<DocBlock> blocks(const QString& text);
 // One line (or paragraph) of inline Markdown as styled runs: emphasis, strong, strikethrough,
 // code and links; white space kept; "<u>" and "</u>" dropped. No text is ever lost.
 QList<DocSpan> spans(const QString& line);
-// The runs' text without styles.
-QString plainText(const QList<DocSpan>& spans);
 }  // namespace DocMarkdown
 
 namespace DocsLink {

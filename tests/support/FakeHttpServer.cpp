@@ -168,7 +168,6 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
   disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
   asked_.insert(socket);
   requests_.append(request);
-  emit requestReceived();
   respond(socket, request);
 }
 

@@ -103,9 +103,6 @@ class FakeHttpServer : public QObject {
   // and keep it idle.
   int openConnections() const;
 
- signals:
-  void requestReceived();
-
  private:
   struct Connection;
   void onNewConnection();

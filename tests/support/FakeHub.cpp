@@ -77,11 +77,6 @@ QByteArray FakeHub::jsonApiList(const QString& type, const QList<QPair<QString, 
   return json::sortedCompact(QJsonObject{{"data", data}});
 }
 
-QByteArray FakeHub::jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes) {
-  const QJsonObject row{{"type", type}, {"id", id}, {"attributes", attributes}};
-  return json::sortedCompact(QJsonObject{{"data", row}});
-}
-
 QByteArray FakeHub::jsonApiError(const QString& title) {
   return json::sortedCompact(QJsonObject{{"errors", QJsonArray{QJsonObject{{"title", title}}}}});
 }

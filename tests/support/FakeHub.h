@@ -74,7 +74,6 @@ class FakeHub {
   // JSON:API answers of the hub.
   static FakeResponse jsonApi(int status, const QByteArray& body);
   static QByteArray jsonApiList(const QString& type, const QList<QPair<QString, QJsonObject>>& rows);
-  static QByteArray jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes);
   static QByteArray jsonApiError(const QString& title);
   // The forum's list envelopes: {"spaces": [...]} and {"topics": [...]}.
   static QByteArray spaces(const QJsonArray& rows);
