@@ -71,10 +71,14 @@ TransportError Http::transportError(QNetworkReply* reply) {
       return {TransportError::Kind::connectionClosed,
               QStringLiteral("la connexion a été coupée")};
     case E::TimeoutError:
-      return {TransportError::Kind::timedOut, QStringLiteral("la requête a expiré")};
+      return Http::timedOut();
     default:
       return {TransportError::Kind::other, reply->errorString()};
   }
+}
+
+TransportError Http::timedOut() {
+  return {TransportError::Kind::timedOut, QStringLiteral("la requête a expiré")};
 }
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
@@ -156,8 +160,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
 
   timer.stop();
   if (request.cancel) request.cancel->detach(raw);
-  if (timedOut)
-    throw TransportError(TransportError::Kind::timedOut, QStringLiteral("la requête a expiré"));
+  if (timedOut) throw Http::timedOut();
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

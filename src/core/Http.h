@@ -125,6 +125,8 @@ namespace Http {
 
 // The transport error of a reply that ended without an HTTP answer.
 TransportError transportError(QNetworkReply* reply);
+// The transport error of a request that outlasted its time-out.
+TransportError timedOut();
 
 // Whether a host is a loopback address ("localhost", 127.0.0.0/8, ::1).
 bool isLoopback(const QString& host);

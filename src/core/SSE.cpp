@@ -206,8 +206,7 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
 
   // After the reply has ended: throws its failure, if any.
   void throwIfFailed() const {
-    if (timedOut_)
-      throw TransportError(TransportError::Kind::timedOut, QStringLiteral("la requête a expiré"));
+    if (timedOut_) throw Http::timedOut();
     if (request_.cancel && request_.cancel->isCancelled()) throw Cancelled();
     if (reply_->error() == QNetworkReply::NoError) return;
     if (reply_->error() == QNetworkReply::OperationCanceledError) throw Cancelled();
