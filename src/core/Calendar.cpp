@@ -2,6 +2,13 @@
 
 namespace veldin {
 
+namespace {
+// Days from the start of the week holding `day` to `day` (0 on the first weekday).
+int daysIntoWeek(const QDate& day, Qt::DayOfWeek firstWeekday) {
+  return (day.dayOfWeek() - int(firstWeekday) + 7) % 7;
+}
+}  // namespace
+
 Calendar Calendar::paris() {
   return Calendar{QTimeZone(QByteArrayLiteral("Europe/Paris")), Qt::Monday, 4};
 }
@@ -36,8 +43,7 @@ QDateTime Calendar::addDays(const QDateTime& instant, int days) const {
 
 QDateTime Calendar::startOfWeek(const QDateTime& instant) const {
   const QDate d = date(instant);
-  const int back = (d.dayOfWeek() - int(firstWeekday) + 7) % 7;
-  return startOfDay(d.addDays(-back));
+  return startOfDay(d.addDays(-daysIntoWeek(d, firstWeekday)));
 }
 
 int Calendar::weekOfYear(const QDateTime& instant, int* yearOfWeek) const {
@@ -45,7 +51,7 @@ int Calendar::weekOfYear(const QDateTime& instant, int* yearOfWeek) const {
   // The first week of a year is the first week with at least minimumDaysInFirstWeek days in it.
   auto firstWeekStart = [&](int year) {
     const QDate jan1(year, 1, 1);
-    const int back = (jan1.dayOfWeek() - int(firstWeekday) + 7) % 7;
+    const int back = daysIntoWeek(jan1, firstWeekday);
     QDate start = jan1.addDays(-back);
     if (7 - back < minimumDaysInFirstWeek) start = start.addDays(7);
     return start;
