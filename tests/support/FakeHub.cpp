@@ -1,7 +1,7 @@
 #include "support/FakeHub.h"
 
-#include "core/Forvale.h"
-#include "core/Json.h"
+#include "core/hub/Forvale.h"
+#include "core/base/Json.h"
 
 namespace veldin::test {
 

@@ -4,8 +4,8 @@
 // them, so requests are built exactly as in the application and go over real sockets. The fake
 // also stands in for the login keychain (an in-memory store holding the forum key) for its
 // lifetime, and starts with the forum's refused flag cleared.
-#include "core/Http.h"
-#include "core/Tessaret.h"
+#include "core/base/Http.h"
+#include "core/hub/Tessaret.h"
 #include "platform/SecretStore.h"
 #include "support/FakeHttpServer.h"
 

@@ -14,8 +14,8 @@
 #include "support/Await.h"
 #include "support/FakeHttpServer.h"
 
-#include "core/Http.h"
-#include "core/PeskClient.h"
+#include "core/base/Http.h"
+#include "core/orvo/PeskClient.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

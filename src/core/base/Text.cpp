@@ -1,0 +1,70 @@
+#include "core/base/Text.h"
+
+#include <QLocale>
+
+namespace veldin::Text {
+
+QString nfc(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+
+bool same(const QString& a, const QString& b) { return a == b || nfc(a) == nfc(b); }
+
+QString fold(const QString& text) {
+  const QString decomposed = text.normalized(QString::NormalizationForm_D);
+  QString out;
+  out.reserve(decomposed.size());
+  for (qsizetype i = 0; i < decomposed.size(); ++i) {
+    const QChar c = decomposed.at(i);
+    // Marks outside the basic plane come as surrogate pairs: look at the whole code point.
+    if (c.isHighSurrogate() && i + 1 < decomposed.size() && decomposed.at(i + 1).isLowSurrogate()) {
+      const char32_t ucs4 = QChar::surrogateToUcs4(c, decomposed.at(i + 1));
+      if (QChar::category(ucs4) != QChar::Mark_NonSpacing) {
+        out.append(c);
+        out.append(decomposed.at(i + 1));
+      }
+      ++i;
+      continue;
+    }
+    if (c.category() != QChar::Mark_NonSpacing) out.append(c);
+  }
+  return out.toCaseFolded();
+}
+
+bool sameFolded(const QString& a, const QString& b) { return fold(a) == fold(b); }
+
+bool searchContains(const QString& text, const QString& word) {
+  if (word.isEmpty()) return true;
+  return fold(text).contains(fold(word));
+}
+
+bool isHorizontalSpace(QChar c) {
+  return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+bool isLineBreak(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString trimHorizontal(const QString& text) {
+  qsizetype start = 0, end = text.size();
+  while (start < end && isHorizontalSpace(text.at(start))) ++start;
+  while (end > start && isHorizontalSpace(text.at(end - 1))) --end;
+  return text.mid(start, end - start);
+}
+
+bool isBlank(const QString& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return isHorizontalSpace(c) || isLineBreak(c); });
+}
+
+QCollator fileBrowserCollator() {
+  // Qt collates the C locale by code point, without numeric mode: the application speaks French.
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::French, QLocale::France);
+  QCollator collator{locale};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  return collator;
+}
+
+}  // namespace veldin::Text

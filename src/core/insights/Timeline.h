@@ -1,0 +1,47 @@
+#pragma once
+// The release timeline of the studio's family apps: the apps whose update feeds are read, and
+// the fetch of one feed.
+#include "core/base/Http.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace veldin {
+
+namespace Timeline {
+
+// One family app: its product slug (its feed on the update host and its folder in the sites
+// folder) and its display name.
+struct App {
+  QString product{};
+  QString name{};
+
+  friend bool operator==(const App&, const App&) = default;
+};
+
+// The family apps, in the order of fetching, building and grouping.
+const QList<App>& apps();
+
+// User default (text) of the update-feed reader: the update host's address. Taken when it is an
+// https address with a bare host (or http on this machine's loopback); the built-in address
+// otherwise.
+inline const QString updateHostSetting = QStringLiteral("timeline.updateHost");
+
+// The update host's base address, ending in "/": the "timeline.updateHost" user default when it
+// is taken, the built-in address otherwise. Read afresh at each call.
+QUrl updateHost();
+
+// The text of a product's update feed ("<update host>/<product>/appcast.xml"), read with a
+// 5-second time-out; nothing when no address can be formed, the transport fails or the status
+// is anything but 200. Invalid UTF-8 is replaced, never refused. Never throws.
+QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session);
+
+}  // namespace Timeline
+
+}  // namespace veldin
