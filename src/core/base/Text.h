@@ -6,6 +6,7 @@
 // equivalent texts compare equal everywhere.
 #include <QCollator>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ bool isBlank(const QString& text);
 qsizetype graphemeCount(const QString& text);
 // The length, in UTF-16 units, of the text's first character as a person sees it; 0 when empty.
 qsizetype firstGraphemeLength(const QString& text);
+
+// A French list: the parts joined with ", " and " et " before the last ("a, b et c").
+QString joinedList(const QStringList& parts);
 
 // "Sort like the file browser": case-insensitive, runs of digits compared by their value, in the
 // user's locale.
