@@ -38,6 +38,12 @@ QString trimHorizontal(const QString& text);
 // Holds nothing but white space and line breaks (the empty text included).
 bool isBlank(const QString& text);
 
+// The first `count` characters as a person sees them (grapheme clusters), or nothing when the
+// text holds no more than that.
+std::optional<QString> graphemePrefix(const QString& text, qsizetype count);
+// The text cut to `count` grapheme clusters with `mark` appended when it was longer.
+QString cutGraphemes(const QString& text, qsizetype count, const QString& mark);
+
 // "Sort like the file browser": case-insensitive, runs of digits compared by their value, in the
 // user's locale.
 QCollator fileBrowserCollator();
