@@ -1,6 +1,9 @@
 // Test main shared by every suite: an offscreen Qt application and a throwaway home, so no
 // test reads or writes the real user's files, keyring or settings.
 #include <QCoreApplication>
+#ifdef VELDIN_TEST_WIDGETS
+#include <QApplication>
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,7 +44,11 @@ int main(int argc, char** argv) {
   qunsetenv("HTTPS_PROXY");
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
+#ifdef VELDIN_TEST_WIDGETS
+  QApplication app(argc, argv);
+#else
   QCoreApplication app(argc, argv);
+#endif
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
   // Every test starts with an empty in-memory keychain; none reaches the real one.
