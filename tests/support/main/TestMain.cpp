@@ -1,12 +1,15 @@
 // Test main shared by every suite: an offscreen Qt application and a throwaway home, so no
 // test reads or writes the real user's files, keyring or settings.
 #include <QCoreApplication>
-#ifdef VELDIN_TEST_WIDGETS
-#include <QApplication>
-#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef VELDIN_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+using TestApplication = QCoreApplication;
+#endif
 
 #include "platform/SecretStore.h"
 
@@ -44,11 +47,7 @@ int main(int argc, char** argv) {
   qunsetenv("HTTPS_PROXY");
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
-#ifdef VELDIN_TEST_WIDGETS
-  QApplication app(argc, argv);
-#else
-  QCoreApplication app(argc, argv);
-#endif
+  TestApplication app(argc, argv);
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
   // Every test starts with an empty in-memory keychain; none reaches the real one.

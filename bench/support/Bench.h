@@ -1,0 +1,46 @@
+#pragma once
+// What every benchmark shares: a monotonic clock, medians over repeated runs, aligned figures.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The time one call of `f` takes, in milliseconds.
+template <typename F>
+double timeMs(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The median of `runs` timed calls of `f` (one untimed call first warms caches and allocators).
+template <typename F>
+double medianMs(int runs, F&& f) {
+  f();
+  std::vector<double> times;
+  times.reserve(runs);
+  for (int i = 0; i < runs; ++i) times.push_back(timeMs(f));
+  std::sort(times.begin(), times.end());
+  const auto n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Keeps the optimiser from dropping a result nobody reads.
+template <typename T>
+void keep(const T& value) {
+  asm volatile("" : : "g"(&value) : "memory");
+}
+
+inline void title(const std::string& text) { std::printf("\n== %s\n", text.c_str()); }
+
+inline void row(const std::string& label, double ms) { std::printf("  %-40s %10.2f ms\n", label.c_str(), ms); }
+
+inline void ratio(const std::string& label, double value) {
+  std::printf("  %-40s %10.2f x\n", label.c_str(), value);
+}
+
+}  // namespace bench
