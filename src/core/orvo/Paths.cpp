@@ -79,12 +79,14 @@ QUrl folderUrl(const QString& path) {
 QString sitesPath(const Defaults& defaults) {
   if (auto text = configured("VELDIN_SITES", QStringLiteral("paths.sites"), defaults))
     return withoutTrailingSlash(absolute(*text));
-  return withoutTrailingSlash(matchingFolder(absolute(kDefaultSites)));
+  return Paths::builtInSites();
 }
 
 }  // namespace
 
 namespace Paths {
+
+QString builtInSites() { return withoutTrailingSlash(matchingFolder(absolute(kDefaultSites))); }
 
 QUrl sites(const Defaults& defaults) { return folderUrl(sitesPath(defaults)); }
 

@@ -20,6 +20,9 @@ namespace Paths {
 QUrl sites(const Defaults& defaults = Defaults::standard());
 // "VELDIN_UNITE", then "paths.unite", then the sites folder's "qim-unite".
 QUrl unite(const Defaults& defaults = Defaults::standard());
+// The built-in sites folder "~/Documents/SItes" as this machine spells it (the folder whose name
+// matches ignoring case), whatever the settings say. A plain path without a trailing slash.
+QString builtInSites();
 }  // namespace Paths
 
 namespace Changelog {
