@@ -58,6 +58,20 @@ bool isBlank(const QString& text) {
                      [](QChar c) { return isHorizontalSpace(c) || isLineBreak(c); });
 }
 
+qsizetype graphemeCount(const QString& text) {
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (graphemes.toNextBoundary() > 0) ++count;
+  return count;
+}
+
+qsizetype firstGraphemeLength(const QString& text) {
+  if (text.isEmpty()) return 0;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  const qsizetype end = graphemes.toNextBoundary();
+  return end < 0 ? text.size() : end;
+}
+
 QCollator fileBrowserCollator() {
   // Qt collates the C locale by code point, without numeric mode: the application speaks French.
   QLocale locale;

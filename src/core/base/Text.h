@@ -38,6 +38,10 @@ QString trimHorizontal(const QString& text);
 // Holds nothing but white space and line breaks (the empty text included).
 bool isBlank(const QString& text);
 
+// The characters of a text as a person counts them (grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+// The length, in UTF-16 units, of the text's first character as a person sees it; 0 when empty.
+qsizetype firstGraphemeLength(const QString& text);
 // The first `count` characters as a person sees them (grapheme clusters), or nothing when the
 // text holds no more than that.
 std::optional<QString> graphemePrefix(const QString& text, qsizetype count);

@@ -1,6 +1,6 @@
 #include "core/hub/Docs.h"
 
-#include "core/base/ReceivedLink.h"
+#include "platform/ReceivedLink.h"
 #include "core/hub/TessaretEndpoints.h"
 
 #include <QHash>

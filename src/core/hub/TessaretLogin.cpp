@@ -1,6 +1,6 @@
 #include "core/hub/TessaretLogin.h"
 
-#include "core/base/ReceivedLink.h"
+#include "platform/ReceivedLink.h"
 #include "core/hub/Tessaret.h"
 
 #include <QCryptographicHash>

@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef VELDIN_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+using TestApplication = QCoreApplication;
+#endif
 
 #include "platform/SecretStore.h"
 
@@ -41,7 +47,7 @@ int main(int argc, char** argv) {
   qunsetenv("HTTPS_PROXY");
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
-  QCoreApplication app(argc, argv);
+  TestApplication app(argc, argv);
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
   // Every test starts with an empty in-memory keychain; none reaches the real one.

@@ -1,7 +1,7 @@
 #pragma once
-// Links the application receives on its own URL scheme (the sign-in answer, documentation links),
-// read as written. QUrl lower-cases schemes and hosts, and these links are recognised by an exact,
-// case-sensitive scheme and host, so the test reads the text itself.
+// Links that reach an application on a URL scheme (the sign-in answer, documentation links, app
+// links of the studio's apps), read as written. QUrl lower-cases schemes and hosts, and these links
+// are recognised by an exact, case-sensitive scheme and host, so the test reads the text itself.
 #include <QList>
 #include <QString>
 
@@ -9,6 +9,10 @@
 #include <utility>
 
 namespace veldin::ReceivedLink {
+
+// The scheme of a link as written (the text before the first ":", when it is a valid scheme);
+// nothing otherwise. "qim:bug/12" has the scheme "qim" and no host.
+std::optional<QString> scheme(const QString& text);
 
 // The scheme and the host of a link as written ("scheme://[user@]host[:port]…"); nothing when the
 // text has no scheme or no host.

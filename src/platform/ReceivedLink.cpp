@@ -1,11 +1,11 @@
-#include "core/base/ReceivedLink.h"
+#include "platform/ReceivedLink.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace veldin::ReceivedLink {
 
-std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
+std::optional<QString> scheme(const QString& text) {
   const qsizetype colon = text.indexOf(':');
   if (colon <= 0) return std::nullopt;
   const QString scheme = text.left(colon);
@@ -15,6 +15,13 @@ std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
     const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!(letter || (i > 0 && other))) return std::nullopt;
   }
+  return scheme;
+}
+
+std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
+  const auto scheme = ReceivedLink::scheme(text);
+  if (!scheme) return std::nullopt;
+  const qsizetype colon = scheme->size();
   if (text.mid(colon + 1, 2) != QLatin1String("//")) return std::nullopt;
   QString authority = text.mid(colon + 3);
   const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
@@ -27,7 +34,7 @@ std::optional<std::pair<QString, QString>> schemeAndHost(const QString& text) {
     host.truncate(port);
   }
   if (host.isEmpty()) return std::nullopt;
-  return std::pair{scheme, host};
+  return std::pair{*scheme, host};
 }
 
 bool matches(const QString& text, const QString& scheme, const QString& host) {

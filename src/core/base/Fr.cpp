@@ -1,0 +1,90 @@
+#include "core/base/Fr.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace veldin::Fr {
+
+namespace {
+
+const QChar groupSeparator(0x202F);
+const QChar noBreakSpace(0x00A0);
+
+// The digits of |value| as the shortest text that reads back as the same double, in plain
+// positional form: integer digits and fraction digits.
+struct Digits {
+  std::string whole;
+  std::string fraction;
+};
+
+Digits shortest(double value) {
+  char buffer[400];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+  std::string text(buffer, ec == std::errc() ? end : buffer);
+  const auto dot = text.find('.');
+  if (dot == std::string::npos) return {text.empty() ? "0" : text, {}};
+  return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+// Adds one to a run of decimal digits ("199" gives "200", "99" gives "100").
+void increment(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// Rounds the decimal text to `digits` fraction digits, halves to the even neighbour.
+Digits rounded(Digits d, int digits) {
+  const std::size_t keep = std::size_t(std::max(digits, 0));
+  if (d.fraction.size() <= keep) {
+    d.fraction.append(keep - d.fraction.size(), '0');
+    return d;
+  }
+  const std::string dropped = d.fraction.substr(keep);
+  std::string kept = d.whole + d.fraction.substr(0, keep);
+  const char first = dropped.front();
+  const bool restIsZero = dropped.find_first_not_of('0', 1) == std::string::npos;
+  bool up = first > '5' || (first == '5' && !restIsZero);
+  if (first == '5' && restIsZero) up = (kept.back() - '0') % 2 == 1;
+  if (up) increment(kept);
+  const std::size_t wholeSize = kept.size() - keep;
+  return {kept.substr(0, wholeSize), kept.substr(wholeSize)};
+}
+
+QString grouped(const std::string& whole) {
+  QString out;
+  const int n = int(whole.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += groupSeparator;
+    out += QLatin1Char(whole[std::size_t(i)]);
+  }
+  return out;
+}
+
+}  // namespace
+
+QLocale locale() { return QLocale(QLocale::French, QLocale::France); }
+
+QString decimal(double value, int digits) {
+  if (!std::isfinite(value)) return locale().toString(value);
+  const Digits d = rounded(shortest(value), digits);
+  QString text = grouped(d.whole);
+  if (!d.fraction.empty()) text += locale().decimalPoint() + QString::fromStdString(d.fraction);
+  // A value that rounds to zero is written without a sign.
+  const bool zero = (d.whole + d.fraction).find_first_not_of('0') == std::string::npos;
+  if (std::signbit(value) && !zero) text.prepend(QLatin1Char('-'));
+  return text;
+}
+
+QString euros(double value, int digits) {
+  return decimal(value, digits) + noBreakSpace + QChar(0x20AC);
+}
+
+}  // namespace veldin::Fr
