@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 namespace veldin::Text {
 
@@ -55,6 +56,20 @@ QString trimHorizontal(const QString& text) {
 bool isBlank(const QString& text) {
   return std::all_of(text.begin(), text.end(),
                      [](QChar c) { return isHorizontalSpace(c) || isLineBreak(c); });
+}
+
+qsizetype graphemeCount(const QString& text) {
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (graphemes.toNextBoundary() > 0) ++count;
+  return count;
+}
+
+qsizetype firstGraphemeLength(const QString& text) {
+  if (text.isEmpty()) return 0;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  const qsizetype end = graphemes.toNextBoundary();
+  return end < 0 ? text.size() : end;
 }
 
 QCollator fileBrowserCollator() {

@@ -38,6 +38,11 @@ QString trimHorizontal(const QString& text);
 // Holds nothing but white space and line breaks (the empty text included).
 bool isBlank(const QString& text);
 
+// The characters of a text as a person counts them (grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+// The length, in UTF-16 units, of the text's first character as a person sees it; 0 when empty.
+qsizetype firstGraphemeLength(const QString& text);
+
 // "Sort like the file browser": case-insensitive, runs of digits compared by their value, in the
 // user's locale.
 QCollator fileBrowserCollator();
