@@ -88,4 +88,19 @@ QCollator fileBrowserCollator() {
   return collator;
 }
 
+std::optional<QString> graphemePrefix(const QString& text, qsizetype count) {
+  // A cluster holds at least one code unit: a text no longer than `count` units needs no search.
+  if (text.size() <= count) return std::nullopt;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype i = 0; i < count; ++i)
+    if (graphemes.toNextBoundary() < 0) return std::nullopt;
+  if (graphemes.position() >= text.size()) return std::nullopt;
+  return text.left(graphemes.position());
+}
+
+QString cutGraphemes(const QString& text, qsizetype count, const QString& mark) {
+  const auto prefix = graphemePrefix(text, count);
+  return prefix ? *prefix + mark : text;
+}
+
 }  // namespace veldin::Text

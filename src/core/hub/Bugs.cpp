@@ -71,7 +71,10 @@ bool titleBefore(const QString& a, const QString& b) {
 namespace HubJson {
 
 std::optional<QString> text(const QJsonObject& object, const QString& key) {
-  const QJsonValue value = object.value(key);
+  return text(object.value(key));
+}
+
+std::optional<QString> text(const QJsonValue& value) {
   if (!value.isString()) return numberOrFlagText(value);
   const QString s = value.toString();
   if (Text::isBlank(s)) return std::nullopt;

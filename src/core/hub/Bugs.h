@@ -22,6 +22,8 @@ namespace HubJson {
 // A JSON text holding something other than blanks (taken whole), or the decimal text of a number
 // (a boolean counts as 1 or 0); nothing for anything else.
 std::optional<QString> text(const QJsonObject& object, const QString& key);
+// The same rule for one value (missing, null, objects and arrays give nothing).
+std::optional<QString> text(const QJsonValue& value);
 // A row identifier: a JSON text as it is, the decimal text of a number (or boolean); else "".
 QString identifier(const QJsonValue& value);
 // JSON true or false, or the numbers 1 and 0; false for anything else.

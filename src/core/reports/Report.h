@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -64,6 +66,10 @@ struct Report {
     std::optional<QUrl> url;
 
     friend bool operator==(const Attachment&, const Attachment&) = default;
+
+    // One attachment object of a detail or of an upload answer (plain or JSON:API form);
+    // nothing without a usable "id".
+    static std::optional<Attachment> from(const QJsonObject& object);
   };
 
   ReportRef ref;
@@ -125,6 +131,35 @@ struct Report {
   // The Orvo project of the report's product: by hub product over the whole list, then by name;
   // folded comparisons. Nothing for an empty product. (`projectIn`, as the field is `project`.)
   std::optional<qsizetype> projectIndex(const QList<ProjectKeys>& projects) const;
+
+  // --- Detail and brief (ReportDetail.cpp) ---------------------------------------------------
+
+  // The reading rules of detail answers, each on one JSON value that may be missing.
+  // A non-blank text as sent, or a number's or boolean's decimal text.
+  static std::optional<QString> str(const QJsonValue& value);
+  // Seconds or milliseconds since 1970 (a finite number in the dates' range), an internet
+  // date-time, the hub's database form, or a number written as text.
+  static std::optional<QDateTime> date(const QJsonValue& value);
+  // A text address whose scheme is http or https.
+  static std::optional<QUrl> webURL(const QJsonValue& value);
+  // The bytes of a "data:image/…;base64," text.
+  static std::optional<QByteArray> image(const QJsonValue& value);
+  // One console or trail entry as a line: stamp, text, " — " and where; nothing without text.
+  static std::optional<QString> line(const QJsonValue& entry);
+
+  // The report completed with the detail answer of its site; the receiver is unchanged. Throws
+  // a DecodingError when the body is not JSON or lacks the site's object.
+  Report withTrackerDetail(const QByteArray& data) const;
+  Report withTopicDetail(const QByteArray& data) const;
+
+  // Writes the inline screenshot as "<bug|topic>-<id>.<png|jpg|webp>" in `folder` (made the
+  // user's alone) and gives the file's path; nothing without a screenshot. Throws FileError,
+  // also for a reference that is not valid.
+  std::optional<QString> saveScreenshot(const QString& folder) const;
+
+  // The plain-text brief an agent receives for this report; ends with "Ce que je veux :\n".
+  // Everything that comes from the site is quoted as text that is not an instruction.
+  QString brief(const std::optional<QString>& screenshot) const;
   template <typename Project>
   std::optional<Project> projectIn(const QList<Project>& projects) const {
     const auto i = projectIndex(ProjectKeys::of(projects));

@@ -1,0 +1,148 @@
+#include "app/shell/RootWindow.h"
+
+#include "app/shell/Folding.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Placeholder.h"
+
+#include <QHeaderView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace veldin {
+
+namespace {
+constexpr auto kFolded = "sidebar.folded";
+constexpr int kScreenRole = Qt::UserRole + 1;
+}  // namespace
+
+RootWindow::RootWindow(ShellServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("root"));
+  setWindowTitle(QStringLiteral("Veldin"));
+  setMinimumSize(760, 460);
+  resize(1180, 760);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName(QStringLiteral("root.split"));
+  split->setChildrenCollapsible(false);
+  sidebar_ = new QTreeWidget(split);
+  detail_ = new QStackedWidget(split);
+  detail_->setObjectName(QStringLiteral("root.detail"));
+  split->addWidget(sidebar_);
+  split->addWidget(detail_);
+  split->setStretchFactor(1, 1);
+  split->setSizes({180, 1000});
+  setCentralWidget(split);
+
+  buildPages();
+  buildSidebar();
+  setScreen(Screen::dashboard);
+}
+
+RootWindow::~RootWindow() = default;
+
+void RootWindow::buildPages() {
+  for (Screen s : Screens::all()) {
+    QWidget* page = new Placeholder(rawValue(s), icon(s), detail_);
+    page->setObjectName(key(s));
+    pages_.insert(s, page);
+    detail_->addWidget(page);
+  }
+}
+
+void RootWindow::buildSidebar() {
+  sidebar_->setObjectName(QStringLiteral("sidebar"));
+  sidebar_->setAccessibleName(QStringLiteral("Barre latérale"));
+  sidebar_->setColumnCount(2);
+  sidebar_->header()->hide();
+  sidebar_->header()->setStretchLastSection(false);
+  sidebar_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  sidebar_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  sidebar_->setRootIsDecorated(true);
+  sidebar_->setMinimumWidth(160);
+  sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (SidebarGroup g : SidebarGroups::all()) {
+    auto* header = new QTreeWidgetItem(sidebar_);
+    header->setText(0, rawValue(g));
+    header->setFlags(Qt::ItemIsEnabled);
+    QFont font = header->font(0);
+    font.setBold(true);
+    header->setFont(0, font);
+    headers_.insert(g, header);
+    for (Screen s : screens(g)) {
+      auto* row = new QTreeWidgetItem(header);
+      row->setText(0, rawValue(s));
+      row->setIcon(0, Icons::icon(icon(s)));
+      row->setData(0, kScreenRole, int(s));
+      row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+      rows_.insert(s, row);
+    }
+  }
+  syncing_ = true;
+  for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));
+  syncing_ = false;
+  refreshSidebar();
+
+  connect(sidebar_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    if (syncing_) return;
+    for (SidebarGroup g : SidebarGroups::all())
+      if (headers_[g] == item) setOpen(g, true);
+  });
+  connect(sidebar_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    if (syncing_) return;
+    for (SidebarGroup g : SidebarGroups::all())
+      if (headers_[g] == item) setOpen(g, false);
+  });
+  connect(sidebar_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (syncing_ || !item || !item->data(0, kScreenRole).isValid()) return;
+    setScreen(Screen(item->data(0, kScreenRole).toInt()));
+  });
+}
+
+QString RootWindow::folded() const {
+  return services_.defaults.string(QString::fromLatin1(kFolded)).value_or(Folding::initial());
+}
+
+bool RootWindow::isOpen(SidebarGroup group) const { return Folding::isOpen(folded(), group); }
+
+void RootWindow::setOpen(SidebarGroup group, bool open) {
+  services_.defaults.setString(QString::fromLatin1(kFolded), Folding::withOpen(folded(), group, open));
+  syncing_ = true;
+  headers_[group]->setExpanded(isOpen(group));
+  syncing_ = false;
+  refreshSidebar();
+}
+
+int RootWindow::badge(Screen) const { return 0; }
+
+int RootWindow::total(SidebarGroup group) const {
+  int sum = 0;
+  for (Screen s : screens(group)) sum += badge(s);
+  return sum;
+}
+
+void RootWindow::refreshSidebar() {
+  for (Screen s : Screens::all()) {
+    const int n = badge(s);
+    rows_[s]->setText(1, n > 0 ? QString::number(n) : QString());
+  }
+  for (SidebarGroup g : SidebarGroups::all()) {
+    const int n = total(g);
+    headers_[g]->setText(1, !isOpen(g) && n > 0 ? QString::number(n) : QString());
+  }
+}
+
+void RootWindow::setScreen(std::optional<Screen> screen) {
+  const bool changed = screen != screen_;
+  screen_ = screen;
+  detail_->setCurrentWidget(pages_.value(shown()));
+  syncing_ = true;
+  sidebar_->setCurrentItem(rows_.value(shown()));
+  syncing_ = false;
+  if (changed) emit screenChanged();
+}
+
+QWidget* RootWindow::page(Screen screen) const { return pages_.value(screen); }
+
+}  // namespace veldin

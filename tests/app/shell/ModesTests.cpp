@@ -1,0 +1,172 @@
+// The command-line modes: which flag decides, the list form, and the check as a process against
+// the fake Orvo (exact lines and status).
+#include "app/shell/Modes.h"
+#include "app/shell/VeldinApp.h"
+
+#include "support/AppProcess.h"
+#include "support/FakeOrvo.h"
+
+#include "core/base/Calendar.h"
+#include "core/orvo/Models.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+using Mode = VeldinApp::Mode;
+
+namespace {
+
+struct FlagCase {
+  QStringList args;
+  Mode mode;
+  std::optional<QString> snapshot;
+  std::optional<QString> family;
+  bool dark;
+};
+
+TEST(VeldinAppFlags, TheFixedOrderDecidesWhateverTheOrderOfTheArguments) {
+  const QString app = QStringLiteral("/x/veldin");
+  const QList<FlagCase> cases = {
+      {{app}, Mode::launch, {}, {}, false},
+      {{app, "--check", "--shortcuts-json"}, Mode::shortcutsJson, {}, {}, false},
+      {{app, "--snapshot", "/tmp/a.png", "--check"}, Mode::check, {}, {}, false},
+      {{app, "--share-orvo-key", "--check"}, Mode::check, {}, {}, false},
+      // The share line ends the process before the snapshot task runs.
+      {{app, "--snapshot", "/tmp/a.png", "--share-orvo-key"}, Mode::shareKey, "/tmp/a.png", {}, false},
+      {{app, "--snapshot", "/tmp/a.png", "--family", "widgets", "--dark"}, Mode::launch,
+       "/tmp/a.png", "widgets", true},
+      // "--dark" right after "--snapshot" is the path.
+      {{app, "--snapshot", "--dark"}, Mode::launch, "--dark", {}, true},
+      // The last argument: no snapshot, the normal launch.
+      {{app, "--snapshot"}, Mode::launch, {}, {}, false},
+      {{app, "--family", "widgets", "--dark"}, Mode::launch, {}, {}, false},
+      {{app, "--snapshot", "a.png", "--family"}, Mode::launch, "a.png", {}, false},
+      // Whole arguments only.
+      {{app, "--checks", "x--check", "--shortcuts-json=1", "--snapshot-x", "y"}, Mode::launch, {}, {}, false},
+      {{app, "--snapshot", "one.png", "--snapshot", "two.png"}, Mode::launch, "one.png", {}, false},
+  };
+  for (const FlagCase& c : cases) {
+    const VeldinApp::Flags f = VeldinApp::flags(c.args);
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(f.mode, c.mode);
+    EXPECT_EQ(f.snapshot, c.snapshot);
+    EXPECT_EQ(f.family, c.family);
+    EXPECT_EQ(f.dark, c.dark);
+  }
+}
+
+TEST(ModesListForm, QuotesEachElementAndEscapesQuotesAndBackslashes) {
+  EXPECT_EQ(Modes::listForm({}), "[]");
+  EXPECT_EQ(Modes::listForm({"Widgets 2"}), "[\"Widgets 2\"]");
+  EXPECT_EQ(Modes::listForm({"a", "b \"c\"", "d\\e"}), R"(["a", "b \"c\"", "d\\e"])");
+}
+
+QString keyFile() { return QDir::homePath() + "/.config/pesk/api_key"; }
+
+void writeKey(const QString& key) {
+  const QString dir = QDir::homePath() + "/.config/pesk";
+  QDir().mkpath(dir);
+  QFile file(dir + "/api_key");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(key.toUtf8() + "\n");
+}
+
+QProcessEnvironment routedTo(quint16 port) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELDIN_TEST_ORVO_PORT", QString::number(port));
+  return env;
+}
+
+QStringList lines(const QByteArray& out) {
+  return QString::fromUtf8(out).split('\n');
+}
+
+// The sample studio with a fixed month answer (a fraction to drop, no project rows) and a
+// stream that gives revision 42 at once.
+struct SampleOrvo {
+  FakeOrvo orvo;
+  SampleOrvo() {
+    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+    orvo.requireKey("k-test");
+    orvo.on("GET", "/api/v1/costs/by-project",
+            FakeResponse::json(200, R"({"month":"2025-11","total":{"project_id":"","name":"Total","tokens":{"total":0},"est_eur":41.9,"hours":0},"projects":[]})"));
+    orvo.on("GET", "/api/v1/system/updates",
+            FakeResponse::stream(200, {{0, FakeOrvo::event(42)}}, true));
+    writeKey("k-test");
+  }
+};
+
+const QString kSampleHead = QString::fromUtf8(
+    "health: ok\n"
+    "attention: 5\n"
+    " - À approuver · Pousser la branche orvo/run-101 ?\n"
+    " - À approuver · Supprimer les anciens brouillons du hub ?\n"
+    " - Escalade · Choisir le moteur de sauvegarde\n"
+    " - Échec · veldin-nightly-tests\n"
+    " - Échec · watch-assets\n"
+    "produits: 7, familles: [\"Bac à sable 1\", \"Outils 1\", \"Jeux 2\"]\n"
+    "coût 2025-11: 41 €\n"
+    "Essais locaux: 0 missions, 0 runs, 0 €\n"
+    "automatismes: [\"Surveiller les maquettes · Quand ~/Studio/Maquettes change\", "
+    "\"Synchro Tessaret · Toutes les 15 min\", \"Tests de nuit · Chaque jour à 2 h 30\"]\n");
+
+TEST(CheckMode, PrintsEachStepsLineAndTheFirstRevisionThenExitsZero) {
+  SampleOrvo fake;
+  const Finished f = runApp(VELDIN_ROUTED, {"--check"}, routedTo(fake.orvo.port()));
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(QString::fromUtf8(f.out), kSampleHead + "live: revision 42\n");
+  EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+  // The cost asked is this month's; the line shows the month of the answer.
+  const auto costs = fake.orvo.requestsTo("/api/v1/costs/by-project");
+  ASSERT_EQ(costs.size(), 1);
+  EXPECT_EQ(costs[0].queryItems().value(0).second,
+            Products::month(QDateTime::currentDateTimeUtc(), Calendar::current()));
+}
+
+TEST(CheckMode, AStreamThatEndsWithoutAnEventIsAFailure) {
+  SampleOrvo fake;
+  fake.orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, ": hello\n\n"}}));
+  const Finished f = runApp(VELDIN_ROUTED, {"--check"}, routedTo(fake.orvo.port()));
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(QString::fromUtf8(f.out),
+            kSampleHead + QString::fromUtf8("erreur: le flux des changements d’Orvo s’est fermé sans événement\n"));
+}
+
+TEST(CheckMode, StopsAtTheFirstFailingStepWithOrvosSentence) {
+  SampleOrvo fake;
+  fake.orvo.on("GET", "/api/v1/families", FakeResponse::json(500, R"({"error":"base verrouillée"})"));
+  const Finished f = runApp(VELDIN_ROUTED, {"--check", "--snapshot", "x.png"}, routedTo(fake.orvo.port()));
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 1);
+  const QStringList out = lines(f.out);
+  ASSERT_EQ(out.size(), 9);  // health, attention and its five items, the error, the last line end
+  EXPECT_EQ(out[7], QString::fromUtf8("erreur: Orvo a répondu 500 : base verrouillée"));
+  EXPECT_EQ(out[8], "");
+  EXPECT_TRUE(fake.orvo.requestsTo("/api/v1/tasks").isEmpty());
+}
+
+TEST(CheckMode, ARefusedKeyIsTheFirstFailure) {
+  SampleOrvo fake;
+  writeKey("not-the-key");
+  const Finished f = runApp(VELDIN_ROUTED, {"--check"}, routedTo(fake.orvo.port()));
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(QString::fromUtf8(f.out), QString::fromUtf8("erreur: Orvo refuse la clé (401).\n"));
+}
+
+TEST(CheckMode, WithoutAKeyFilePrintsOnlyTheMissingKeyLineAndFails) {
+  QFile::remove(keyFile());
+  const Finished f = runApp(VELDIN_EXECUTABLE, {"--check"});
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(QString::fromUtf8(f.out),
+            "erreur: Clé Orvo introuvable (" + QDir::homePath() + "/.config/pesk/api_key).\n");
+  EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+}
+
+}  // namespace

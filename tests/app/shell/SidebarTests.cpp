@@ -1,0 +1,108 @@
+// The screens and groups as data, the fold state kept in "sidebar.folded", and the main window's
+// sidebar driven off-screen.
+#include "app/shell/Folding.h"
+#include "app/shell/RootWindow.h"
+#include "app/shell/Screen.h"
+
+#include "support/AppProcess.h"
+
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+
+namespace {
+
+TEST(Screens, TitlesGroupsAndOrder) {
+  ASSERT_EQ(Screens::all().size(), 15);
+  EXPECT_EQ(rawValue(Screen::timeline), "Releases");
+  EXPECT_EQ(rawValue(Screen::releases), "Sorties");
+  EXPECT_EQ(screenFromRaw("Bugs & idées"), Screen::bugs);
+  EXPECT_EQ(screenFromRaw("bugs & idées"), std::nullopt);
+  EXPECT_EQ(groupFromRaw(QString::fromUtf8("Aujourd’hui")), SidebarGroup::today);
+  EXPECT_EQ(groupFromRaw("Aujourd'hui"), std::nullopt);
+  // Every screen belongs to exactly one group, the one it names.
+  QList<Screen> seen;
+  for (SidebarGroup g : SidebarGroups::all())
+    for (Screen s : screens(g)) {
+      EXPECT_EQ(group(s), g);
+      seen << s;
+    }
+  EXPECT_EQ(seen.size(), 15);
+  EXPECT_EQ(QSet<Screen>(seen.begin(), seen.end()).size(), 15);
+  EXPECT_EQ(screens(SidebarGroup::today),
+            (QList<Screen>{Screen::dashboard, Screen::today, Screen::bugs, Screen::security}));
+}
+
+TEST(Folding, ReadsAndWritesTheFoldedHeaders) {
+  const QString plus = "Plus";
+  EXPECT_FALSE(Folding::isOpen(Folding::initial(), SidebarGroup::more));
+  EXPECT_TRUE(Folding::isOpen(Folding::initial(), SidebarGroup::today));
+  // Empty pieces fold nothing.
+  const QString sparse = ",Plus,,";
+  for (SidebarGroup g : SidebarGroups::all())
+    EXPECT_EQ(Folding::isOpen(sparse, g), g != SidebarGroup::more);
+  // Folding then unfolding a group leaves the others sorted.
+  const QString two = Folding::withOpen("Plus,Orvo", SidebarGroup::ship, false);
+  EXPECT_EQ(two, "Livrer,Orvo,Plus");
+  EXPECT_EQ(Folding::withOpen(two, SidebarGroup::ship, true), "Orvo,Plus");
+  EXPECT_EQ(Folding::withOpen(plus, SidebarGroup::ship, false), "Livrer,Plus");
+  // The typographic apostrophe is stored as it is and reads back.
+  const QString today = Folding::withOpen("", SidebarGroup::today, false);
+  EXPECT_EQ(today, QString::fromUtf8("Aujourd’hui"));
+  EXPECT_FALSE(Folding::isOpen(today, SidebarGroup::today));
+  // Unknown pieces stay and fold nothing.
+  EXPECT_EQ(Folding::withOpen("Zeta,Plus", SidebarGroup::more, true), "Zeta");
+  QString all = "Plus";
+  for (SidebarGroup g : SidebarGroups::all()) all = Folding::withOpen(all, g, true);
+  EXPECT_EQ(all, "");
+}
+
+struct WindowFixture : ::testing::Test {
+  QTemporaryDir dir;
+  ShellServices services() {
+    ShellServices s;
+    s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
+    return s;
+  }
+};
+
+TEST_F(WindowFixture, ClickingARowShowsItsScreenAndFoldingIsStored) {
+  RootWindow window(services());
+  window.show();
+  EXPECT_EQ(window.minimumSize(), QSize(760, 460));
+  EXPECT_EQ(window.windowTitle(), "Veldin");
+  auto* detail = window.findChild<QStackedWidget*>("root.detail");
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->currentWidget()->objectName(), "screen.dashboard");
+
+  auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+  ASSERT_TRUE(sidebar);
+  QTreeWidgetItem* products = sidebar->topLevelItem(1);
+  ASSERT_EQ(products->text(0), "Produits");
+  QTreeWidgetItem* roadmaps = products->child(1);
+  ASSERT_EQ(roadmaps->text(0), "Feuilles de route");
+  const QRect rect = sidebar->visualItemRect(roadmaps);
+  QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(window.screen(), Screen::roadmaps);
+  EXPECT_EQ(detail->currentWidget()->objectName(), "screen.roadmaps");
+
+  // The "Plus" group starts folded; the others open.
+  EXPECT_FALSE(sidebar->topLevelItem(4)->isExpanded());
+  EXPECT_TRUE(products->isExpanded());
+  sidebar->collapseItem(sidebar->topLevelItem(2));
+  EXPECT_EQ(window.services().defaults.string("sidebar.folded"), "Livrer,Plus");
+  RootWindow again(services());
+  EXPECT_FALSE(again.isOpen(SidebarGroup::ship));
+  EXPECT_FALSE(again.findChild<QTreeWidget*>("sidebar")->topLevelItem(2)->isExpanded());
+
+  window.setScreen(std::nullopt);
+  EXPECT_EQ(detail->currentWidget()->objectName(), "screen.dashboard");
+  EXPECT_EQ(sidebar->currentItem()->text(0), "Tableau de bord");
+}
+
+}  // namespace
