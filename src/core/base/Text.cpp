@@ -72,6 +72,12 @@ qsizetype firstGraphemeLength(const QString& text) {
   return end < 0 ? text.size() : end;
 }
 
+QString joinedList(const QStringList& parts) {
+  if (parts.size() < 2) return parts.join(QString());
+  return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") +
+         parts.last();
+}
+
 QCollator fileBrowserCollator() {
   // Qt collates the C locale by code point, without numeric mode: the application speaks French.
   QLocale locale;

@@ -6,6 +6,7 @@
 // equivalent texts compare equal everywhere.
 #include <QCollator>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <algorithm>
@@ -47,6 +48,9 @@ qsizetype firstGraphemeLength(const QString& text);
 std::optional<QString> graphemePrefix(const QString& text, qsizetype count);
 // The text cut to `count` grapheme clusters with `mark` appended when it was longer.
 QString cutGraphemes(const QString& text, qsizetype count, const QString& mark);
+
+// A French list: the parts joined with ", " and " et " before the last ("a, b et c").
+QString joinedList(const QStringList& parts);
 
 // "Sort like the file browser": case-insensitive, runs of digits compared by their value, in the
 // user's locale.
