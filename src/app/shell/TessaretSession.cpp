@@ -16,6 +16,11 @@ const char* const kKeychainRefused =
 const char* const kNoAnswer =
     "Tessaret ne répond pas. Vérifie ta connexion puis relance « Se connecter avec Tessaret ».";
 
+// The removal holds the store until it ends, even when the session is gone by then.
+QCoro::Task<bool> removeFrom(std::shared_ptr<SecretStore> store, QString account) {
+  co_return co_await store->remove(std::move(account));
+}
+
 }  // namespace
 
 TessaretSession::TessaretSession(Services services, QObject* parent)
@@ -53,10 +58,11 @@ QCoro::Task<void> TessaretSession::finish(QString answer) {
   if (services_.activate) services_.activate();
   const quint64 generation = ++generation_;
   QPointer<TessaretSession> self(this);
+  const SendFunction send = services_.send;
   std::pair<QString, QString> granted;
   try {
     const QString code = attempt.code(answer);
-    granted = co_await attempt.finish(code, services_.send);
+    granted = co_await attempt.finish(code, send);
   } catch (const TessaretLogin::LoginError& e) {
     if (self) setMessage(e.description());
     co_return;
@@ -67,11 +73,12 @@ QCoro::Task<void> TessaretSession::finish(QString answer) {
   if (!self || generation != generation_) co_return;
   const auto& [name, token] = granted;
   // The new token replaces the old one in one write: a refusal leaves the earlier token usable.
-  const bool saved = co_await services_.secrets->write(QString::fromLatin1(account), token.toUtf8());
+  const std::shared_ptr<SecretStore> secrets = services_.secrets;  // outlives this session if need be
+  const bool saved = co_await secrets->write(QString::fromLatin1(account), token.toUtf8());
   if (!self) co_return;
   if (!saved) {
     setMessage(text(kKeychainRefused));
-    const auto held = co_await services_.secrets->read(QString::fromLatin1(account));
+    const auto held = co_await secrets->read(QString::fromLatin1(account));
     if (self) setSignedIn(held.has_value());
     co_return;
   }
@@ -84,7 +91,7 @@ QCoro::Task<void> TessaretSession::finish(QString answer) {
 void TessaretSession::signOut(std::optional<QString> reason) {
   ++generation_;
   // Removal is asynchronous in the keychain; the session is signed out at once either way.
-  QCoro::connect(services_.secrets->remove(QString::fromLatin1(account)), this, [](bool) {});
+  QCoro::connect(removeFrom(services_.secrets, QString::fromLatin1(account)), this, [](bool) {});
   services_.defaults.remove(QString::fromLatin1(nameKey));
   setName(std::nullopt);
   setSignedIn(false);
