@@ -2,7 +2,7 @@
 // the queue keeps, drops or merges each change by the hub's answer.
 #include "core/hub/Triage.h"
 #include "core/hub/TessaretEndpoints.h"
-#include "core/reports/Report.h"
+#include "core/reports/ReportWrites.h"
 
 #include "support/Await.h"
 #include "support/FakeHub.h"
@@ -234,4 +234,15 @@ TEST_F(TriageReplayTest, EditsMadeDuringAReplayAreKept) {
   EXPECT_TRUE(q.key("14"));
   EXPECT_TRUE(q.key("20"));
   EXPECT_EQ(q.duplicates, (QMap<QString, QString>{{"14", "9"}}));
+}
+
+TEST_F(TriageReplayTest, ABugIdentifierThatIsNotANumberIsNeverSent) {
+  TriageQueue q = TriageQueue::read(R"({"changes":[{"update":{"bug":"../7","status":"closed"}},
+      {"duplicate":{"bug":"7?x=1","of":"2"}}],"duplicates":{"7?x=1":"2"}})");
+  const auto r = replay(q);
+  EXPECT_EQ(r.answer, WriteAnswer::refused(TessaretAPI::invalidRef()));
+  EXPECT_EQ(r.refusals.size(), 2);
+  EXPECT_EQ(r.lostDuplicates, QStringList{"7?x=1"});
+  EXPECT_EQ(q, TriageQueue{});
+  EXPECT_EQ(fake.hub.count(), 0);
 }
