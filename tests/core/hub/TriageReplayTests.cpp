@@ -20,17 +20,7 @@ namespace {
 
 const std::optional<QString> none;
 
-struct Sent {
-  QByteArray method;
-  QString path;
-  QByteArray body;
-  QByteArray key;
-  friend bool operator==(const Sent&, const Sent&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Sent& s) {
-    return os << s.method.constData() << ' ' << s.path.toStdString() << ' ' << s.body.constData() << " key "
-              << s.key.constData();
-  }
-};
+using Sent = ReceivedWrite;
 
 class TriageReplayTest : public ::testing::Test {
  protected:
@@ -39,13 +29,9 @@ class TriageReplayTest : public ::testing::Test {
   TriageReplay replay(TriageQueue& queue) { return await(queue.replay("hub-token", fake.sender())); }
 
   QList<Sent> sent() {
-    QList<Sent> out;
-    for (const RecordedRequest& r : fake.hub.requests()) {
+    for (const RecordedRequest& r : fake.hub.requests())
       EXPECT_EQ(r.header("X-Joomla-Token"), QByteArray("hub-token"));
-      out.append({r.method, r.path, r.body, r.header("Idempotency-Key").value_or("")});
-    }
-    fake.hub.clearRequests();
-    return out;
+    return takeWrites(fake.hub);
   }
 
   static QString path(const TessaretAPI::Path& p) { return FakeHub::apiPath(p); }
