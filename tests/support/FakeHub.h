@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace veldin::test {
@@ -93,6 +94,17 @@ class FakeHub {
   // The forum's list envelopes: {"spaces": [...]} and {"topics": [...]}.
   static QByteArray spaces(const QJsonArray& rows);
   static QByteArray topics(const QJsonArray& rows);
+
+  // One part of a multipart/form-data body as the hub reads it.
+  struct FormPart {
+    QString name;      // the form field
+    QString filename;  // as sent
+    QByteArray contentType;
+    QByteArray data;
+  };
+  // The parts of a received multipart body, by the boundary of its Content-Type; nothing when
+  // the body does not follow the format (every line ending CR LF, the closing line last).
+  static std::optional<QList<FormPart>> formParts(const RecordedRequest& request);
 
   // The keychain the fake stands in for (service "veldin").
   FakeKeychain keychain;
