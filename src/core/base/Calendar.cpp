@@ -25,6 +25,23 @@ QDateTime Calendar::startOfDay(const QDate& day) const {
 
 QDateTime Calendar::startOfDay(const QDateTime& instant) const { return startOfDay(date(instant)); }
 
+QDateTime Calendar::instant(const QDate& day, const QTime& time) const {
+  const QDateTime at(day, time, timeZone);
+  if (at.isValid()) return at.toUTC();
+  // Qt gives no instant inside a gap: find the transition the wall-clock time falls into.
+  const qint64 wall = QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
+  const QDateTime probe = QDateTime::fromMSecsSinceEpoch(wall, QTimeZone::utc());
+  QTimeZone::OffsetData t = timeZone.nextTransition(probe.addDays(-2));
+  while (t.atUtc.isValid() && t.atUtc < probe.addDays(2)) {
+    const qint64 at = t.atUtc.toMSecsSinceEpoch();
+    const qint64 before = timeZone.offsetFromUtc(t.atUtc.addSecs(-1));
+    if (at + before * 1000 <= wall && wall < at + qint64(t.offsetFromUtc) * 1000)
+      return t.atUtc.toUTC();
+    t = timeZone.nextTransition(t.atUtc);
+  }
+  return at;
+}
+
 QDateTime Calendar::startOfMonth(const QDateTime& instant) const {
   const QDate d = date(instant);
   return startOfDay(QDate(d.year(), d.month(), 1));

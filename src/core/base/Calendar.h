@@ -23,6 +23,9 @@ struct Calendar {
   // The first instant of the day (or of the given local date) in this calendar's zone.
   QDateTime startOfDay(const QDateTime& instant) const;
   QDateTime startOfDay(const QDate& day) const;
+  // The instant at a wall-clock time of a local day. A time that the day skips (a clock moved
+  // forward) gives the first instant after the gap; a time that occurs twice, the first.
+  QDateTime instant(const QDate& day, const QTime& time) const;
   // The first instant of the instant's month.
   QDateTime startOfMonth(const QDateTime& instant) const;
   // Adds months keeping the local time of day; a day the target month lacks becomes its last

@@ -87,4 +87,20 @@ QString euros(double value, int digits) {
   return decimal(value, digits) + noBreakSpace + QChar(0x20AC);
 }
 
+QString day(const QDateTime& instant, const QTimeZone& zone) {
+  return locale().toString(instant.toTimeZone(zone), QStringLiteral("d MMM yyyy"));
+}
+
+QString monthYear(const QDateTime& instant, const QTimeZone& zone) {
+  return locale().toString(instant.toTimeZone(zone), QStringLiteral("MMM yyyy"));
+}
+
+QString weekdayDay(const QDate& date) {
+  return locale().toString(date, QStringLiteral("dddd d MMM yyyy"));
+}
+
+QString dateTime(const QDateTime& instant, const QTimeZone& zone) {
+  return locale().toString(instant.toTimeZone(zone), QStringLiteral("d MMM yyyy 'à' HH:mm"));
+}
+
 }  // namespace veldin::Fr

@@ -6,8 +6,11 @@
 // QLocale rounds halves away from zero on the binary value and writes a negative amount in
 // parentheses; here the shortest decimal text of the value is rounded, halves to the even
 // neighbour (2.5 € gives "2 €", 0.35 gives "0,4").
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 namespace veldin::Fr {
 
@@ -19,5 +22,15 @@ QString decimal(double value, int digits);
 
 // The amount in euros with exactly `digits` decimals: "1 235 €", "-3,50 €".
 QString euros(double value, int digits);
+
+// Dates as the French locale data writes them, each instant seen in `zone`.
+// "5 janv. 2026": day without leading zero, abbreviated month, year.
+QString day(const QDateTime& instant, const QTimeZone& zone);
+// "mars 2025", "janv. 2025".
+QString monthYear(const QDateTime& instant, const QTimeZone& zone);
+// "jeudi 2 janv. 2025".
+QString weekdayDay(const QDate& date);
+// "2 janv. 2025 à 14:05": abbreviated date with the short time.
+QString dateTime(const QDateTime& instant, const QTimeZone& zone);
 
 }  // namespace veldin::Fr

@@ -20,13 +20,13 @@ void CancelToken::cancel() {
   cancelled_ = true;
   const auto replies = replies_;
   for (const auto& r : replies)
-    if (r) r->abort();
+    if (r) Http::stop(r);
 }
 
 void CancelToken::attach(QNetworkReply* reply) {
   replies_.removeAll(nullptr);
   replies_.append(reply);
-  if (cancelled_) reply->abort();
+  if (cancelled_) Http::stop(reply);
 }
 
 void CancelToken::detach(QNetworkReply* reply) {
@@ -75,6 +75,10 @@ TransportError Http::transportError(QNetworkReply* reply) {
     default:
       return {TransportError::Kind::other, reply->errorString()};
   }
+}
+
+void Http::stop(QNetworkReply* reply) {
+  if (reply->isRunning() && reply->error() == QNetworkReply::NoError) reply->abort();
 }
 
 TransportError Http::timedOut() {
@@ -141,7 +145,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       open(request), [](QNetworkReply* r) {
         // No disconnect(): the reply's own signals tell the network thread to close the channel.
-        if (r->isRunning()) r->abort();
+        Http::stop(r);
         r->deleteLater();
       });
   // Our own timer, so that a time-out is told apart from a cancellation (Qt reports both as
@@ -152,7 +156,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   QNetworkReply* raw = reply.get();
   QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
     timedOut = true;
-    raw->abort();
+    Http::stop(raw);
   });
   if (request.timeout.count() > 0) timer.start(request.timeout);
 

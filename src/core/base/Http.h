@@ -128,6 +128,11 @@ TransportError transportError(QNetworkReply* reply);
 // The transport error of a request that outlasted its time-out.
 TransportError timedOut();
 
+// Aborts a reply that is still running. Qt fails a reply (an error status, a cut connection) a
+// moment before it finishes it; aborting in between would fail it a second time, so a reply
+// that has already failed is left to finish on its own (deleting it stops its request too).
+void stop(QNetworkReply* reply);
+
 // Whether a host is a loopback address ("localhost", 127.0.0.0/8, ::1).
 bool isLoopback(const QString& host);
 

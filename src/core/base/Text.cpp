@@ -72,6 +72,12 @@ qsizetype firstGraphemeLength(const QString& text) {
   return end < 0 ? text.size() : end;
 }
 
+QString joinedList(const QStringList& parts) {
+  if (parts.size() < 2) return parts.join(QString());
+  return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") +
+         parts.last();
+}
+
 QCollator fileBrowserCollator() {
   // Qt collates the C locale by code point, without numeric mode: the application speaks French.
   QLocale locale;
@@ -80,6 +86,21 @@ QCollator fileBrowserCollator() {
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
   return collator;
+}
+
+std::optional<QString> graphemePrefix(const QString& text, qsizetype count) {
+  // A cluster holds at least one code unit: a text no longer than `count` units needs no search.
+  if (text.size() <= count) return std::nullopt;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype i = 0; i < count; ++i)
+    if (graphemes.toNextBoundary() < 0) return std::nullopt;
+  if (graphemes.position() >= text.size()) return std::nullopt;
+  return text.left(graphemes.position());
+}
+
+QString cutGraphemes(const QString& text, qsizetype count, const QString& mark) {
+  const auto prefix = graphemePrefix(text, count);
+  return prefix ? *prefix + mark : text;
 }
 
 }  // namespace veldin::Text

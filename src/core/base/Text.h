@@ -6,6 +6,7 @@
 // equivalent texts compare equal everywhere.
 #include <QCollator>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <algorithm>
@@ -42,6 +43,14 @@ bool isBlank(const QString& text);
 qsizetype graphemeCount(const QString& text);
 // The length, in UTF-16 units, of the text's first character as a person sees it; 0 when empty.
 qsizetype firstGraphemeLength(const QString& text);
+// The first `count` characters as a person sees them (grapheme clusters), or nothing when the
+// text holds no more than that.
+std::optional<QString> graphemePrefix(const QString& text, qsizetype count);
+// The text cut to `count` grapheme clusters with `mark` appended when it was longer.
+QString cutGraphemes(const QString& text, qsizetype count, const QString& mark);
+
+// A French list: the parts joined with ", " and " et " before the last ("a, b et c").
+QString joinedList(const QStringList& parts);
 
 // "Sort like the file browser": case-insensitive, runs of digits compared by their value, in the
 // user's locale.

@@ -76,7 +76,7 @@ QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunctio
 
 }  // namespace
 
-namespace detail {
+namespace transport {
 
 QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send) {
   using Kind = Answer<QByteArray>::Kind;
@@ -92,7 +92,7 @@ QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send) {
   co_return Fetched{Kind::unavailable, {}};
 }
 
-}  // namespace detail
+}  // namespace transport
 
 QCoro::Task<WriteAnswer> write(Path path, QByteArray method, QJsonObject json, QString key,
                                QString token, SendFunction send) {

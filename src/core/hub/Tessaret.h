@@ -100,13 +100,13 @@ struct WriteAnswer {
   friend bool operator==(const WriteAnswer&, const WriteAnswer&) = default;
 };
 
-namespace detail {
+namespace transport {
 struct Fetched {
   Answer<QByteArray>::Kind kind;
   QByteArray body;  // for `ok`: the body to decode
 };
 QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send);
-}  // namespace detail
+}  // namespace transport
 
 // Sends a built request and reads the answer as T (through JsonValue: any type with a
 // `decode`). Hub: 200 decodes, 401 and 403 are signed out, anything else unavailable. Forum:
@@ -114,7 +114,7 @@ QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send);
 // Forvale::refused up to date. A body that does not decode is unavailable.
 template <typename T>
 QCoro::Task<Answer<T>> get(HttpRequest request, SendFunction send = urlSession()) {
-  const detail::Fetched fetched = co_await detail::fetch(std::move(request), std::move(send));
+  const transport::Fetched fetched = co_await transport::fetch(std::move(request), std::move(send));
   if (fetched.kind != Answer<QByteArray>::Kind::ok)
     co_return Answer<T>{static_cast<typename Answer<T>::Kind>(static_cast<int>(fetched.kind)),
                         std::nullopt};

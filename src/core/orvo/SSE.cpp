@@ -157,7 +157,8 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
   ~UpdateReader() {
     if (!reply_) return;
     QObject::disconnect(reply_, nullptr, &idle_, nullptr);
-    if (reply_->isRunning()) reply_->abort();
+    if (request_.cancel) request_.cancel->detach(reply_);
+    Http::stop(reply_);  // deleting alone would keep the connection open
     reply_->deleteLater();
   }
 
@@ -168,7 +169,7 @@ class UpdateReader : public std::enable_shared_from_this<UpdateReader> {
       // Aborting drops what the reply holds: keep the bytes that came but are not read yet.
       saved_ += reply_->readAll();
       timedOut_ = true;
-      reply_->abort();
+      Http::stop(reply_);
     });
     const auto activity = [this] {
       if (reply_->isFinished()) idle_.stop();
@@ -248,8 +249,17 @@ QCoro::AsyncGenerator<StateChange> readUpdates(std::shared_ptr<UpdateReader> rea
     reader->throwIfFailed();
     throw PeskError::http(0, QStringLiteral("flux indisponible"));
   }
-  if (status().toInt() != 200)
+  if (status().toInt() != 200) {
+    // Another answer is read to its end, as every answer is: Qt fails an error status once its
+    // body has come, and a reply let go of before that would be failed a second time. An answer
+    // that goes on past any error text's length is cut.
+    constexpr qsizetype longestAnswer = 1 << 20;
+    for (qsizetype read = 0; !reply->isFinished() && read < longestAnswer;) {
+      read += reader->takeBytes().size();
+      if (!reply->isFinished() && !reader->hasBytes()) co_await reader->activity();
+    }
     throw PeskError::http(status().toInt(), QStringLiteral("flux indisponible"));
+  }
 
   SSEParser parser;
   QByteArray line;

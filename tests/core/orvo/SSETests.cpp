@@ -3,6 +3,7 @@
 #include "core/orvo/PeskClient.h"
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
+#include "support/QtWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,9 @@ TEST_F(UpdatesTest, AStatusOtherThan200EndsTheStream) {
        "Orvo a répondu 302 : flux indisponible"},
       {FakeResponse::json(401, "{}"), 401, "Orvo refuse la clé (401)."},
   };
+  // Qt fails an error answer just before it finishes it: letting go of the stream in between
+  // must not fail the reply a second time.
+  const QtWarnings warnings;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     orvo.enqueue("GET", path, c.response);
@@ -198,6 +202,8 @@ TEST_F(UpdatesTest, AStatusOtherThan200EndsTheStream) {
     EXPECT_EQ(*error, PeskError::http(c.status, "flux indisponible"));
     EXPECT_EQ(error->errorDescription(), QString::fromUtf8(c.sentence));
   }
+  EXPECT_TRUE(spinUntil([&] { return orvo.openConnections() == 0; }));
+  EXPECT_EQ(warnings.seen(), QStringList());
 }
 
 TEST_F(UpdatesTest, DroppingTheStreamClosesTheConnection) {

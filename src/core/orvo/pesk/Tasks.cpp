@@ -39,12 +39,35 @@ QCoro::Task<void> postTask(const PeskClient& client, const QByteArray& body) {
                             EmptyAnswer::success);
 }
 
+// A task as Orvo holds it: the record, and its task object exactly as sent, every member kept
+// (those Veldin does not know included), so that the same task can be created again.
+struct HeldTask {
+  ScheduledTask task;
+  QJsonObject object;
+
+  static HeldTask decode(const JsonValue& v) {
+    return {ScheduledTask::decode(v), v.get<QJsonObject>(QStringLiteral("task"))};
+  }
+
+  // The body that creates this task again: the object as read, without where it came from and
+  // who made it, which Orvo records itself and does not take from a creation.
+  QByteArray body() const {
+    QJsonObject created = object;
+    created.remove(QStringLiteral("source"));
+    created.remove(QStringLiteral("origin"));
+    return json::sortedCompact(created);
+  }
+};
+
+QCoro::Task<HeldTask> heldTask(const PeskClient& client, const QString& id) {
+  return client.send<HeldTask>(client.request({"api", "v1", "tasks", id}));
+}
+
 // Replacing by deleting and creating again, for an Orvo that cannot replace in place. The task
 // is read first so that, should the new one be refused, the task as it was can be put back: a
 // refused creation never leaves the user without the task.
 QCoro::Task<void> recreate(PeskClient client, AutomationDraft draft, QByteArray body) {
-  const ScheduledTask original = co_await taskDetail(client, draft.id);
-  const QByteArray beforeBody = AutomationDraft::editing(original).body();
+  const HeldTask original = co_await heldTask(client, draft.id);
 
   co_await deleteTask(client, draft.id);
   std::exception_ptr refusal;
@@ -58,8 +81,8 @@ QCoro::Task<void> recreate(PeskClient client, AutomationDraft draft, QByteArray 
   // Putting the task back goes on even when the caller gave up: outside its cancellation scope.
   const PeskClient restore(client.apiKey, client.session);
   try {
-    co_await postTask(restore, beforeBody);
-    if (original.active == false) co_await setTaskActive(restore, original.id, false);
+    co_await postTask(restore, original.body());
+    if (original.task.active == false) co_await setTaskActive(restore, original.task.id, false);
   } catch (...) {
     // The refusal of the new task is what the user has to see; nothing more can be done here.
   }
@@ -127,6 +150,32 @@ QCoro::Task<QSet<QString>> takenRefs(PeskClient client) {
     for (const QString& tag : row.tags.value_or(QStringList()))
       if (tag.startsWith(QLatin1String("qim:"))) refs.insert(tag);
   co_return refs;
+}
+
+QCoro::Task<std::optional<RunSummary>> lastRun(PeskClient client, ReportRef ref) {
+  const QList<TaskSummary> rows = co_await taskRows(client);
+  const QString tag = ref.tag();
+  QStringList tagged;
+  for (const TaskSummary& row : rows)
+    if (row.tags && row.tags->contains(tag)) tagged.append(row.id);
+
+  std::optional<ScheduledTask::LastRun> best;
+  for (const QString& id : std::as_const(tagged)) {
+    std::optional<ScheduledTask> task;
+    try {
+      task.emplace(co_await taskDetail(client, id));
+    } catch (const Cancelled&) {
+      throw;
+    } catch (...) {
+      continue;  // a task that cannot be read is passed over
+    }
+    const auto& last = task->lastRun;
+    if (!last || !last->runID) continue;
+    // Equal start times keep the earlier task of the list.
+    if (!best || last->startedAt > best->startedAt) best = last;
+  }
+  if (!best) co_return std::nullopt;
+  co_return co_await runSummary(client, *best->runID);
 }
 
 }  // namespace veldin::Pesk

@@ -198,18 +198,58 @@ TEST_F(EndpointTest, ARefusedRecreationPutsTheTaskBackAsItWas) {
                                      "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
                                      "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
   const auto posts = orvo.requestsTo("/api/v1/tasks");
-  const QByteArray restored =
-      AutomationDraft::editing(PeskDate::decode<ScheduledTask>(originalJson)).body();
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[0].body, draft.body());
-  EXPECT_EQ(posts[1].body, restored);
-  EXPECT_TRUE(restored.contains("make old"));
+  EXPECT_EQ(posts[1].body,
+            R"({"executor":"shell","executor_config":{"command":"make old"},"id":"t1","name":"Tests",)"
+            R"("options":{"retries":1,"timeout":"20m"},"trigger":{"schedule":"0 6 * * *","type":"cron"}})");
 
   // When putting it back fails too, the refusal of the change is still what the user sees.
   orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad schedule"})"));
   orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::drop());
   EXPECT_EQ(errorAs<PeskError>(failureOf(Pesk::updateTask(client, draft))),
             PeskError::http(400, "bad schedule"));
+}
+
+TEST_F(EndpointTest, ARefusedRecreationPutsBackEveryMemberOfTheTaskOrvoHeld) {
+  // A task no draft could write: a description, settings beyond the command, a webhook, another
+  // executor, its own tags and a member Veldin does not know. Where it came from is Orvo's to say.
+  const QByteArray held =
+      R"({"task":{"id":"t1","name":"Audit","description":"npm audit sur Tobrin, deux fois par jour.",)"
+      R"("executor":"codex","executor_config":{"command":"npm audit","cwd":"/srv/tobrin","max_lines":400},)"
+      R"("trigger":{"type":"webhook"},"tags":["audit"],"agent":{"role":"sec"},"persist":false,)"
+      R"("options":{"timeout":"15m","retries":2},"notify":{"on":["failure"]},)"
+      R"("source":"runtime","origin":"api"},"active":false,"next_run":null})";
+  orvo.on("PUT", "/api/v1/tasks/t1", FakeResponse::empty(405));
+  orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, held));
+  orvo.on("DELETE", "/api/v1/tasks/t1", FakeResponse::json(200, "{}"));
+  orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad executor"})"));
+  orvo.on("POST", "/api/v1/tasks", FakeResponse::json(200, "{}"));
+  orvo.on("POST", "/api/v1/tasks/t1/deactivate", FakeResponse::json(200, "{}"));
+
+  EXPECT_EQ(errorAs<PeskError>(failureOf(Pesk::updateTask(client, draft))),
+            PeskError::http(400, "bad executor"));
+  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                     "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
+  const auto posts = orvo.requestsTo("/api/v1/tasks");
+  ASSERT_EQ(posts.size(), 2);
+  EXPECT_EQ(posts[1].body,
+            R"({"agent":{"role":"sec"},"description":"npm audit sur Tobrin, deux fois par jour.",)"
+            R"("executor":"codex","executor_config":{"command":"npm audit","cwd":"/srv/tobrin","max_lines":400},)"
+            R"("id":"t1","name":"Audit","notify":{"on":["failure"]},"options":{"retries":2,"timeout":"15m"},)"
+            R"("persist":false,"tags":["audit"],"trigger":{"type":"webhook"}})");
+  expectRequest(posts[1], "POST", "/api/v1/tasks");
+
+  // An active task is put back without being switched off.
+  orvo.server().clearRequests();
+  QByteArray active = held;
+  active.replace(R"("active":false)", R"("active":true)");
+  orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, active));
+  orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad executor"})"));
+  failureOf(Pesk::updateTask(client, draft));
+  EXPECT_EQ(sent(orvo).last(), "POST /api/v1/tasks");
+  EXPECT_EQ(orvo.requestsTo("/api/v1/tasks").value(1).body, posts[1].body);
 }
 
 TEST_F(EndpointTest, ARecreationThatCannotStartDeletesNothing) {

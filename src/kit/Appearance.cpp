@@ -1,0 +1,61 @@
+#include "kit/Appearance.h"
+
+#include <QWidget>
+
+namespace qim {
+
+Appearance Appearance::light() {
+  return Appearance{false, QColor(0x80, 0x80, 0x85), QColor(Qt::white), false};
+}
+
+Appearance Appearance::darkAppearance() {
+  return Appearance{true, QColor(0x98, 0x98, 0x9D), QColor(0x1E, 0x1E, 0x1E), false};
+}
+
+Appearance Appearance::forDark(bool dark) { return dark ? darkAppearance() : light(); }
+
+QColor Appearance::primary() const { return dark ? QColor(0xEB, 0xEB, 0xF0) : QColor(0x1D, 0x1D, 0x1F); }
+
+QColor Appearance::window() const { return dark ? QColor(0x2B, 0x2B, 0x2D) : QColor(0xEC, 0xEC, 0xEE); }
+
+QPalette Appearance::palette() const {
+  QPalette p;
+  const QColor text = primary();
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::Window, window());
+    p.setColor(group, QPalette::WindowText, text);
+    p.setColor(group, QPalette::Base, textBackground);
+    p.setColor(group, QPalette::AlternateBase, dark ? QColor(0x26, 0x26, 0x28) : QColor(0xF5, 0xF5, 0xF7));
+    p.setColor(group, QPalette::Text, text);
+    p.setColor(group, QPalette::ButtonText, text);
+    p.setColor(group, QPalette::Button, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFA, 0xFA, 0xFA));
+    p.setColor(group, QPalette::BrightText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    p.setColor(group, QPalette::PlaceholderText, secondary);
+    p.setColor(group, QPalette::ToolTipBase, textBackground);
+    p.setColor(group, QPalette::ToolTipText, text);
+    p.setColor(group, QPalette::Light, dark ? QColor(0x48, 0x48, 0x4A) : QColor(Qt::white));
+    p.setColor(group, QPalette::Midlight, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xE0, 0xE0, 0xE2));
+    p.setColor(group, QPalette::Mid, dark ? QColor(0x2E, 0x2E, 0x30) : QColor(0xC0, 0xC0, 0xC4));
+    p.setColor(group, QPalette::Dark, dark ? QColor(0x1A, 0x1A, 0x1C) : QColor(0x9A, 0x9A, 0x9E));
+    p.setColor(group, QPalette::Shadow, QColor(0, 0, 0, dark ? 160 : 90));
+    p.setColor(group, QPalette::Highlight, QColor(0x2F, 0x6F, 0xE0));
+    p.setColor(group, QPalette::HighlightedText, QColor(Qt::white));
+    p.setColor(group, QPalette::Link, dark ? QColor(0x5A, 0x9C, 0xFF) : QColor(0x1A, 0x5F, 0xD0));
+  }
+  p.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
+  p.setColor(QPalette::Disabled, QPalette::Text, secondary);
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
+  p.setColor(QPalette::Disabled, QPalette::Window, window());
+  p.setColor(QPalette::Disabled, QPalette::Base, textBackground);
+  return p;
+}
+
+void applyAppearance(QWidget* root, const Appearance& appearance) {
+  if (!root) return;
+  root->setPalette(appearance.palette());
+  if (auto* themed = dynamic_cast<Themed*>(root)) themed->setAppearance(appearance);
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* themed = dynamic_cast<Themed*>(child)) themed->setAppearance(appearance);
+}
+
+}  // namespace qim

@@ -1,0 +1,39 @@
+#pragma once
+// How the kit's views look: light or dark, the secondary grey of faint lines and captions, the
+// background behind text, and whether transparency is reduced. Qt 6.4 cannot switch the system's
+// colour scheme, so the kit holds its own light and dark palettes and every kit view is given
+// its appearance.
+#include <QColor>
+#include <QPalette>
+
+class QWidget;
+
+namespace qim {
+
+struct Appearance {
+  bool dark = false;
+  QColor secondary;       // secondary content: faint lines, captions
+  QColor textBackground;  // behind text and content
+  bool reduceTransparency = false;
+
+  static Appearance light();
+  static Appearance darkAppearance();
+  static Appearance forDark(bool dark);
+
+  QColor primary() const;  // primary content (text)
+  QColor window() const;   // window background
+  // The kit's palette for this appearance.
+  QPalette palette() const;
+};
+
+// Implemented by the kit's views, so that one call dresses a whole tree.
+class Themed {
+ public:
+  virtual ~Themed() = default;
+  virtual void setAppearance(const Appearance& appearance) = 0;
+};
+
+// Gives `root` the appearance's palette and hands the appearance to every kit view in it.
+void applyAppearance(QWidget* root, const Appearance& appearance);
+
+}  // namespace qim

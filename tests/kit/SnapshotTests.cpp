@@ -1,0 +1,93 @@
+#include "kit/Snapshot.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "kit/AppIdentity.h"
+#include "support/Await.h"
+
+using namespace qim;
+
+namespace {
+
+// A view whose height depends on its width, like a dashboard's wrapped text.
+QWidget* wrappingView() {
+  auto* view = new QWidget;
+  auto* column = new QVBoxLayout(view);
+  auto* text = new QLabel(QString(40, 'x').append(' ').repeated(30));
+  text->setWordWrap(true);
+  column->addWidget(text);
+  return view;
+}
+
+}  // namespace
+
+TEST(Snapshot, WritesTwicePointsWideLightOrDark) {
+  QTemporaryDir dir;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    std::unique_ptr<QWidget> view(wrappingView());
+    const QString path = dir.filePath(dark ? "dark.png" : "light.png");
+    writeSnapshot(view.get(), 1180, dark, path);
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 2360);
+    EXPECT_EQ(image.height() % 2, 0);
+    EXPECT_GT(image.height(), 0);
+    EXPECT_EQ(image.pixelColor(2, 2), Appearance::forDark(dark).window());
+    EXPECT_FALSE(view->isVisible());
+  }
+}
+
+TEST(Snapshot, HeightFollowsTheWidth) {
+  QTemporaryDir dir;
+  std::unique_ptr<QWidget> view(wrappingView());
+  writeSnapshot(view.get(), 300, false, dir.filePath("narrow.png"));
+  writeSnapshot(view.get(), 1180, false, dir.filePath("wide.png"));
+  EXPECT_GT(QImage(dir.filePath("narrow.png")).height(), QImage(dir.filePath("wide.png")).height());
+}
+
+TEST(Snapshot, MissingFolderIsAnErrorAndAnExistingFileIsReplaced) {
+  QTemporaryDir dir;
+  std::unique_ptr<QWidget> view(wrappingView());
+  const QString missing = dir.filePath("nowhere/shot.png");
+  EXPECT_THROW(writeSnapshot(view.get(), 200, false, missing), SnapshotError);
+  EXPECT_FALSE(QFile::exists(missing));
+  EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
+
+  const QString path = dir.filePath("shot.png");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old bytes, not an image");
+  }
+  writeSnapshot(view.get(), 200, false, path);
+  EXPECT_EQ(QImage(path).width(), 400);
+}
+
+TEST(Snapshot, ACancelledWindowCaptureWritesNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("window.png");
+  auto cancel = std::make_shared<SnapshotCancel>();
+  auto task = writeWindowSnapshot(new QLabel(QStringLiteral("Fenêtre")), QSize(300, 200), false, path, cancel);
+  QTimer::singleShot(0, cancel.get(), &SnapshotCancel::cancel);
+  EXPECT_THROW(veldin::test::await(std::move(task), std::chrono::seconds(1)), Cancelled);
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(Snapshot, AWindowCaptureWritesWhatTheWindowDrew) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("window.png");
+  auto* view = new AppBackdrop(AppIdentity::wesk());
+  veldin::test::await(writeWindowSnapshot(view, QSize(300, 200), true, path));
+  const QImage image(path);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 300);  // the offscreen screen's own scale, 1
+  EXPECT_EQ(image.pixelColor(150, 3), AppIdentity::wesk().accent);
+  delete view->window();
+}
