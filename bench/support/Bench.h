@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace bench {
 
 // The time one call of `f` takes, in milliseconds.
@@ -33,6 +37,17 @@ double medianMs(int runs, F&& f) {
 template <typename T>
 void keep(const T& value) {
   asm volatile("" : : "g"(&value) : "memory");
+}
+
+// Fixes the C library's allocation thresholds, which otherwise move with the sizes freed: the
+// same work then takes twice as long from one size to the next, whatever the code does. For
+// benchmarks that compare sizes.
+inline void steadyAllocator() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
 }
 
 inline void title(const std::string& text) { std::printf("\n== %s\n", text.c_str()); }

@@ -35,6 +35,50 @@ QUrl FakeHub::route(const QUrl& url) const {
   return out;
 }
 
+std::optional<QList<FakeHub::FormPart>> FakeHub::formParts(const RecordedRequest& request) {
+  const QByteArray type = request.header("Content-Type").value_or(QByteArray());
+  const QByteArray prefix = "multipart/form-data; boundary=";
+  if (!type.startsWith(prefix)) return std::nullopt;
+  const QByteArray boundary = "--" + type.mid(prefix.size());
+  const QByteArray& body = request.body;
+  QList<FormPart> parts;
+  qsizetype at = 0;
+  while (true) {
+    if (body.mid(at, boundary.size()) != boundary) return std::nullopt;
+    at += boundary.size();
+    if (body.mid(at) == "--\r\n") return parts;
+    if (body.mid(at, 2) != "\r\n") return std::nullopt;
+    at += 2;
+    FormPart part;
+    // Header lines up to the empty line.
+    while (true) {
+      const qsizetype end = body.indexOf("\r\n", at);
+      if (end < 0) return std::nullopt;
+      const QByteArray line = body.mid(at, end - at);
+      at = end + 2;
+      if (line.isEmpty()) break;
+      if (line.startsWith("Content-Type: ")) {
+        part.contentType = line.mid(14);
+      } else if (line.startsWith("Content-Disposition: form-data; name=\"")) {
+        const QByteArray rest = line.mid(38);
+        const qsizetype close = rest.indexOf('"');
+        if (close < 0) return std::nullopt;
+        part.name = QString::fromUtf8(rest.left(close));
+        const QByteArray file = rest.mid(close + 1);
+        if (!file.startsWith("; filename=\"") || !file.endsWith('"')) return std::nullopt;
+        part.filename = QString::fromUtf8(file.mid(12, file.size() - 13));
+      } else {
+        return std::nullopt;
+      }
+    }
+    const qsizetype next = body.indexOf("\r\n" + boundary, at);
+    if (next < 0) return std::nullopt;
+    part.data = body.mid(at, next - at);
+    at = next + 2;
+    parts.append(part);
+  }
+}
+
 SendFunction FakeHub::sender() { return session_->sender(); }
 
 QString FakeHub::apiPath(const TessaretAPI::Path& path) {
@@ -75,6 +119,24 @@ QByteArray FakeHub::jsonApiList(const QString& type, const QList<QPair<QString, 
   for (const auto& [id, attributes] : rows)
     data.append(QJsonObject{{"type", type}, {"id", id}, {"attributes", attributes}});
   return json::sortedCompact(QJsonObject{{"data", data}});
+}
+
+void PrintTo(const ReceivedWrite& write, std::ostream* os) {
+  *os << write.method.constData() << ' ' << write.path.toStdString() << ' ' << write.body.constData()
+      << " key " << write.key.constData();
+}
+
+QList<ReceivedWrite> takeWrites(FakeHttpServer& server) {
+  QList<ReceivedWrite> out;
+  for (const RecordedRequest& r : server.requests())
+    out.append({r.method, r.path, r.body, r.header("Idempotency-Key").value_or(QByteArray())});
+  server.clearRequests();
+  return out;
+}
+
+QByteArray FakeHub::jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes) {
+  return json::sortedCompact(
+      QJsonObject{{"data", QJsonObject{{"type", type}, {"id", id}, {"attributes", attributes}}}});
 }
 
 QByteArray FakeHub::jsonApiError(const QString& title) {

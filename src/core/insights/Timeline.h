@@ -3,6 +3,7 @@
 // the fetch of one feed.
 #include "core/base/Http.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -13,6 +14,19 @@
 #include <optional>
 
 namespace veldin {
+
+// One published version of one family app.
+struct TimelineRelease {
+  QString product{};
+  QString app{};
+  QString version{};
+  std::optional<QDateTime> date{};
+  std::optional<QString> notes{};  // the app's CHANGELOG.md section for this version
+
+  friend bool operator==(const TimelineRelease&, const TimelineRelease&) = default;
+  // "<product>/<version>"; not unique when a feed lists a version twice.
+  QString id() const { return product + u'/' + version; }
+};
 
 namespace Timeline {
 

@@ -44,6 +44,21 @@ void write(const QString& path, const QByteArray& data) {
   }
 }
 
+QString writeNew(const QString& folder, const QString& name, const QByteArray& data) {
+  makeFolder(folder);
+  const QDir dir(folder);
+  const QFileInfo info(name);
+  QString stem = info.completeBaseName();
+  if (stem.isEmpty()) stem = QStringLiteral("fichier");
+  const QString extension = info.suffix();
+  QString candidate = name;
+  for (int n = 2; QFileInfo::exists(dir.filePath(candidate)); ++n)
+    candidate = stem + u'-' + QString::number(n) + (extension.isEmpty() ? QString() : u'.' + extension);
+  const QString path = dir.filePath(candidate);
+  write(path, data);
+  return path;
+}
+
 QByteArray read(const QString& path, qint64 limit) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))

@@ -31,6 +31,9 @@ namespace PrivateFiles {
 void makeFolder(const QString& path);
 // Writes the bytes in place of any file of that path, atomically, readable by the user only.
 void write(const QString& path, const QByteArray& data);
+// Writes the bytes as a new file of the folder (made as `makeFolder` does): under `name`, or
+// when taken under the stem with "-2", "-3"… and the same extension. Gives the file's path.
+QString writeNew(const QString& folder, const QString& name, const QByteArray& data);
 // The whole file when it holds at most `limit` bytes; a FileError otherwise (also when it
 // cannot be read).
 QByteArray read(const QString& path, qint64 limit);

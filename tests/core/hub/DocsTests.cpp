@@ -162,6 +162,16 @@ TEST(DocMarkdown, InlineSpans) {
       {"escapes", R"(\*pas penché\* \[x\])", {span("*pas penché* [x]")}},
       {"entities", "&laquo;&nbsp;oui&nbsp;&raquo; &amp; &#233; &inconnu;",
        {span("«\u00A0oui\u00A0» & é &inconnu;")}},
+      {"every named reference of HTML", "&eacute;t&eacute; &agrave; &ccedil;a, &Eacute;cole",
+       {span("été à ça, École")}},
+      {"references beyond the basic plane and of two characters", "&Afr; &NotEqualTilde; &#x1F600;",
+       {span("\U0001D504 \u2242\u0338 \U0001F600")}},
+      {"a reference needs its semicolon", "&eacute &amp", {span("&eacute &amp")}},
+      {"names are case-sensitive and known", "&EACUTE; &Eacute &eacutex; &;", {span("&EACUTE; &Eacute &eacutex; &;")}},
+      {"numeric references", "&#0; &#x110000; &#12345678; &#x; &#65;",
+       {span("\uFFFD \uFFFD &#12345678; &#x; A")}},
+      {"a reference in a link destination", "[doc](https://x.example/caf&eacute;?a=1&amp;b=2)",
+       {span("doc", linkTo("https://x.example/café?a=1&b=2"))}},
       {"white space kept", "  deux  espaces\nligne", {span("  deux  espaces\nligne")}},
       {"other tags stay as text", "<b>gras</b>", {span("<b>gras</b>")}},
       {"empty line", "", {}},
@@ -177,6 +187,32 @@ TEST(DocMarkdown, InlineSpans) {
                       << " link=" << (s.link ? s.link->toString().toStdString() : "-");
     }
   }
+}
+
+TEST(DocMarkdown, LongAndOddLinesKeepEveryCharacter) {
+  // Emphasis nested far deeper than any call stack could follow.
+  const int depth = 20000;
+  QString nested;
+  for (int i = 0; i < depth; ++i) nested += QStringLiteral("*a ");
+  for (int i = 0; i < depth; ++i) nested += QStringLiteral("b*");
+  QString shown;
+  for (const auto& s : DocMarkdown::spans(nested)) shown += s.text;
+  EXPECT_EQ(shown, QString(nested).remove(u'*'));
+
+  // Lone surrogates next to what starts a look-ahead: read as text, nothing lost.
+  const QChar high(0xD800), low(0xDC00);
+  const QString odd = QStringLiteral("<") + high + QStringLiteral("a:b> &") + low +
+                      QStringLiteral("eacute; [x](") + high + QStringLiteral(" y `") + low;
+  QString kept;
+  for (const auto& s : DocMarkdown::spans(odd)) kept += s.text;
+  EXPECT_EQ(kept, odd);
+
+  // Many openers that never close, and many closers without openers.
+  const QString open = QString(3000, u'[') + QString(3000, u'(') + QStringLiteral("[a](b") +
+                       QString(3000, u'`') + QStringLiteral(" x ") + QString(2999, u'`');
+  QString same;
+  for (const auto& s : DocMarkdown::spans(open)) same += s.text;
+  EXPECT_EQ(same, open);
 }
 
 TEST(DocsLink, ProductOfADocumentationLink) {
