@@ -18,4 +18,15 @@ std::function<void(const QUrl&)> OrvoServices::defaultOpenLink() {
   };
 }
 
+bool isHttpStatus(std::exception_ptr error, int status) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const PeskError& e) {
+    return e.isHttp(status);
+  } catch (...) {
+  }
+  return false;
+}
+
 }  // namespace veldin

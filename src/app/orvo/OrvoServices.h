@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 
 namespace veldin {
@@ -29,5 +30,8 @@ struct OrvoServices {
   static std::function<QCoro::Task<void>(std::chrono::milliseconds)> defaultSleep();
   static std::function<void(const QUrl&)> defaultOpenLink();
 };
+
+// Whether the error is Orvo's answer with that HTTP status.
+bool isHttpStatus(std::exception_ptr error, int status);
 
 }  // namespace veldin

@@ -290,14 +290,8 @@ QCoro::Task<void> RunView::follow() {
     if (!state_.summary->run.inProgress()) co_return;
   }
   if (!current()) co_return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const PeskError& e) {
-    if (e.isHttp(404)) state_.error = QString::fromUtf8("Orvo ne connaît pas ce run (peut-être effacé).");
-    else state_.error = PeskError::unreachable(failure);
-  } catch (...) {
-    if (const auto sentence = PeskError::unreachable(failure)) state_.error = sentence;
-  }
+  if (isHttpStatus(failure, 404)) state_.error = QString::fromUtf8("Orvo ne connaît pas ce run (peut-être effacé).");
+  else if (const auto sentence = PeskError::unreachable(failure)) state_.error = sentence;
   render();
 }
 
@@ -310,12 +304,11 @@ QCoro::Task<void> RunView::relaunch(QString taskID, bool withClaude) {
   try {
     const PeskClient client = services_.client();
     newRun = co_await Pesk::runTask(client, taskID, withClaude);
-  } catch (const PeskError& e) {
-    sentence = e.isHttp(404)
+  } catch (...) {
+    const auto error = std::current_exception();
+    sentence = isHttpStatus(error, 404)
                    ? QString::fromUtf8("Cette tâche n’existe plus dans Orvo : on ne peut pas la relancer.")
-                   : QStringLiteral("Relance impossible : ") + e.errorDescription();
-  } catch (const std::exception& e) {
-    sentence = QStringLiteral("Relance impossible : ") + QString::fromUtf8(e.what());
+                   : QStringLiteral("Relance impossible : ") + PeskError::description(error);
   }
   // The new run is started even when the sheet has closed meanwhile; only a live sheet shows it.
   if (!self) co_return;
