@@ -121,6 +121,24 @@ QByteArray FakeHub::jsonApiList(const QString& type, const QList<QPair<QString, 
   return json::sortedCompact(QJsonObject{{"data", data}});
 }
 
+void PrintTo(const ReceivedWrite& write, std::ostream* os) {
+  *os << write.method.constData() << ' ' << write.path.toStdString() << ' ' << write.body.constData()
+      << " key " << write.key.constData();
+}
+
+QList<ReceivedWrite> takeWrites(FakeHttpServer& server) {
+  QList<ReceivedWrite> out;
+  for (const RecordedRequest& r : server.requests())
+    out.append({r.method, r.path, r.body, r.header("Idempotency-Key").value_or(QByteArray())});
+  server.clearRequests();
+  return out;
+}
+
+QByteArray FakeHub::jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes) {
+  return json::sortedCompact(
+      QJsonObject{{"data", QJsonObject{{"type", type}, {"id", id}, {"attributes", attributes}}}});
+}
+
 QByteArray FakeHub::jsonApiError(const QString& title) {
   return json::sortedCompact(QJsonObject{{"errors", QJsonArray{QJsonObject{{"title", title}}}}});
 }

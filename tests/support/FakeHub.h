@@ -40,6 +40,19 @@ class FakeKeychain {
   std::shared_ptr<SecretStore> previous_;
 };
 
+// A request as a site received it, the way write tests compare them: method, path, body and
+// its "Idempotency-Key" (empty when none).
+struct ReceivedWrite {
+  QByteArray method;
+  QString path;
+  QByteArray body;
+  QByteArray key;
+  friend bool operator==(const ReceivedWrite&, const ReceivedWrite&) = default;
+};
+void PrintTo(const ReceivedWrite& write, std::ostream* os);
+// The requests the server received, in order; its record is cleared.
+QList<ReceivedWrite> takeWrites(FakeHttpServer& server);
+
 class FakeHub {
  public:
   FakeHub();
@@ -76,6 +89,8 @@ class FakeHub {
   static FakeResponse jsonApi(int status, const QByteArray& body);
   static QByteArray jsonApiList(const QString& type, const QList<QPair<QString, QJsonObject>>& rows);
   static QByteArray jsonApiError(const QString& title);
+  // A JSON:API single-item answer: {"data": {"type", "id", "attributes"}} (a bug's detail).
+  static QByteArray jsonApiItem(const QString& type, const QString& id, const QJsonObject& attributes);
   // The forum's list envelopes: {"spaces": [...]} and {"topics": [...]}.
   static QByteArray spaces(const QJsonArray& rows);
   static QByteArray topics(const QJsonArray& rows);

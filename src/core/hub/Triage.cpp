@@ -1,7 +1,6 @@
 #include "core/hub/Triage.h"
 
-#include "core/hub/TessaretEndpoints.h"
-#include "core/reports/Report.h"
+#include "core/reports/ReportWrites.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -158,7 +157,6 @@ std::optional<QString> TriageQueue::key(const QString& bug) const {
 // Replay -----------------------------------------------------------------------------------------
 
 QCoro::Task<TriageReplay> TriageQueue::replayCopy(TriageQueue queue, QString token, SendFunction send) {
-  namespace Endpoints = TessaretAPI::Endpoints;
   TriageReplay out;
   std::optional<WriteAnswer> firstRefusal;
   const auto status = std::make_shared<int>(0);
@@ -169,20 +167,12 @@ QCoro::Task<TriageReplay> TriageQueue::replayCopy(TriageQueue queue, QString tok
     const std::optional<QString> storedKey = queue.key(change.bug);
     WriteAnswer answer;
     *status = 0;
+    const ReportRef ref{ReportRef::Source::tracker, change.bug};
     if (change.kind == TriageChange::Kind::duplicate) {
-      const QString note = duplicateNote(change.of);
-      // The key of an internal reply with this text: the note is never posted twice.
-      const QString key = TessaretAPI::actionKey(QStringLiteral("reply"),
-                                                 ReportRef{ReportRef::Source::tracker, change.bug}.slug(),
-                                                 QStringLiteral("internal"), note);
-      const QJsonObject body{{QStringLiteral("body"), note}, {QStringLiteral("internal"), true}};
-      answer = co_await TessaretAPI::write(Endpoints::bugComments(change.bug), "POST", body, key, token,
-                                           sender);
+      // An internal reply: its key is derived from its text, so the note is never posted twice.
+      answer = co_await TessaretAPI::reply(ref, duplicateNote(change.of), true, token, sender);
     } else {
-      QJsonObject body;
-      if (change.status) body.insert(QStringLiteral("status"), *change.status);
-      if (change.gravity) body.insert(QStringLiteral("gravity"), *change.gravity);
-      if (body.isEmpty()) {
+      if (!change.status && !change.gravity) {
         // Nothing to set: the change goes without a word to the hub.
         out.settled.append({change, storedKey, false});
         queue.changes.removeFirst();
@@ -191,7 +181,8 @@ QCoro::Task<TriageReplay> TriageQueue::replayCopy(TriageQueue queue, QString tok
       const QString key = storedKey.value_or(TessaretAPI::actionKey(
           QStringLiteral("triage"), change.bug, change.status.value_or(QString()),
           change.gravity.value_or(QString())));
-      answer = co_await TessaretAPI::write(Endpoints::bug(change.bug), "PATCH", body, key, token, sender);
+      answer = co_await TessaretAPI::update(ref, change.status, change.gravity, std::nullopt, key, token,
+                                            sender);
     }
 
     if (answer == WriteAnswer::done()) {

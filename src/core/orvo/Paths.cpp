@@ -134,11 +134,22 @@ std::optional<QString> headingVersion(QStringView line) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), run.size());
 }
 
-QString unreleased(const QString& text, const QString& released) {
+namespace {
+
+QStringList linesOf(const QString& text) {
   QStringList lines = text.split(u'\n');
   for (QString& line : lines)
     if (line.endsWith(u'\r')) line.chop(1);  // a CR LF ends a line too
-  const auto isHeading = [](const QString& line) { return line.startsWith(QLatin1String("## ")); };
+  return lines;
+}
+
+// A version's heading; "### " subheadings belong to the section above them.
+bool isHeading(const QString& line) { return line.startsWith(QLatin1String("## ")); }
+
+}  // namespace
+
+QString unreleased(const QString& text, const QString& released) {
+  const QStringList lines = linesOf(text);
 
   QStringList collected;
   bool started = false;
@@ -151,6 +162,22 @@ QString unreleased(const QString& text, const QString& released) {
     collected.append(line);
   }
   return collected.join(u'\n').trimmed();
+}
+
+std::optional<QString> entry(const QString& text, const QString& version) {
+  QStringList collected;
+  bool inside = false;
+  for (const QString& line : linesOf(text)) {
+    if (isHeading(line)) {
+      if (inside) break;
+      inside = headingVersion(line) == version;
+      continue;
+    }
+    if (inside) collected.append(line);
+  }
+  const QString section = collected.join(u'\n').trimmed();
+  if (section.isEmpty()) return std::nullopt;
+  return section;
 }
 
 }  // namespace Changelog

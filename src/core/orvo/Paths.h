@@ -33,6 +33,9 @@ std::optional<QString> headingVersion(QStringView line);
 // The entries written above the released version's heading, trimmed; from the first "## "
 // heading on, the whole rest when `released` is empty or no heading carries it.
 QString unreleased(const QString& text, const QString& released);
+// The section of a version: the lines under the first "## " heading that carries exactly that
+// version, up to the next "## " heading, trimmed; nothing when there is none or it is blank.
+std::optional<QString> entry(const QString& text, const QString& version);
 }  // namespace Changelog
 
 }  // namespace veldin

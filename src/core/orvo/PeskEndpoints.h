@@ -16,6 +16,7 @@
 #include "core/orvo/Models.h"
 #include "core/orvo/PeskClient.h"
 #include "core/local/ProjectClock.h"
+#include "core/reports/Report.h"
 #include "core/reports/Roadmap.h"
 #include "core/dashboard/Timing.h"
 
@@ -98,6 +99,10 @@ QCoro::Task<void> updateTask(PeskClient client, AutomationDraft draft);
 QCoro::Task<void> deleteTask(PeskClient client, QString id);
 // Every "qim:" tag of every task: the studio references already handed to an agent.
 QCoro::Task<QSet<QString>> takenRefs(PeskClient client);
+// The summary of the latest run of the tasks tagged with the report's reference; nothing when
+// no tagged task has run. A tagged task that cannot be read is passed over; the task list and
+// the summary fail as they came.
+QCoro::Task<std::optional<RunSummary>> lastRun(PeskClient client, ReportRef ref);
 
 // --- Releases --------------------------------------------------------------------------------
 

@@ -128,6 +128,13 @@ struct Report {
   // weak ordering for a stable sort.
   static bool attentionOrder(const Report& a, const Report& b);
 
+  // The fix loop (core/hub/FixLoop). The public note of a fix: "Corrigé dans <version>.".
+  static QString fixedNote(const QString& version);
+  // "resolved" where the report can take it, else "fixed".
+  QString resolvedStatus() const;
+  // A comment carries the fixed note of exactly this version (2.3.1's note is not 2.3's).
+  bool isFixed(const QString& version) const;
+
   // The Orvo project of the report's product: by hub product over the whole list, then by name;
   // folded comparisons. Nothing for an empty product. (`projectIn`, as the field is `project`.)
   std::optional<qsizetype> projectIndex(const QList<ProjectKeys>& projects) const;

@@ -2,7 +2,7 @@
 // the queue keeps, drops or merges each change by the hub's answer.
 #include "core/hub/Triage.h"
 #include "core/hub/TessaretEndpoints.h"
-#include "core/reports/Report.h"
+#include "core/reports/ReportWrites.h"
 
 #include "support/Await.h"
 #include "support/FakeHub.h"
@@ -20,17 +20,7 @@ namespace {
 
 const std::optional<QString> none;
 
-struct Sent {
-  QByteArray method;
-  QString path;
-  QByteArray body;
-  QByteArray key;
-  friend bool operator==(const Sent&, const Sent&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Sent& s) {
-    return os << s.method.constData() << ' ' << s.path.toStdString() << ' ' << s.body.constData() << " key "
-              << s.key.constData();
-  }
-};
+using Sent = ReceivedWrite;
 
 class TriageReplayTest : public ::testing::Test {
  protected:
@@ -39,13 +29,9 @@ class TriageReplayTest : public ::testing::Test {
   TriageReplay replay(TriageQueue& queue) { return await(queue.replay("hub-token", fake.sender())); }
 
   QList<Sent> sent() {
-    QList<Sent> out;
-    for (const RecordedRequest& r : fake.hub.requests()) {
+    for (const RecordedRequest& r : fake.hub.requests())
       EXPECT_EQ(r.header("X-Joomla-Token"), QByteArray("hub-token"));
-      out.append({r.method, r.path, r.body, r.header("Idempotency-Key").value_or("")});
-    }
-    fake.hub.clearRequests();
-    return out;
+    return takeWrites(fake.hub);
   }
 
   static QString path(const TessaretAPI::Path& p) { return FakeHub::apiPath(p); }
@@ -234,4 +220,15 @@ TEST_F(TriageReplayTest, EditsMadeDuringAReplayAreKept) {
   EXPECT_TRUE(q.key("14"));
   EXPECT_TRUE(q.key("20"));
   EXPECT_EQ(q.duplicates, (QMap<QString, QString>{{"14", "9"}}));
+}
+
+TEST_F(TriageReplayTest, ABugIdentifierThatIsNotANumberIsNeverSent) {
+  TriageQueue q = TriageQueue::read(R"({"changes":[{"update":{"bug":"../7","status":"closed"}},
+      {"duplicate":{"bug":"7?x=1","of":"2"}}],"duplicates":{"7?x=1":"2"}})");
+  const auto r = replay(q);
+  EXPECT_EQ(r.answer, WriteAnswer::refused(TessaretAPI::invalidRef()));
+  EXPECT_EQ(r.refusals.size(), 2);
+  EXPECT_EQ(r.lostDuplicates, QStringList{"7?x=1"});
+  EXPECT_EQ(q, TriageQueue{});
+  EXPECT_EQ(fake.hub.count(), 0);
 }

@@ -58,6 +58,9 @@ struct ReleaseInfo {
   std::optional<ReleaseJob> job;
 
   QString id() const { return projectID; }
+  // The version about to ship, which a fix is marked with: the bumped version, else the next
+  // one once something was published (core/hub/FixLoop).
+  QString shipVersion() const;
 
   // Whether publishing may start: nothing running, at least one check, every check passed.
   static bool canPublish(const QList<ReleaseGate>& gates, bool running);

@@ -64,6 +64,11 @@ struct RunSummary {
   std::optional<QString> branch{};
   std::optional<QString> commit{};
 
+  // The branch and the commit of the agent's work: the fields when Orvo sends them, else what
+  // the agent's closing summary names (core/hub/FixLoop).
+  std::optional<QString> workBranch() const;
+  std::optional<QString> workCommit() const;
+
   friend bool operator==(const RunSummary&, const RunSummary&) = default;
   static RunSummary decode(const JsonValue& v);
 };

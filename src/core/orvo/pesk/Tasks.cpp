@@ -152,4 +152,30 @@ QCoro::Task<QSet<QString>> takenRefs(PeskClient client) {
   co_return refs;
 }
 
+QCoro::Task<std::optional<RunSummary>> lastRun(PeskClient client, ReportRef ref) {
+  const QList<TaskSummary> rows = co_await taskRows(client);
+  const QString tag = ref.tag();
+  QStringList tagged;
+  for (const TaskSummary& row : rows)
+    if (row.tags && row.tags->contains(tag)) tagged.append(row.id);
+
+  std::optional<ScheduledTask::LastRun> best;
+  for (const QString& id : std::as_const(tagged)) {
+    std::optional<ScheduledTask> task;
+    try {
+      task.emplace(co_await taskDetail(client, id));
+    } catch (const Cancelled&) {
+      throw;
+    } catch (...) {
+      continue;  // a task that cannot be read is passed over
+    }
+    const auto& last = task->lastRun;
+    if (!last || !last->runID) continue;
+    // Equal start times keep the earlier task of the list.
+    if (!best || last->startedAt > best->startedAt) best = last;
+  }
+  if (!best) co_return std::nullopt;
+  co_return co_await runSummary(client, *best->runID);
+}
+
 }  // namespace veldin::Pesk
