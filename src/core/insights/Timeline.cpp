@@ -40,13 +40,16 @@ QUrl updateHost() {
   return host;
 }
 
-QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session) {
+QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session,
+                                            std::shared_ptr<CancelToken> cancel) {
   // The slug is one path segment: a slug holding "/" or ".." cannot reach another feed.
   const QUrl url = Http::appendPath(updateHost(), {product, QStringLiteral("appcast.xml")});
   if (!url.isValid() || !session) co_return std::nullopt;
   HttpRequest request;
   request.url = url;
   request.timeout = std::chrono::seconds(5);
+  request.maxBody = maxFeedBytes;
+  request.cancel = std::move(cancel);
   try {
     const HttpResult result = co_await session->send(std::move(request));
     if (!result.isHttp || result.status != 200) co_return std::nullopt;

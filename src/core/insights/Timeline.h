@@ -57,8 +57,14 @@ QUrl updateHost();
 
 // The text of a product's update feed ("<update host>/<product>/appcast.xml"), read with a
 // 5-second time-out; nothing when no address can be formed, the transport fails or the status
-// is anything but 200. Invalid UTF-8 is replaced, never refused. Never throws.
-QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session);
+// is anything but 200, or the body passes `maxFeedBytes`. The request carries no key. Invalid
+// UTF-8 is replaced, never refused. A cancelled `cancel` aborts the read, which then gives
+// nothing. Never throws.
+QCoro::Task<std::optional<QString>> appcast(QString product, std::shared_ptr<HttpSession> session,
+                                            std::shared_ptr<CancelToken> cancel = {});
+
+// The largest feed read: 8 MiB.
+inline constexpr qint64 maxFeedBytes = 8 * 1024 * 1024;
 
 // Product slug → the versions its feed lists, in feed order; only feeds that gave a version.
 using Feeds = QMap<QString, QList<AppcastVersion>>;
