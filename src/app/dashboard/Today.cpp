@@ -197,7 +197,7 @@ QCoro::Task<void> Today::perform(Action action, AttentionItem item) {
     show(done + QString::fromUtf8(" : « ") + item.title + QString::fromUtf8(" »."), true);
   } else {
     insertAt(std::min(index, int(items_.size())), item);
-    show(QString::fromUtf8("Ça n’a pas marché : ") + PeskError::describe(failure) + QStringLiteral(" Réessaie."),
+    show(QString::fromUtf8("Ça n’a pas marché : ") + PeskError::description(failure) + QStringLiteral(" Réessaie."),
          false);
   }
   acting_.remove(item.id);

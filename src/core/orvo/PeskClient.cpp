@@ -55,17 +55,17 @@ QString unreachableLine(const QString& description) {
 std::optional<QString> PeskError::unreachable(const std::exception& error) {
   if (dynamic_cast<const Cancelled*>(&error)) return std::nullopt;
   if (const auto* pesk = dynamic_cast<const PeskError*>(&error)) return pesk->errorDescription();
-  return unreachableLine(veldin::describe(error));
+  return unreachableLine(describe(error));
 }
 
-QString PeskError::describe(std::exception_ptr error) {
+QString PeskError::description(std::exception_ptr error) {
   if (!error) return {};
   try {
     std::rethrow_exception(error);
   } catch (const PeskError& e) {
     return e.errorDescription();
   } catch (const std::exception& e) {
-    return veldin::describe(e);
+    return describe(e);
   } catch (...) {
     return QStringLiteral("erreur inconnue");
   }
