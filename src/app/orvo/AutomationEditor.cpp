@@ -55,6 +55,14 @@ W* named(W* w, const QString& name, const QString& accessible) {
   return w;
 }
 
+// A stack as tall as its shown page, not as its tallest one.
+void fitToCurrent(QStackedWidget* stack) {
+  for (int i = 0; i < stack->count(); ++i)
+    stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                    i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  stack->adjustSize();
+}
+
 }  // namespace
 
 QString AutomationEditor::label(Kind kind) {
@@ -486,11 +494,13 @@ void AutomationEditor::showForm() {
   project_->setCurrentIndex(selected);
   kinds_->button(int(form_.kind))->setChecked(true);
   kindPages_->setCurrentIndex(int(form_.kind));
+  fitToCurrent(kindPages_);
   if (command_->text() != form_.command) command_->setText(form_.command);
   role_->setCurrentIndex(std::max(0, role_->findData(form_.role)));
   if (prompt_->toPlainText() != form_.prompt) prompt_->setPlainText(form_.prompt);
   when_->setCurrentIndex(int(form_.when));
   whenPages_->setCurrentIndex(int(form_.when));
+  fitToCurrent(whenPages_);
   dailyTime_->setTime(form_.time);
   weeklyTime_->setTime(form_.time);
   weekday_->setCurrentIndex(std::max(0, weekday_->findData(form_.weekday)));
