@@ -4,7 +4,12 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 
+#include "app/widgets/Keys.h"
+
 #include <QHeaderView>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -37,6 +42,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
 
   buildPages();
   buildSidebar();
+  buildToolbar();
   setScreen(Screen::dashboard);
 }
 
@@ -144,5 +150,49 @@ void RootWindow::setScreen(std::optional<Screen> screen) {
 }
 
 QWidget* RootWindow::page(Screen screen) const { return pages_.value(screen); }
+
+void RootWindow::buildToolbar() {
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("root.toolbar"));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  addToolBar(Qt::TopToolBarArea, bar);
+  auto* spacer = new QWidget(bar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  bar->addWidget(spacer);
+  const Shortcut& search = Shortcuts::search;
+  auto* action = new QAction(Icons::icon(QStringLiteral("magnifyingglass")), search.title, this);
+  action->setObjectName(QStringLiteral("root.search"));
+  action->setShortcut(Keys::sequence(search));
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setToolTip(search.title + QStringLiteral(" (") + Keys::label(search) + QLatin1Char(')'));
+  connect(action, &QAction::triggered, this, [this] { setSearching(true); });
+  bar->addAction(action);
+  searchButton_ = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+  if (searchButton_) {
+    searchButton_->setObjectName(QStringLiteral("root.searchButton"));
+    searchButton_->setAccessibleName(search.title);
+  }
+}
+
+void RootWindow::setSearching(bool value) {
+  if (searching_ == value) return;
+  searching_ = value;
+  emit searchingChanged();
+}
+
+void RootWindow::bindShortcut(Screen screen, const Shortcut& shortcut, std::function<void()> action) {
+  const QKeySequence keys = Keys::sequence(shortcut);
+  pageActions_[keys][screen] = std::move(action);
+  if (keyShortcuts_.contains(keys)) return;
+  auto* press = new QShortcut(keys, this);
+  press->setContext(Qt::WindowShortcut);
+  connect(press, &QShortcut::activated, this, [this, keys] {
+    const auto& actions = pageActions_[keys];
+    if (auto it = actions.constFind(shown()); it != actions.constEnd() && *it) (*it)();
+  });
+  keyShortcuts_.insert(keys, press);
+}
 
 }  // namespace veldin

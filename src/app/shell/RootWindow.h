@@ -3,13 +3,18 @@
 // and the folded groups' totals, and the detail area that shows the selected screen.
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
+#include "core/local/Shortcuts.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 
+#include <functional>
 #include <optional>
 
+class QShortcut;
 class QStackedWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -39,8 +44,19 @@ class RootWindow final : public QMainWindow {
 
   const ShellServices& services() const { return services_; }
 
+  // Binds a shortcut of the table to one screen: the action runs only while that screen is
+  // shown. Several screens may share one key (the ten "Actualiser" share Ctrl+R): one window
+  // shortcut per key hands the press to the screen on display, so no two actions of one key are
+  // ever active together (Qt would then fire neither).
+  void bindShortcut(Screen screen, const Shortcut& shortcut, std::function<void()> action);
+
+  // The global search palette is open.
+  bool searching() const { return searching_; }
+  void setSearching(bool value);
+
  signals:
   void screenChanged();
+  void searchingChanged();
 
  public slots:
   // Reads the badges again and redraws the sidebar rows and headers.
@@ -48,6 +64,7 @@ class RootWindow final : public QMainWindow {
 
  private:
   void buildSidebar();
+  void buildToolbar();
   void buildPages();
   QString folded() const;
 
@@ -59,6 +76,10 @@ class RootWindow final : public QMainWindow {
   QHash<Screen, QTreeWidgetItem*> rows_;
   QHash<SidebarGroup, QTreeWidgetItem*> headers_;
   bool syncing_ = false;
+  bool searching_ = false;
+  QToolButton* searchButton_ = nullptr;
+  QHash<QKeySequence, QShortcut*> keyShortcuts_;
+  QHash<QKeySequence, QHash<Screen, std::function<void()>>> pageActions_;
 };
 
 }  // namespace veldin

@@ -15,6 +15,9 @@
 
 namespace veldin {
 
+class OpenRef;
+class TessaretSession;
+
 struct ShellServices {
   Defaults defaults = Defaults::standard();
   std::shared_ptr<SecretStore> secrets = SecretStore::shared();
@@ -22,8 +25,12 @@ struct ShellServices {
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
   // Waits; a cancelled wait ends at once (see the reactions of the main window).
   std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+  // The process-wide router and hub session (tests give their own).
+  OpenRef* router = nullptr;
+  TessaretSession* hub = nullptr;
 
-  // The desktop services: the standard defaults, the keychain, the shared session.
+  // The desktop services: the standard defaults, the keychain, the shared session, the
+  // process-wide router and hub session.
   static ShellServices standard();
 };
 

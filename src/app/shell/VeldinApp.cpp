@@ -1,10 +1,20 @@
 #include "app/shell/VeldinApp.h"
 
 #include "app/shell/Modes.h"
+#include "app/shell/OrvoKeyShare.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/ShellServices.h"
+#include "core/local/Shortcuts.h"
+
+#include "app/shell/AppWindows.h"
+#include "app/shell/OpenRef.h"
+#include "app/shell/TessaretSession.h"
+#include "app/shell/Updater.h"
+#include "platform/AppOpener.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -43,6 +53,48 @@ int untilDone(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
   return app.exec();
 }
 
+void bringToFront(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+int launch(QApplication& app, const VeldinApp::Flags&, const LaunchServices& services) {
+  // The launch work, in order: the key share in the background (its line is only kept), the
+  // updater, then the windows.
+  (void)QtConcurrent::run([] { OrvoKeyShare::shared().sync(); });
+  Updater& updater = Updater::shared();
+
+  ShellServices shell = ShellServices::standard();
+  if (services.session) shell.session = services.session();
+  AppWindows::Actions actions;
+  actions.checkForUpdates = [&updater] { updater.checkForUpdates(); };
+  actions.keyShareState = [] { return OrvoKeyShare::shared().state(); };
+  actions.shareKey = [] { return OrvoKeyShare::shared().sync(); };
+  AppWindows windows(shell, std::move(actions));
+  RootWindow* root = windows.root();
+
+  QObject::connect(&updater, &Updater::checked, root, [root](const QString& sentence) {
+    QMessageBox::information(root, QStringLiteral("Mises à jour"), sentence);
+  });
+  OpenRef::Hooks hooks;
+  hooks.checkForUpdates = [root, &updater] {
+    bringToFront(root);
+    updater.checkForUpdates();
+  };
+  hooks.finishSignIn = [root](const QString& answer) {
+    bringToFront(root);
+    QCoro::connect(TessaretSession::shared().finish(answer), root, [] {});
+  };
+  hooks.openApp = [](const QUrl& link) { return AppOpener::shared()->open(link); };
+  hooks.beep = [] { QApplication::beep(); };
+  OpenRef::shared().setHooks(std::move(hooks));
+
+  root->show();
+  return app.exec();
+}
+
 }  // namespace
 
 VeldinApp::Flags VeldinApp::flags(const QStringList& arguments) {
@@ -73,6 +125,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
     case Mode::shortcutsJson: {
       QCoreApplication app(argc, argv);
       identify();
+      Modes::writeOut(ShortcutsFile::json());
       return 0;
     }
     case Mode::check: {
@@ -84,6 +137,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
     case Mode::shareKey: {
       QCoreApplication app(argc, argv);
       identify();
+      Modes::printLine(OrvoKeyShare::shared().sync());
       return 0;
     }
     case Mode::launch:
@@ -94,11 +148,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   identify();
-  ShellServices shell = ShellServices::standard();
-  if (services.session) shell.session = services.session();
-  RootWindow window(std::move(shell));
-  window.show();
-  return app.exec();
+  return launch(app, f, services);
 }
 
 }  // namespace veldin

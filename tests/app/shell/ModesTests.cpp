@@ -7,6 +7,7 @@
 #include "support/FakeOrvo.h"
 
 #include "core/base/Calendar.h"
+#include "core/local/Shortcuts.h"
 #include "core/orvo/Models.h"
 
 #include <QDir>
@@ -157,6 +158,18 @@ TEST(CheckMode, ARefusedKeyIsTheFirstFailure) {
   const Finished f = runApp(VELDIN_ROUTED, {"--check"}, routedTo(fake.orvo.port()));
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(QString::fromUtf8(f.out), QString::fromUtf8("erreur: Orvo refuse la clé (401).\n"));
+}
+
+TEST(ShortcutsJsonMode, PrintsTheTableBytesWithoutANewlineEvenWithCheck) {
+  for (const QStringList& args : {QStringList{"--shortcuts-json"}, QStringList{"--check", "--shortcuts-json"}}) {
+    const Finished f = runApp(VELDIN_EXECUTABLE, args);
+    ASSERT_TRUE(f.ended);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(f.out, ShortcutsFile::json());
+    EXPECT_FALSE(f.out.endsWith('\n'));
+    EXPECT_TRUE(f.out.startsWith('{'));
+    EXPECT_TRUE(f.err.isEmpty());
+  }
 }
 
 TEST(CheckMode, WithoutAKeyFilePrintsOnlyTheMissingKeyLineAndFails) {

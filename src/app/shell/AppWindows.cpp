@@ -1,0 +1,115 @@
+#include "app/shell/AppWindows.h"
+
+#include "app/shell/RootWindow.h"
+#include "app/shell/ShortcutsView.h"
+#include "app/shell/TessaretSettingsView.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Placeholder.h"
+#include "core/local/Shortcuts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+AppWindows::AppWindows(ShellServices services, Actions actions, QObject* parent)
+    : QObject(parent), services_(services), actions_(std::move(actions)),
+      root_(std::make_unique<RootWindow>(std::move(services))) {
+  buildMenus();
+}
+
+AppWindows::~AppWindows() {
+  delete shortcutsWindow_;
+  delete settings_;
+}
+
+QWidget* AppWindows::shortcuts() const { return shortcutsWindow_; }
+
+void AppWindows::buildMenus() {
+  QMenuBar* bar = root_->menuBar();
+  QMenu* app = bar->addMenu(QStringLiteral("Veldin"));
+  app->setObjectName(QStringLiteral("menu.veldin"));
+  auto* update = app->addAction(QString::fromUtf8("Rechercher les mises à jour…"));
+  update->setObjectName(QStringLiteral("menu.updates"));
+  update->setMenuRole(QAction::ApplicationSpecificRole);
+  connect(update, &QAction::triggered, this, [this] {
+    root_->raise();
+    root_->activateWindow();
+    if (actions_.checkForUpdates) actions_.checkForUpdates();
+  });
+  auto* note = app->addAction(QString());
+  note->setObjectName(QStringLiteral("menu.autoInstallNote"));
+  note->setEnabled(false);
+  note->setMenuRole(QAction::NoRole);
+  connect(app, &QMenu::aboutToShow, this, [this, note] {
+    const QString text = actions_.autoInstallNote ? actions_.autoInstallNote() : QString();
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+  });
+  note->setVisible(actions_.autoInstallNote && !actions_.autoInstallNote().isEmpty());
+  app->addSeparator();
+  auto* settings = app->addAction(Shortcuts::settings.title);
+  settings->setObjectName(QStringLiteral("menu.settings"));
+  settings->setShortcut(Keys::sequence(Shortcuts::settings));
+  settings->setMenuRole(QAction::PreferencesRole);
+  connect(settings, &QAction::triggered, this, &AppWindows::showSettings);
+  auto* cheat = app->addAction(Shortcuts::cheatSheet.title);
+  cheat->setObjectName(QStringLiteral("menu.shortcuts"));
+  cheat->setShortcut(Keys::sequence(Shortcuts::cheatSheet));
+  connect(cheat, &QAction::triggered, this, &AppWindows::showShortcuts);
+  app->addSeparator();
+  auto* quit = app->addAction(QStringLiteral("Quitter Veldin"));
+  quit->setObjectName(QStringLiteral("menu.quit"));
+  quit->setMenuRole(QAction::QuitRole);
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+  QMenu* help = bar->addMenu(QStringLiteral("Aide"));
+  help->setObjectName(QStringLiteral("menu.help"));
+  auto* whatsNew = help->addAction(QString::fromUtf8("Quoi de neuf…"));
+  whatsNew->setObjectName(QStringLiteral("menu.whatsNew"));
+  connect(whatsNew, &QAction::triggered, this, [this] {
+    if (actions_.whatsNew) actions_.whatsNew();
+  });
+}
+
+void AppWindows::showShortcuts() {
+  if (!shortcutsWindow_) {
+    auto* view = new ShortcutsView();
+    view->setAttribute(Qt::WA_DeleteOnClose, false);
+    view->setWindowFlag(Qt::Window);
+    shortcutsWindow_ = view;
+  }
+  shortcutsWindow_->show();
+  shortcutsWindow_->raise();
+  shortcutsWindow_->activateWindow();
+}
+
+void AppWindows::showSettings() {
+  if (!settings_) {
+    auto* dialog = new QDialog();
+    dialog->setObjectName(QStringLiteral("settings"));
+    dialog->setWindowTitle(QString::fromUtf8("Réglages"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* tabs = new QTabWidget(dialog);
+    tabs->setObjectName(QStringLiteral("settings.tabs"));
+    tabs->addTab(new Placeholder(QStringLiteral("Notifications"), QStringLiteral("bell.badge"), tabs),
+                 Icons::icon(QStringLiteral("bell.badge")), QStringLiteral("Notifications"));
+    const QString share = actions_.keyShareState ? actions_.keyShareState() : QString();
+    tabs->addTab(new TessaretSettingsView(services_.hub, share, actions_.shareKey, tabs),
+                 Icons::icon(QStringLiteral("person.crop.circle.badge.checkmark")), QStringLiteral("Tessaret"));
+    layout->addWidget(tabs);
+    settings_ = dialog;
+  }
+  settings_->show();
+  settings_->raise();
+  settings_->activateWindow();
+}
+
+}  // namespace veldin

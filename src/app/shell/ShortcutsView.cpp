@@ -1,0 +1,42 @@
+#include "app/shell/ShortcutsView.h"
+
+#include "app/widgets/Keys.h"
+#include "app/widgets/Palette.h"
+#include "core/local/Shortcuts.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace veldin {
+
+ShortcutsView::ShortcutsView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("shortcuts"));
+  setWindowTitle(Shortcuts::cheatSheet.title);
+  setAccessibleName(Shortcuts::cheatSheet.title);
+  setMaximumWidth(560);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(24, 24, 24, 24);
+  grid->setHorizontalSpacing(24);
+  grid->setVerticalSpacing(8);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+  const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  int line = 0;
+  for (const Shortcuts::Row& row : Shortcuts::rows(Shortcuts::all())) {
+    auto* keys = new QLabel(Keys::native(row.keys), this);
+    keys->setTextFormat(Qt::PlainText);
+    keys->setFont(mono);
+    keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Palette::setSecondary(keys);
+    auto* text = new QLabel(row.text, this);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    keys->setAccessibleName(row.keys + QLatin1Char(' ') + row.text);
+    grid->addWidget(keys, line, 0);
+    grid->addWidget(text, line, 1);
+    ++line;
+  }
+  grid->setColumnStretch(1, 1);
+}
+
+}  // namespace veldin

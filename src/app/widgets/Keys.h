@@ -1,0 +1,19 @@
+#pragma once
+// A shortcut of the table as a key sequence of this platform: Command on macOS, Ctrl elsewhere,
+// plus Shift when the shortcut says so. Labels in the window are the platform's own ("Ctrl+K").
+#include "core/local/Shortcuts.h"
+
+#include <QKeySequence>
+#include <QString>
+
+namespace veldin::Keys {
+
+QKeySequence sequence(const Shortcut& shortcut);
+// The platform's label of the sequence ("Ctrl+K"; "⌘K" on macOS).
+QString label(const Shortcut& shortcut);
+
+// A keys text of the table ("⌘K", "⇧⌘N", "⌘R") in this platform's words ("Ctrl+K",
+// "Ctrl+Shift+N"); unchanged on macOS.
+QString native(const QString& keys);
+
+}  // namespace veldin::Keys

@@ -1,0 +1,20 @@
+#pragma once
+// The application's few colours, light and dark, and the text styles built on them.
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace veldin::Palette {
+
+// The warning colour of status lines ("Pas envoyée : …", sign-in failures).
+QColor orange();
+// The secondary text colour of the widget's palette.
+QColor secondary(const QWidget* widget);
+
+// Shows the label's text in the warning colour, or back in the normal one.
+void setWarning(QLabel* label, bool warning);
+void setSecondary(QLabel* label);
+
+}  // namespace veldin::Palette
