@@ -75,7 +75,8 @@ W* byName(QWidget* root, const QString& name) {
 
 // A click on a check box's own indicator (a box stretched wide ignores clicks past its text).
 inline void clickBox(QAbstractButton* box) {
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  const int x = box->layoutDirection() == Qt::RightToLeft ? box->width() - 6 : 6;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
 }
 
 }  // namespace veldin::test
