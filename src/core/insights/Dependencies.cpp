@@ -75,6 +75,11 @@ std::optional<QString> folder(const QString& product, const QString& sites) {
   return base.endsWith(u'/') ? base + product : base + u'/' + product;
 }
 
+bool isApp(const QString& product, const QString& sites) {
+  const auto dir = folder(product, sites);
+  return dir && QFileInfo(*dir + QStringLiteral("/Package.swift")).isFile();
+}
+
 QMap<QString, QString> resolved(const QByteArray& data) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
