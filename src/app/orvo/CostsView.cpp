@@ -1,7 +1,9 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Fr.h"
 #include "core/dashboard/Budgets.h"
@@ -28,8 +30,8 @@ namespace veldin {
 
 namespace {
 
-const QColor accent = QColor::fromRgbF(0.87f, 0.44f, 0.29f);
-const QColor coral = QColor(222, 78, 60);
+const QColor accent = Look::accent();
+const QColor coral = Look::coral();
 
 constexpr int kTargetRole = Qt::UserRole + 1;
 
@@ -79,7 +81,7 @@ void clear(QLayout* layout) {
 
 namespace CostsScreen {
 
-QString euro(double value) { return Fr::euros(value, 0); }
+QString euro(double value) { return Formats::eur(value); }
 
 QString monthName(const QString& month) {
   const QDateTime date = QDateTime::fromString(month + QStringLiteral("-15T12:00:00Z"), Qt::ISODate);
