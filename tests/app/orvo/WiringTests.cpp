@@ -6,7 +6,11 @@
 
 #include "support/Await.h"
 
+#include "app/orvo/AutomationsView.h"
+#include "app/shell/OpenRef.h"
+
 #include <QDialog>
+#include <QTest>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -39,6 +43,32 @@ TEST(OrvoWiring, TheNotificationsTabIsTheNotificationSettings) {
   ASSERT_TRUE(test::spinUntil([&] { return view->state().message.has_value(); }));
   EXPECT_TRUE(view->state().message->startsWith(QString::fromUtf8("Clé Orvo introuvable")));
   windows.settings()->hide();
+}
+
+TEST(OrvoWiring, TheAutomationsScreenAndItsShortcutsActOnlyThere) {
+  QTemporaryDir dir;
+  ShellServices s;
+  s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+  s.secrets = std::make_shared<MemorySecretStore>();
+  OpenRef router;
+  s.router = &router;
+  RootWindow window(s);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* automations = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+  ASSERT_TRUE(automations);
+  // Ctrl+N does nothing on another screen.
+  window.setScreen(Screen::dashboard);
+  QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_FALSE(automations->editorSheet());
+  window.setScreen(Screen::automations);
+  // Shown, the screen loads: without a key file it says so.
+  ASSERT_TRUE(test::spinUntil([&] { return automations->state().loaded; }));
+  EXPECT_TRUE(automations->state().error->startsWith(QString::fromUtf8("Clé Orvo introuvable")));
+  QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(automations->editorSheet());
+  EXPECT_EQ(automations->editorSheet()->windowTitle(), "Nouvel automatisme");
+  automations->editorSheet()->reject();
 }
 
 }  // namespace
