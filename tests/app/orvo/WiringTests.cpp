@@ -9,7 +9,10 @@
 #include "app/orvo/AutomationsView.h"
 #include "app/shell/OpenRef.h"
 
+#include "app/widgets/Icons.h"
+
 #include <QDialog>
+#include <QFile>
 #include <QTest>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +22,14 @@
 using namespace veldin;
 
 namespace {
+
+TEST(OrvoWiring, TheSymbolsAreBundled) {
+  for (const char* name : {"plus", "arrow.clockwise", "ellipsis.circle", "xmark.circle.fill",
+                           "checkmark.circle.fill", "exclamationmark.triangle", "bolt.horizontal.circle"}) {
+    Icons::icon(QString::fromLatin1(name));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"))) << name;
+  }
+}
 
 TEST(OrvoWiring, TheNotificationsTabIsTheNotificationSettings) {
   QTemporaryDir dir;
