@@ -518,27 +518,33 @@ QWidget* DashboardContent::blockers() {
   return w;
 }
 
-QImage renderSnapshot(const Dashboard& board, bool dark) {
+QImage renderSnapshot(const Dashboard& board, bool dark) { return renderSnapshot(board, dark, std::nullopt, {}); }
+
+QImage renderSnapshot(const Dashboard& board, bool dark, const std::optional<Morning>& morning,
+                      const QList<PinnedLine>& pinned) {
   const qim::Appearance appearance = qim::Appearance::forDark(dark);
   qim::AppBackdrop backdrop(qim::AppIdentity::veldin(), appearance.textBackground, appearance);
   auto* padded = new QWidget;
   auto* layout = new QVBoxLayout(padded);
   layout->setContentsMargins(40, 32, 40, 32);
   padded->setPalette(appearance.palette());
-  auto* content = new DashboardContent(board, std::nullopt, {}, {}, padded);
+  auto* content = new DashboardContent(board, morning, pinned, {}, padded);
   layout->addWidget(content);
   backdrop.setContent(padded);
   qim::applyAppearance(&backdrop, appearance);
   // Colours are taken from the palette when the sections are made: make them again in it.
-  content->setBoard(board, std::nullopt, {});
+  content->setBoard(board, morning, pinned);
   const int width = 1180;
   backdrop.setAttribute(Qt::WA_DontShowOnScreen, true);
-  backdrop.resize(width, 800);
+  backdrop.resize(width, 20000);
   backdrop.show();
-  const int height = layout->heightForWidth(width) > 0 ? layout->heightForWidth(width) : padded->sizeHint().height();
-  backdrop.resize(width, height);
   QCoreApplication::processEvents();
-  backdrop.resize(width, std::max(height, padded->layout()->heightForWidth(width)));
+  // As high as the sections reach at that width, with the 32 points under them.
+  int bottom = 0;
+  for (QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (section->isVisibleTo(content)) bottom = std::max(bottom, section->geometry().bottom());
+  backdrop.resize(width, content->mapTo(&backdrop, QPoint(0, bottom)).y() + 1 + 32);
+  QCoreApplication::processEvents();
   QImage image(QSize(width, backdrop.height()) * 2, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
   image.fill(appearance.textBackground);

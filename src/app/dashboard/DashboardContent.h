@@ -89,5 +89,8 @@ class DashboardContent final : public QWidget {
 // The board alone on the application's backdrop, padded 40 by 32, 1180 points wide, at scale 2,
 // light or dark: the picture of the command line's --snapshot.
 QImage renderSnapshot(const Dashboard& board, bool dark);
+// The same with the digest and the pins a screen would show.
+QImage renderSnapshot(const Dashboard& board, bool dark, const std::optional<Morning>& morning,
+                      const QList<PinnedLine>& pinned);
 
 }  // namespace veldin
