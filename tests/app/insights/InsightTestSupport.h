@@ -1,0 +1,62 @@
+#pragma once
+// What the insight screen tests share: finding widgets by accessible name, snapshot paths, a
+// sleeper whose waits the test ends by hand (virtual time), and files in a temporary folder.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace veldin::test {
+
+template <typename W = QWidget>
+W* named(QWidget* root, const QString& name) {
+  for (W* w : root->findChildren<W*>())
+    if (w->accessibleName() == name) return w;
+  return nullptr;
+}
+
+inline QString snapshot(const QString& name) {
+  QDir().mkpath(QStringLiteral(VELDIN_SNAPSHOT_DIR));
+  return QStringLiteral(VELDIN_SNAPSHOT_DIR "/") + name;
+}
+
+inline void writeText(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  f.write(bytes);
+}
+
+// Every wait is recorded and lasts until `advance` passes its end.
+class VirtualTime : public QObject {
+  Q_OBJECT
+ public:
+  std::chrono::milliseconds now{0};
+  QList<std::chrono::milliseconds> waits;
+
+  std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleeper() {
+    return [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
+      waits.append(d);
+      const auto end = now + d;
+      while (now < end) co_await qCoro(this, &VirtualTime::moved);
+    };
+  }
+  void advance(std::chrono::milliseconds d) {
+    now += d;
+    emit moved();
+    QCoreApplication::processEvents();
+  }
+ signals:
+  void moved();
+};
+
+}  // namespace veldin::test
