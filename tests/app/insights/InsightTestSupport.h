@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QLayout>
+#include <QScrollArea>
+
+#include <algorithm>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +38,19 @@ inline void writeText(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
   f.write(bytes);
+}
+
+// A snapshot shows every row: each scroll area grows to its content.
+inline void unrollScrolls(QWidget* root) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (QScrollArea* area : root->findChildren<QScrollArea*>())
+    if (QWidget* inner = area->widget()) {
+      inner->ensurePolished();
+      if (inner->layout()) inner->layout()->activate();
+      const int width = root->width() > 0 ? root->width() : 720;
+      const int height = inner->hasHeightForWidth() ? inner->heightForWidth(width - 40) : inner->sizeHint().height();
+      area->setMinimumHeight(std::max(height, inner->sizeHint().height()) + 8);
+    }
 }
 
 // Every wait is recorded and lasts until `advance` passes its end.

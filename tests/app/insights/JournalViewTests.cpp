@@ -130,6 +130,7 @@ TEST_F(JournalFixture, Snapshot) {
   for (bool dark : {false, true}) {
     JournalView view(source());
     view.load();
+    unrollScrolls(&view);
     qim::writeSnapshot(&view, 720, dark, snapshot(dark ? "Journal-dark.png" : "Journal.png"));
   }
   JournalView empty(source());

@@ -242,6 +242,7 @@ TEST(SecurityView, Snapshot) {
     await(model.load());
     model.setNotice(QStringLiteral("Kestrom repasse (quelques minutes). Actualise ensuite."));
     SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+    unrollScrolls(&view);
     qim::writeSnapshot(&view, 760, dark, snapshot(dark ? "Security-dark.png" : "Security.png"));
   }
 }
