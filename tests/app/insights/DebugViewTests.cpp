@@ -199,13 +199,7 @@ struct BugSheet : Console {
 
   void SetUp() override {
     secrets->set(QStringLiteral("tessaret"), "hub-token");
-    TessaretSession::Services s;
-    s.defaults = Defaults::iniFile(dir.filePath("s.ini"));
-    s.secrets = secrets;
-    s.send = hub.sender();
-    s.openBrowser = [](const QUrl&) { return true; };
-    s.activate = [] {};
-    session = std::make_unique<TessaretSession>(std::move(s));
+    session = hubSession(dir.filePath("s.ini"), secrets, hub.sender());
   }
   NewBugForm::Services bugServices() { return {session.get(), secrets, hub.sender()}; }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What the insight screen tests share: finding widgets by accessible name, snapshot paths, a
 // sleeper whose waits the test ends by hand (virtual time), and files in a temporary folder.
+#include "app/shell/TessaretSession.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,18 @@ inline void unrollScrolls(QWidget* root) {
       const int height = inner->hasHeightForWidth() ? inner->heightForWidth(width - 40) : inner->sizeHint().height();
       area->setMinimumHeight(std::max(height, inner->sizeHint().height()) + 8);
     }
+}
+
+// A hub session over the fake hub with the given keychain; signed in when it holds a token.
+inline std::unique_ptr<TessaretSession> hubSession(const QString& settings, std::shared_ptr<SecretStore> secrets,
+                                                    SendFunction send) {
+  TessaretSession::Services s;
+  s.defaults = Defaults::iniFile(settings);
+  s.secrets = std::move(secrets);
+  s.send = std::move(send);
+  s.openBrowser = [](const QUrl&) { return true; };
+  s.activate = [] {};
+  return std::make_unique<TessaretSession>(std::move(s));
 }
 
 // Every wait is recorded and lasts until `advance` passes its end.
