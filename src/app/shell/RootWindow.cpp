@@ -1,6 +1,7 @@
 #include "app/shell/RootWindow.h"
 
 #include "app/orvo/AutomationsView.h"
+#include "app/orvo/CostsView.h"
 
 #include "app/shell/Folding.h"
 #include "app/widgets/Icons.h"
@@ -58,6 +59,13 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::costs) {
+      // The costs model lives as long as the window, so its data and selection survive
+      // switching screens.
+      auto* model = new CostsModel(OrvoServices::from(services_), Calendar::current(), this);
+      auto* costs = new CostsView(model, detail_);
+      bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
+      page = costs;
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }
