@@ -1,5 +1,8 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/hub/ReportView.h"
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
 
@@ -9,7 +12,9 @@
 
 #include "app/widgets/Keys.h"
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +51,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   buildPages();
   buildSidebar();
   buildToolbar();
+  watchReports();
   setScreen(Screen::dashboard);
 }
 
@@ -66,6 +72,16 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::bugs) {
+      // The bugs model lives as long as the window: its badge counts open bugs on every screen.
+      bugs_ = new BugsModel(bugsServices(), this);
+      connect(bugs_, &BugsModel::changed, this, &RootWindow::refreshSidebar);
+      auto* screen = new BugsScreen(bugs_, reportServices(), services_.defaults, detail_);
+      QPointer<BugsModel> model(bugs_);
+      bindShortcut(s, Shortcuts::refreshBugs, [model] {
+        if (model) model->load();
+      });
+      page = screen;
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }
@@ -138,7 +154,49 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   refreshSidebar();
 }
 
-int RootWindow::badge(Screen) const { return 0; }
+int RootWindow::badge(Screen screen) const {
+  if (screen == Screen::bugs && bugs_) return bugs_->open();
+  return 0;
+}
+
+BugsModel::Services RootWindow::bugsServices() const {
+  BugsModel::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  if (services_.session) s.send = services_.session->sender();
+  s.defaults = services_.defaults;
+  return s;
+}
+
+ReportView::Services RootWindow::reportServices() const {
+  ReportView::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  if (services_.session) s.send = services_.session->sender();
+  s.orvo = OrvoServices::from(services_);
+  return s;
+}
+
+void RootWindow::watchReports() {
+  OpenRef* router = services_.router ? services_.router : &OpenRef::shared();
+  connect(router, &OpenRef::reportChanged, this, [this, router] {
+    const std::optional<ReportRef> ref = router->report();
+    if (!ref) return;
+    router->setReport(std::nullopt);
+    // A loaded bug opens with what the list knows; any other report loads its detail alone.
+    Report report = Report::placeholder(*ref);
+    if (bugs_ && ref->source == ReportRef::Source::tracker)
+      for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
+        if (b.id == ref->id) report = Report(b);
+    QDialog* sheet = ReportView::sheet(report, reportServices(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<BugsModel> model(bugs_);
+    connect(sheet, &QDialog::finished, this, [model] {
+      if (model) model->load();
+    });
+    sheet->open();
+  });
+}
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;
