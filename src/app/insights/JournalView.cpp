@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QToolButton>
@@ -87,9 +86,8 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   refresh_->setAccessibleName(QStringLiteral("Actualiser"));
   refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
   refresh_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  auto* shortcut = new QShortcut(Keys::sequence(Shortcuts::refreshJournal), this);
-  shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(shortcut, &QShortcut::activated, this, &JournalView::load);
+  // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
+  refresh_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshJournal) + u')');
   connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
   bar->addWidget(new QLabel(QStringLiteral("App"), this));
   bar->addWidget(appPicker_);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,8 +85,8 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   reload_->setAccessibleName(reload_->text());
   reload_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
   reload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  auto* shortcut = new QShortcut(Keys::sequence(Shortcuts::refreshTimeline), this);
-  shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
+  reload_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshTimeline) + u')');
   auto* title = Insight::label(QStringLiteral("Releases"), this, Insight::Style::title2);
   title->setFont(Insight::font(Insight::Style::title2, true));
   title->setWordWrap(false);
@@ -118,7 +117,6 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   });
   connect(copy_, &QToolButton::clicked, this, &TimelineView::copyWeek);
   connect(reload_, &QToolButton::clicked, this, [this] { spawn(this, reload()); });
-  connect(shortcut, &QShortcut::activated, this, [this] { spawn(this, reload()); });
   connect(list_, &TimelineList::changed, this, &TimelineView::refresh);
   refresh();
   refreshCopy();

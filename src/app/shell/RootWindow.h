@@ -22,6 +22,8 @@ class QTreeWidgetItem;
 
 namespace veldin {
 
+class TimelineList;
+
 class RootWindow final : public QMainWindow {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(RootWindow)
@@ -45,6 +47,9 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
+
+  // The release timeline's list, none until its first fetch; global search reads it.
+  TimelineList* timelineList();
 
   // Binds a shortcut of the table to one screen: the action runs only while that screen is
   // shown. Several screens may share one key (the ten "Actualiser" share Ctrl+R): one window
@@ -77,6 +82,7 @@ class RootWindow final : public QMainWindow {
 
   ShellServices services_;
   BugsModel* bugs_ = nullptr;
+  TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
   QStackedWidget* detail_ = nullptr;
