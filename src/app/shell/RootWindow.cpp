@@ -1,5 +1,7 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/orvo/AutomationsView.h"
+
 #include "app/shell/Folding.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
@@ -50,7 +52,15 @@ RootWindow::~RootWindow() = default;
 
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
-    QWidget* page = new Placeholder(rawValue(s), icon(s), detail_);
+    QWidget* page = nullptr;
+    if (s == Screen::automations) {
+      auto* automations = new AutomationsView(OrvoServices::from(services_), detail_);
+      bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
+      bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
+      page = automations;
+    } else {
+      page = new Placeholder(rawValue(s), icon(s), detail_);
+    }
     page->setObjectName(key(s));
     pages_.insert(s, page);
     detail_->addWidget(page);
