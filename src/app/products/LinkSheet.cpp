@@ -60,32 +60,37 @@ QString failure(const QString& description) {
          QStringLiteral(" Vérifie l’identifiant et réessaie.");
 }
 
+std::optional<QString> dropped(const QMimeData& data) {
+  if (!qim::QimRef::canRead(data)) return std::nullopt;
+  try {
+    return qim::QimRef::read(data).text();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace LinkSheets
 
 RefField::RefField(QWidget* parent) : QLineEdit(parent) { setAcceptDrops(true); }
 
 void RefField::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData() && qim::QimRef::canRead(*event->mimeData())) event->acceptProposedAction();
+  if (event->mimeData() && LinkSheets::dropped(*event->mimeData())) event->acceptProposedAction();
   else event->ignore();
 }
 
 void RefField::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData() && qim::QimRef::canRead(*event->mimeData())) event->acceptProposedAction();
+  if (event->mimeData() && LinkSheets::dropped(*event->mimeData())) event->acceptProposedAction();
   else event->ignore();
 }
 
 void RefField::dropEvent(QDropEvent* event) {
-  const QMimeData* data = event->mimeData();
-  if (!data || !qim::QimRef::canRead(*data)) {
+  const std::optional<QString> text = event->mimeData() ? LinkSheets::dropped(*event->mimeData()) : std::nullopt;
+  if (!text) {
     event->ignore();
     return;
   }
-  try {
-    setText(qim::QimRef::read(*data).text());
-    event->acceptProposedAction();
-  } catch (...) {
-    event->ignore();
-  }
+  setText(*text);
+  event->acceptProposedAction();
 }
 
 LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)

@@ -12,6 +12,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 namespace veldin {
@@ -24,6 +25,9 @@ QString placeholder(ProjectLink::Kind kind);
 // named by its own kind, since that kind is the one parsed.
 std::optional<QString> warning(const QString& text, ProjectLink::Kind kind);
 bool canAttach(const QString& text, ProjectLink::Kind kind, bool busy);
+// What a drop puts in the field: the text form of the studio reference it carries; nothing for
+// plain text or anything else, which the field refuses.
+std::optional<QString> dropped(const QMimeData& data);
 // The red line after a failed write, from the failure's own description.
 QString failure(const QString& description);
 }  // namespace LinkSheets

@@ -38,7 +38,7 @@ namespace veldin {
 namespace ProductRows {
 
 bool matches(const Project& project, const QString& search) {
-  return fold(project.name).contains(fold(search));
+  return Text::fold(project.name).contains(Text::fold(search));
 }
 
 std::optional<QString> familyCost(const std::optional<CostReport>& costs, const QString& slug) {

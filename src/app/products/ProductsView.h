@@ -6,6 +6,8 @@
 #include "core/orvo/models/CostReports.h"
 #include "core/orvo/models/Projects.h"
 
+#include "app/products/LinkSheet.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>

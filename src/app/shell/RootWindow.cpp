@@ -2,6 +2,8 @@
 
 #include "app/orvo/AutomationsView.h"
 
+#include "app/products/ProductsModel.h"
+#include "app/products/ProductsView.h"
 #include "app/shell/Folding.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
@@ -58,6 +60,11 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::products) {
+      products_ = new ProductsModel(OrvoServices::from(services_), Calendar::current(), this);
+      auto* view = new ProductsView(products_, detail_);
+      bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
+      page = view;
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }

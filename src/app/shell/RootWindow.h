@@ -20,6 +20,8 @@ class QTreeWidgetItem;
 
 namespace veldin {
 
+class ProductsModel;
+
 class RootWindow final : public QMainWindow {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(RootWindow)
@@ -43,6 +45,8 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
+  // The long-lived model of the products screen.
+  ProductsModel* products() const { return products_; }
 
   // Binds a shortcut of the table to one screen: the action runs only while that screen is
   // shown. Several screens may share one key (the ten "Actualiser" share Ctrl+R): one window
@@ -69,6 +73,7 @@ class RootWindow final : public QMainWindow {
   QString folded() const;
 
   ShellServices services_;
+  ProductsModel* products_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
   QStackedWidget* detail_ = nullptr;
