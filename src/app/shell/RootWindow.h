@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 namespace veldin {
 
 class ProductsModel;
+class TimelineList;
 
 class RootWindow final : public QMainWindow {
   Q_OBJECT
@@ -48,6 +49,9 @@ class RootWindow final : public QMainWindow {
   // The long-lived model of the products screen.
   ProductsModel* products() const { return products_; }
 
+  // The release timeline's list, none until its first fetch; global search reads it.
+  TimelineList* timelineList();
+
   // Binds a shortcut of the table to one screen: the action runs only while that screen is
   // shown. Several screens may share one key (the ten "Actualiser" share Ctrl+R): one window
   // shortcut per key hands the press to the screen on display, so no two actions of one key are
@@ -74,6 +78,7 @@ class RootWindow final : public QMainWindow {
 
   ShellServices services_;
   ProductsModel* products_ = nullptr;
+  TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
   QStackedWidget* detail_ = nullptr;

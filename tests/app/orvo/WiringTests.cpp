@@ -7,6 +7,7 @@
 #include "support/Await.h"
 
 #include "app/orvo/AutomationsView.h"
+#include "app/orvo/CostsView.h"
 #include "app/shell/OpenRef.h"
 
 #include "app/widgets/Icons.h"
@@ -80,6 +81,16 @@ TEST(OrvoWiring, TheAutomationsScreenAndItsShortcutsActOnlyThere) {
   ASSERT_TRUE(automations->editorSheet());
   EXPECT_EQ(automations->editorSheet()->windowTitle(), "Nouvel automatisme");
   automations->editorSheet()->reject();
+
+  // The costs screen keeps its model while other screens are shown.
+  auto* costs = qobject_cast<CostsView*>(window.page(Screen::costs));
+  ASSERT_TRUE(costs);
+  window.setScreen(Screen::costs);
+  ASSERT_TRUE(test::spinUntil([&] { return costs->model()->loaded(); }));
+  EXPECT_TRUE(costs->model()->error()->startsWith(QString::fromUtf8("Clé Orvo introuvable")));
+  window.setScreen(Screen::dashboard);
+  window.setScreen(Screen::costs);
+  EXPECT_EQ(qobject_cast<CostsView*>(window.page(Screen::costs))->model(), costs->model());
 }
 
 }  // namespace
