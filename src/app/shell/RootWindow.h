@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 
 namespace veldin {
 
+class ProductsModel;
 class TimelineList;
 
 class RootWindow final : public QMainWindow {
@@ -47,6 +48,8 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
+  // The long-lived model of the products screen.
+  ProductsModel* products() const { return products_; }
 
   // The release timeline's list, none until its first fetch; global search reads it.
   TimelineList* timelineList();
@@ -82,6 +85,7 @@ class RootWindow final : public QMainWindow {
 
   ShellServices services_;
   BugsModel* bugs_ = nullptr;
+  ProductsModel* products_ = nullptr;
   TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
