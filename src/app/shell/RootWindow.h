@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 
 namespace veldin {
 
+class ProductsModel;
 class TimelineList;
 
 class RootWindow final : public QMainWindow {
@@ -46,6 +47,8 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
+  // The long-lived model of the products screen.
+  ProductsModel* products() const { return products_; }
 
   // The release timeline's list, none until its first fetch; global search reads it.
   TimelineList* timelineList();
@@ -79,6 +82,7 @@ class RootWindow final : public QMainWindow {
   QString folded() const;
 
   ShellServices services_;
+  ProductsModel* products_ = nullptr;
   TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
