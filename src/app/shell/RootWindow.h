@@ -5,6 +5,7 @@
 #include "app/hub/ReportView.h"
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
+#include "core/dashboard/Dashboard.h"
 #include "core/local/Shortcuts.h"
 
 #include <QHash>
@@ -76,6 +77,10 @@ class RootWindow final : public QMainWindow {
   void buildSidebar();
   void buildToolbar();
   void buildPages();
+  QWidget* dashboardPage();
+  QWidget* todayPage();
+  // Goes where a dashboard line points.
+  void openTarget(const Blocker::Target& target);
   QString folded() const;
   // The hub screens' services, from the window's.
   BugsModel::Services bugsServices() const;
