@@ -2,6 +2,7 @@
 
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
@@ -96,6 +97,14 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::docs) {
+      DocsModel::Services d;
+      d.session = services_.hub;
+      d.secrets = services_.secrets;
+      if (services_.session) d.send = services_.session->sender();
+      auto* docs = new DocsScreen(std::move(d), {}, detail_);
+      bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
+      page = docs;
     } else if (s == Screen::bugs) {
       // The bugs model lives as long as the window: its badge counts open bugs on every screen.
       bugs_ = new BugsModel(bugsServices(), this);
