@@ -1,5 +1,9 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/DashboardView.h"
+#include "app/dashboard/Today.h"
+#include "app/dashboard/TodayView.h"
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
 
@@ -13,6 +17,8 @@
 #include "app/insights/WeeklyModel.h"
 #include "app/insights/WeeklyView.h"
 #include "app/shell/Folding.h"
+#include "app/shell/OpenRef.h"
+#include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 
@@ -63,7 +69,11 @@ RootWindow::~RootWindow() = default;
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
     QWidget* page = nullptr;
-    if (s == Screen::automations) {
+    if (s == Screen::dashboard) {
+      page = dashboardPage();
+    } else if (s == Screen::today) {
+      page = todayPage();
+    } else if (s == Screen::automations) {
       auto* automations = new AutomationsView(OrvoServices::from(services_), detail_);
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
@@ -181,7 +191,70 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   refreshSidebar();
 }
 
-int RootWindow::badge(Screen) const { return 0; }
+int RootWindow::badge(Screen screen) const {
+  // What waits in « Approbations ».
+  if (screen == Screen::today)
+    if (const auto* today = findChild<Today*>()) return int(today->items().size());
+  return 0;
+}
+
+QWidget* RootWindow::dashboardPage() {
+  const OrvoServices orvo = OrvoServices::from(services_);
+  DashboardModel::Services d;
+  d.client = orvo.client;
+  d.clock = services_.clock;
+  d.defaults = services_.defaults;
+  if (TessaretSession* hub = services_.hub) {
+    d.signedIn = [hub] { return hub->signedIn(); };
+    d.signOut = [hub](const QString& reason) { hub->signOut(reason); };
+  } else {
+    d.signedIn = [] { return false; };
+    d.signOut = [](const QString&) {};
+  }
+  auto secrets = services_.secrets;
+  d.token = [secrets]() -> QCoro::Task<std::optional<QString>> {
+    const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+    if (!bytes) co_return std::nullopt;
+    co_return QString::fromUtf8(*bytes);
+  };
+  // The model lives as long as the window: its input, filter and notes survive screen changes.
+  auto* model = new DashboardModel(std::move(d), this);
+  DashboardView::Services v;
+  v.open = [this](const Blocker::Target& target) { openTarget(target); };
+  v.ownShortcut = false;
+  auto* view = new DashboardView(*model, std::move(v), detail_);
+  bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [view] { view->refresh(); });
+  return view;
+}
+
+QWidget* RootWindow::todayPage() {
+  const OrvoServices orvo = OrvoServices::from(services_);
+  auto* today = new Today(Today::Services{orvo.client, Waits::timer(), services_.clock}, this);
+  connect(today, &Today::itemsChanged, this, &RootWindow::refreshSidebar);
+  TodayView::Services v;
+  OpenRef* router = services_.router;
+  v.openRun = [router](const QString& id) {
+    if (router) router->setRun(RunLink{id});
+  };
+  v.clock = services_.clock;
+  return new TodayView(*today, std::move(v), detail_);
+}
+
+void RootWindow::openTarget(const Blocker::Target& target) {
+  if (std::holds_alternative<Blocker::Today>(target))
+    setScreen(Screen::today);
+  else if (std::holds_alternative<Blocker::Automations>(target))
+    setScreen(Screen::automations);
+  else if (std::holds_alternative<Blocker::Bugs>(target))
+    setScreen(Screen::bugs);
+  else if (std::holds_alternative<Blocker::Costs>(target))
+    setScreen(Screen::costs);
+  else if (const auto* report = std::get_if<Report>(&target)) {
+    if (services_.router) services_.router->setReport(report->ref);
+  } else {
+    setScreen(Screen::products);  // a project or the sandbox
+  }
+}
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;

@@ -3,6 +3,7 @@
 // and the folded groups' totals, and the detail area that shows the selected screen.
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
+#include "core/dashboard/Dashboard.h"
 #include "core/local/Shortcuts.h"
 
 #include <QHash>
@@ -74,6 +75,10 @@ class RootWindow final : public QMainWindow {
   void buildSidebar();
   void buildToolbar();
   void buildPages();
+  QWidget* dashboardPage();
+  QWidget* todayPage();
+  // Goes where a dashboard line points.
+  void openTarget(const Blocker::Target& target);
   QString folded() const;
 
   ShellServices services_;
