@@ -104,7 +104,8 @@ TEST(ReleasesModel, AFinishedJobReloadsAtOnce) {
   h.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jobJson("done")));
   auto model = h.model();
   await(model->load());
-  ASSERT_TRUE(spinUntil([&] { return !model->running("p-pellory"); }));
+  ASSERT_TRUE(spinUntil([&] { return !model->running("p-pellory") && h.releaseReads() == 2; }));
+  QTest::qWait(20);  // the loop's reload has ended
   h.waits->clear();
   const ReleaseInfo tobrin = *infoOf(*model, "p-tobrin");
   h.orvo.on("POST", "/api/v1/projects/p-tobrin/release/check",
