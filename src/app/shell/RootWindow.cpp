@@ -1,5 +1,8 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
@@ -24,7 +27,9 @@
 
 #include "app/widgets/Keys.h"
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -61,6 +66,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   buildPages();
   buildSidebar();
   buildToolbar();
+  watchReports();
   setScreen(Screen::dashboard);
 }
 
@@ -90,6 +96,16 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::bugs) {
+      // The bugs model lives as long as the window: its badge counts open bugs on every screen.
+      bugs_ = new BugsModel(bugsServices(), this);
+      connect(bugs_, &BugsModel::changed, this, &RootWindow::refreshSidebar);
+      auto* screen = new BugsScreen(bugs_, reportServices(), services_.defaults, detail_);
+      QPointer<BugsModel> model(bugs_);
+      bindShortcut(s, Shortcuts::refreshBugs, [model] {
+        if (model) model->load();
+      });
+      page = screen;
     } else if (s == Screen::debug) {
       page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
     } else if (s == Screen::journal) {
@@ -192,10 +208,50 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
 }
 
 int RootWindow::badge(Screen screen) const {
+  if (screen == Screen::bugs && bugs_) return bugs_->open();
   // What waits in « Approbations ».
   if (screen == Screen::today)
     if (const auto* today = findChild<Today*>()) return int(today->items().size());
   return 0;
+}
+
+BugsModel::Services RootWindow::bugsServices() const {
+  BugsModel::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  if (services_.session) s.send = services_.session->sender();
+  s.defaults = services_.defaults;
+  return s;
+}
+
+ReportView::Services RootWindow::reportServices() const {
+  ReportView::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  if (services_.session) s.send = services_.session->sender();
+  s.orvo = OrvoServices::from(services_);
+  return s;
+}
+
+void RootWindow::watchReports() {
+  OpenRef* router = services_.router ? services_.router : &OpenRef::shared();
+  connect(router, &OpenRef::reportChanged, this, [this, router] {
+    const std::optional<ReportRef> ref = router->report();
+    if (!ref) return;
+    router->setReport(std::nullopt);
+    // A loaded bug opens with what the list knows; any other report loads its detail alone.
+    Report report = Report::placeholder(*ref);
+    if (bugs_ && ref->source == ReportRef::Source::tracker)
+      for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
+        if (b.id == ref->id) report = Report(b);
+    QDialog* sheet = ReportView::sheet(report, reportServices(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<BugsModel> model(bugs_);
+    connect(sheet, &QDialog::finished, this, [model] {
+      if (model) model->load();
+    });
+    sheet->open();
+  });
 }
 
 QWidget* RootWindow::dashboardPage() {

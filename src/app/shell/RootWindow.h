@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the sidebar of the fifteen screens in five foldable groups, with their badges
 // and the folded groups' totals, and the detail area that shows the selected screen.
+#include "app/hub/BugsModel.h"
+#include "app/hub/ReportView.h"
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
 #include "core/dashboard/Dashboard.h"
@@ -80,8 +82,14 @@ class RootWindow final : public QMainWindow {
   // Goes where a dashboard line points.
   void openTarget(const Blocker::Target& target);
   QString folded() const;
+  // The hub screens' services, from the window's.
+  BugsModel::Services bugsServices() const;
+  ReportView::Services reportServices() const;
+  // A report link opens the report sheet over the window.
+  void watchReports();
 
   ShellServices services_;
+  BugsModel* bugs_ = nullptr;
   ProductsModel* products_ = nullptr;
   TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
