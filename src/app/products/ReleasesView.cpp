@@ -1,6 +1,7 @@
 #include "app/products/ReleasesView.h"
 
 #include "app/products/ReleasesModel.h"
+#include "app/products/Tint.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
@@ -102,11 +103,6 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
   return label;
 }
 
-void setColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
-}
 
 // One check: green when it passed (its output as the tooltip), else a red line that unfolds
 // its output. The fold survives updates: the row is kept by the gate's name.
@@ -172,7 +168,7 @@ class ReleaseCard final : public QFrame {
     header->addWidget(version_, 1);
     layout->addLayout(header);
     unchecked_ = plain(QStringLiteral("Pas encore vérifié"), this);
-    Palette::setSecondary(unchecked_);
+    Tint::set(unchecked_, Tint::secondary);
     layout->addWidget(unchecked_);
     gates_ = new QVBoxLayout;
     gates_->setSpacing(0);
@@ -181,7 +177,7 @@ class ReleaseCard final : public QFrame {
     help_ = plain({}, this);
     help_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     help_->setFont(styleFont(TextStyle::callout));
-    Palette::setSecondary(help_);
+    Tint::set(help_, Tint::secondary);
     layout->addWidget(warning_);
     layout->addWidget(help_);
     progress_ = new QProgressBar(this);
@@ -217,19 +213,18 @@ class ReleaseCard final : public QFrame {
   }
 
   void display(const ReleaseItem& item, const Defaults& defaults) {
-    const Look look = Look::of(this);
     info_ = item.info;
     name_->setText(item.info ? item.info->name : item.name);
     const bool missing = !item.info;
     if (missing) {
       version_->setText(ReleaseTexts::missingTag(item));
-      setColor(version_, look.orange);
+      Tint::set(version_, Tint::orange);
       warning_->setText(ReleaseTexts::missingWarning(item));
-      setColor(warning_, look.orange);
+      Tint::set(warning_, Tint::orange);
       help_->setText(ReleaseTexts::missingHelp(item));
     } else {
       version_->setText(ReleaseTexts::versionLine(*item.info));
-      setColor(version_, look.secondary);
+      Tint::set(version_, Tint::secondary);
     }
     warning_->setVisible(missing);
     help_->setVisible(missing);
@@ -270,7 +265,7 @@ class ReleaseCard final : public QFrame {
       progress_->setTextVisible(true);
       if (const auto line = ReleaseTexts::statusLine(*job)) {
         status_->setText(line->text);
-        setColor(status_, line->failed ? look.red : look.green);
+        Tint::set(status_, line->failed ? Tint::Pick(Tint::red) : Tint::Pick(Tint::green));
         status_->show();
       }
       if (job->log && !job->log->isEmpty()) {
@@ -401,13 +396,12 @@ void ReleasesView::sync() {
       it = byID_.erase(it);
     }
   }
-  const Look look = Look::of(this);
   if (error && state) {
     foot_->setText(*error);
-    setColor(foot_, look.red);
+    Tint::set(foot_, Tint::red);
   } else if (model_->history()) {
     foot_->setText(*model_->history());
-    setColor(foot_, look.primary);
+    Tint::set(foot_, Tint::primary);
   } else {
     foot_->clear();
   }
@@ -437,7 +431,7 @@ void ReleasesView::askToPublish(const ReleaseInfo& info) {
                                         "version dans l’historique de Tessaret et te propose de prévenir les personnes "
                                         "dont le bug est corrigé."),
                      sheet);
-  Palette::setSecondary(more);
+  Tint::set(more, Tint::secondary);
   layout->addWidget(more);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
