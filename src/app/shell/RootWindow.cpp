@@ -13,6 +13,8 @@
 
 #include "app/products/ProductsModel.h"
 #include "app/products/ProductsView.h"
+#include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
 #include "app/insights/DebugView.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
@@ -85,6 +87,14 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::releases) {
+      ReleasesModel::Services release;
+      release.orvo = OrvoServices::from(services_);
+      release.secrets = services_.secrets;
+      auto* model = new ReleasesModel(std::move(release), this);
+      auto* view = new ReleasesView(model, services_.defaults, detail_);
+      bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
+      page = view;
     } else if (s == Screen::products) {
       products_ = new ProductsModel(OrvoServices::from(services_), Calendar::current(), this);
       auto* view = new ProductsView(products_, detail_);
