@@ -5,6 +5,7 @@
 #include "app/widgets/Placeholder.h"
 
 #include "app/widgets/Keys.h"
+#include "kit/AppSidebar.h"
 
 #include <QHeaderView>
 #include <QShortcut>
@@ -31,13 +32,18 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setObjectName(QStringLiteral("root.split"));
   split->setChildrenCollapsible(false);
-  sidebar_ = new QTreeWidget(split);
+  sidebar_ = new QTreeWidget();
+  // The kit's chrome: the app's header and footer around the list, its rows in the accent.
+  auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
+  chrome->setObjectName(QStringLiteral("root.sidebar"));
+  chrome->setMinimumWidth(160);
+  chrome->resize(220, chrome->height());
   detail_ = new QStackedWidget(split);
   detail_->setObjectName(QStringLiteral("root.detail"));
-  split->addWidget(sidebar_);
+  split->addWidget(chrome);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
-  split->setSizes({180, 1000});
+  split->setSizes({220, 960});
   setCentralWidget(split);
 
   buildPages();
@@ -64,7 +70,11 @@ void RootWindow::buildSidebar() {
   sidebar_->header()->hide();
   sidebar_->header()->setStretchLastSection(false);
   sidebar_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  sidebar_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  sidebar_->header()->setMinimumSectionSize(8);
+  sidebar_->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  sidebar_->header()->resizeSection(1, 34);
+  sidebar_->setIndentation(10);
+  sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar_->setRootIsDecorated(true);
   sidebar_->setMinimumWidth(160);
   sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);

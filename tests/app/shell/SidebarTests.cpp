@@ -5,6 +5,8 @@
 #include "app/shell/Screen.h"
 
 #include "support/AppProcess.h"
+#include "app/Snapshots.h"
+#include "kit/Snapshot.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -103,6 +105,14 @@ TEST_F(WindowFixture, ClickingARowShowsItsScreenAndFoldingIsStored) {
   window.setScreen(std::nullopt);
   EXPECT_EQ(detail->currentWidget()->objectName(), "screen.dashboard");
   EXPECT_EQ(sidebar->currentItem()->text(0), "Tableau de bord");
+}
+
+TEST_F(WindowFixture, SnapshotOfTheMainWindow) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  const QString path = test::snapshotPath("RootWindow.png");
+  qim::writeSnapshot(&window, 1180, false, path);
+  EXPECT_TRUE(QFile::exists(path));
 }
 
 }  // namespace
