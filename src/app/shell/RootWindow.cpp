@@ -1,6 +1,16 @@
 #include "app/shell/RootWindow.h"
 
 #include "app/shell/Folding.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/RoadmapsModel.h"
+#include "app/insights/SecurityModel.h"
+#include "app/insights/WeeklyModel.h"
+#include "app/orvo/CostsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/ProductsModel.h"
+#include "app/products/ReleasesModel.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 
@@ -46,13 +56,18 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   split->setSizes({220, 960});
   setCentralWidget(split);
 
+  makeModels();
   buildPages();
   buildSidebar();
   buildToolbar();
   setScreen(Screen::dashboard);
+  wireReactions();
 }
 
-RootWindow::~RootWindow() = default;
+RootWindow::~RootWindow() {
+  today_->cancel();
+  if (dashboardWake_) dashboardWake_->wake();
+}
 
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
@@ -129,8 +144,6 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   syncing_ = false;
   refreshSidebar();
 }
-
-int RootWindow::badge(Screen) const { return 0; }
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;
