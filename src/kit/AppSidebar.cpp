@@ -54,14 +54,6 @@ QIcon drawnMark(const QString& name) {
   return QIcon(pixmap);
 }
 
-QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight) {
-  QFont font = base;
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * ratio);
-  else font.setPixelSize(std::max(1, int(font.pixelSize() * ratio)));
-  font.setWeight(weight);
-  return font;
-}
-
 }  // namespace
 
 AppMark::AppMark(AppIdentity identity, QWidget* parent) : QWidget(parent), identity_(std::move(identity)) {
@@ -82,7 +74,7 @@ QIcon AppMark::icon(const QString& name) {
                               QStringLiteral("design/") + withoutDiacritics(name) + QStringLiteral(".icns")})
     if (const auto icon = iconFromFile(QDir::current().filePath(path))) return *icon;
   const QIcon application = QGuiApplication::windowIcon();
-  if (!application.isNull() && !application.availableSizes().isEmpty()) return application;
+  if (!application.isNull()) return application;
   return drawnMark(name);
 }
 

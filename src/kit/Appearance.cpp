@@ -50,6 +50,16 @@ QPalette Appearance::palette() const {
   return p;
 }
 
+QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight) {
+  QFont font = base;
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * ratio);
+  else
+    font.setPixelSize(std::max(1, int(font.pixelSize() * ratio)));
+  font.setWeight(weight);
+  return font;
+}
+
 void applyAppearance(QWidget* root, const Appearance& appearance) {
   if (!root) return;
   root->setPalette(appearance.palette());

@@ -4,6 +4,7 @@
 // colour scheme, so the kit holds its own light and dark palettes and every kit view is given
 // its appearance.
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 class QWidget;
@@ -32,6 +33,10 @@ class Themed {
   virtual ~Themed() = default;
   virtual void setAppearance(const Appearance& appearance) = 0;
 };
+
+// A font `ratio` times the size of `base`, at `weight`: the kit's title, headline and caption
+// sizes are ratios of the body font.
+QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight);
 
 // Gives `root` the appearance's palette and hands the appearance to every kit view in it.
 void applyAppearance(QWidget* root, const Appearance& appearance);

@@ -64,6 +64,8 @@ const QList<QimApp>& QimApp::all() {
   return apps;
 }
 
+std::optional<QimApp> QimApp::fromRaw(const QString& text) { return qim::fromRaw<QimApp>(text); }
+
 namespace QimLink {
 
 QString text(const QimRef& ref, std::optional<QimApp> app) {

@@ -29,6 +29,8 @@ class QimApp {
   // The one app that owns a kind.
   static QimApp home(QimRef::Kind kind);
   static const QList<QimApp>& all();
+  // The app whose scheme is exactly `text` (case counts).
+  static std::optional<QimApp> fromRaw(const QString& text);
 
   friend bool operator==(const QimApp&, const QimApp&) = default;
 

@@ -10,13 +10,6 @@ namespace qim {
 
 namespace {
 
-QFont scaled(const QFont& base, double ratio, QFont::Weight weight) {
-  QFont font = base;
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * ratio);
-  font.setWeight(weight);
-  return font;
-}
-
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -43,7 +36,7 @@ WhatsNewView::WhatsNewView(QString appName, QList<ChangelogEntry> entries, std::
 
   auto* heading = plainLabel(QStringLiteral("Quoi de neuf dans ") + appName, this);
   heading->setObjectName(QStringLiteral("whatsNewHeading"));
-  heading->setFont(scaled(font(), 17.0 / 13.0, QFont::Bold));
+  heading->setFont(scaledFont(font(), 17.0 / 13.0, QFont::Bold));
   column->addWidget(heading);
 
   auto* scroll = new QScrollArea(this);
@@ -68,7 +61,7 @@ WhatsNewView::WhatsNewView(QString appName, QList<ChangelogEntry> entries, std::
     auto* block = new QVBoxLayout;
     block->setSpacing(6);
     auto* title = plainLabel(entryHeading(entry), list);
-    title->setFont(scaled(font(), 1.0, QFont::DemiBold));
+    title->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
     block->addWidget(title);
     for (const QString& bullet : entry.bullets) {
       auto* row = new QHBoxLayout;

@@ -211,6 +211,23 @@ TEST(AppSidebar, HeaderListAndFooterInOrderWithTheRowsTreatment) {
   EXPECT_EQ(sidebar.header()->iconLabel()->size(), QSize(30, 30));
 }
 
+TEST(AppSidebar, TheSelectedRowSitsOnAnInsetPlate) {
+  QListWidget* list = screens();
+  AppSidebar sidebar(AppIdentity::veldin(), list);
+  sidebar.resize(260, 500);
+  sidebar.setAttribute(Qt::WA_DontShowOnScreen);
+  sidebar.show();
+  const QImage image = sidebar.grab().toImage();
+  const auto at = [&](int row, int x) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return image.pixelColor(list->viewport()->mapTo(&sidebar, QPoint(x, rect.center().y())));
+  };
+  const QColor window = Appearance::light().window();
+  EXPECT_EQ(at(1, 5), window);   // outside the plate: 10 points in from each side
+  EXPECT_NE(at(1, 14), window);  // on the plate
+  EXPECT_EQ(at(0, 14), window);  // an unselected row has none
+}
+
 TEST(AppSidebar, SnapshotWithASelectedRow) {
   QListWidget* list = screens();
   list->setMinimumHeight(240);

@@ -18,6 +18,8 @@ TEST(QimApp, SchemesBundlesAndOrder) {
   EXPECT_EQ(bundles.at(2), QStringLiteral("qimco.veldin"));
   EXPECT_EQ(fromRaw<QimApp>(QStringLiteral("Veldin")), std::nullopt);
   EXPECT_EQ(fromRaw<QimApp>(QStringLiteral("qim")), std::nullopt);
+  EXPECT_EQ(QimApp::fromRaw(QStringLiteral("zarni")), QimApp(QimApp::zarni));
+  EXPECT_EQ(QimApp::fromRaw(QStringLiteral("ZARNI")), std::nullopt);
   EXPECT_EQ(QSet<QimApp>(QimApp::all().begin(), QimApp::all().end()).size(), 8);
 }
 

@@ -50,12 +50,12 @@ QDateTime Calendar::startOfMonth(const QDateTime& instant) const {
 QDateTime Calendar::addMonths(const QDateTime& instant, int months) const {
   // QDate::addMonths already clamps to the target month's last day.
   const QDateTime l = local(instant);
-  return QDateTime(l.date().addMonths(months), l.time(), timeZone).toUTC();
+  return this->instant(l.date().addMonths(months), l.time());
 }
 
 QDateTime Calendar::addDays(const QDateTime& instant, int days) const {
   const QDateTime l = local(instant);
-  return QDateTime(l.date().addDays(days), l.time(), timeZone).toUTC();
+  return this->instant(l.date().addDays(days), l.time());
 }
 
 QDateTime Calendar::startOfWeek(const QDateTime& instant) const {

@@ -29,9 +29,11 @@ struct Calendar {
   // The first instant of the instant's month.
   QDateTime startOfMonth(const QDateTime& instant) const;
   // Adds months keeping the local time of day; a day the target month lacks becomes its last
-  // day (31 March minus one month is 28 or 29 February). The result is in UTC.
+  // day (31 March minus one month is 28 or 29 February). A time the target day skips gives the
+  // first instant after the gap, as `instant` does. The result is in UTC.
   QDateTime addMonths(const QDateTime& instant, int months) const;
-  // Adds whole local days keeping the local time of day. The result is in UTC.
+  // Adds whole local days keeping the local time of day (a skipped time as in addMonths). The
+  // result is in UTC.
   QDateTime addDays(const QDateTime& instant, int days) const;
   // The first instant of the week holding the instant.
   QDateTime startOfWeek(const QDateTime& instant) const;

@@ -1,5 +1,6 @@
 #include "core/base/Fr.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -101,6 +102,62 @@ QString weekdayDay(const QDate& date) {
 
 QString dateTime(const QDateTime& instant, const QTimeZone& zone) {
   return locale().toString(instant.toTimeZone(zone), QStringLiteral("d MMM yyyy 'à' HH:mm"));
+}
+
+QString dollars(double value, int digits) {
+  return decimal(value, digits) + noBreakSpace + QStringLiteral("$US");
+}
+
+QString significant(double value, int digits) {
+  if (!std::isfinite(value) || value == 0) return decimal(value, 0);
+  // Decimals enough to keep `digits` significant ones, then the zeros the rounding left.
+  const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+  QString text = decimal(value, std::max(0, digits - 1 - magnitude));
+  const QString point = locale().decimalPoint();
+  if (text.contains(point)) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(point)) text.chop(point.size());
+  }
+  return text;
+}
+
+QString compact(qint64 count) {
+  static const struct { double size; const char* unit; } units[] = {
+      {1e12, "Bn"}, {1e9, "Md"}, {1e6, "M"}, {1e3, "k"}};
+  const double n = double(count);
+  for (const auto& u : units) {
+    if (std::fabs(n) < u.size) continue;
+    double scaled = n / u.size;
+    // Two significant digits below ten units, whole units above.
+    QString text = std::fabs(scaled) < 10 ? significant(scaled, 2) : decimal(scaled, 0);
+    return text + noBreakSpace + QString::fromLatin1(u.unit);
+  }
+  return decimal(n, 0);
+}
+
+QString relative(const QDateTime& date, const QDateTime& now, const QTimeZone& zone) {
+  const qint64 seconds = date.secsTo(now);  // > 0: in the past
+  const bool past = seconds >= 0;
+  const qint64 s = std::abs(seconds);
+  auto phrase = [past](qint64 n, const char* one, const char* many) {
+    const QString unit = QString::fromUtf8(n == 1 ? one : many);
+    const QString amount = QString::number(n) + QLatin1Char(' ') + unit;
+    return past ? QStringLiteral("il y a ") + amount : QStringLiteral("dans ") + amount;
+  };
+  if (s < 60) return past ? QString::fromUtf8("à l’instant") : QString::fromUtf8("dans un instant");
+  if (s < 3600) return phrase(s / 60, "minute", "minutes");
+  const qint64 days = date.toTimeZone(zone).date().daysTo(now.toTimeZone(zone).date());
+  if (days == 0 || s < 3600 * 6) return phrase(s / 3600, "heure", "heures");
+  if (days == 1) return QStringLiteral("hier");
+  if (days == 2) return QString::fromUtf8("avant-hier");
+  if (days == -1) return QStringLiteral("demain");
+  if (days == -2) return QString::fromUtf8("après-demain");
+  const qint64 d = std::abs(days);
+  if (d < 7) return phrase(d, "jour", "jours");
+  if (d < 14) return past ? QString::fromUtf8("la semaine dernière") : QString::fromUtf8("la semaine prochaine");
+  if (d < 31) return phrase(d / 7, "semaine", "semaines");
+  if (d < 365) return phrase(d / 30, "mois", "mois");
+  return phrase(d / 365, "an", "ans");
 }
 
 }  // namespace veldin::Fr

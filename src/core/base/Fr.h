@@ -33,4 +33,16 @@ QString weekdayDay(const QDate& date);
 // "2 janv. 2025 à 14:05": abbreviated date with the short time.
 QString dateTime(const QDateTime& instant, const QTimeZone& zone);
 
+// US dollars as French writes them, "$US" after a no-break space: "1,50 $US".
+QString dollars(double value, int digits);
+// The value with at most `digits` significant digits, trailing zeros dropped: 0.0042 with 2
+// gives "0,0042", 0.00456 gives "0,0046".
+QString significant(double value, int digits);
+// A count in the French short form: "999", "1,5 k", "12 k", "1,2 M", "3,4 Md".
+QString compact(qint64 count);
+// How long ago (or how far ahead) `date` is from `now`, in words with full unit names:
+// "à l’instant", "il y a 5 minutes", "il y a 2 heures", "hier", "avant-hier", "il y a 3 jours",
+// "la semaine dernière", "dans 2 heures", "demain". Days count calendar days in `zone`.
+QString relative(const QDateTime& date, const QDateTime& now, const QTimeZone& zone);
+
 }  // namespace veldin::Fr

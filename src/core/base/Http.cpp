@@ -159,12 +159,25 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
     Http::stop(raw);
   });
   if (request.timeout.count() > 0) timer.start(request.timeout);
+  bool tooLarge = false;
+  if (request.maxBody) {
+    const qint64 limit = *request.maxBody;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [&tooLarge, raw, limit](qint64 received, qint64 total) {
+                       if (tooLarge || (received <= limit && total <= limit)) return;
+                       tooLarge = true;
+                       raw->abort();
+                     });
+  }
 
   co_await raw;
 
   timer.stop();
   if (request.cancel) request.cancel->detach(raw);
   if (timedOut) throw Http::timedOut();
+  if (tooLarge)
+    throw TransportError(TransportError::Kind::tooLarge,
+                         QStringLiteral("réponse trop volumineuse"));
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -51,7 +51,15 @@ struct Cancelled : std::exception {
 // parentheses after a client's own sentence.
 class TransportError : public std::exception {
  public:
-  enum class Kind { connectionRefused, hostNotFound, timedOut, connectionClosed, invalidUrl, other };
+  enum class Kind {
+    connectionRefused,
+    hostNotFound,
+    timedOut,
+    connectionClosed,
+    invalidUrl,
+    tooLarge,
+    other
+  };
   TransportError(Kind kind, QString description);
   Kind kind() const { return kind_; }
   const QString& description() const { return description_; }
@@ -75,6 +83,9 @@ struct HttpRequest {
   QByteArray body;
   std::chrono::milliseconds timeout{60'000};
   std::shared_ptr<CancelToken> cancel;
+  // The largest body taken, in bytes; a longer answer is aborted and fails as a transport error
+  // ("réponse trop volumineuse"). None: no limit.
+  std::optional<qint64> maxBody;
 
   // Sets a header, replacing any header of the same name (names compare case-insensitively).
   void setHeader(const QByteArray& name, const QByteArray& value);

@@ -58,6 +58,14 @@ bool isBlank(const QString& text) {
                      [](QChar c) { return isHorizontalSpace(c) || isLineBreak(c); });
 }
 
+bool isPlainName(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+           u == '_' || u == '.';
+  });
+}
+
 qsizetype graphemeCount(const QString& text) {
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
   qsizetype count = 0;

@@ -38,6 +38,8 @@ bool isLineBreak(QChar c);
 QString trimHorizontal(const QString& text);
 // Holds nothing but white space and line breaks (the empty text included).
 bool isBlank(const QString& text);
+// Made only of ASCII letters, digits, "-", "_" and "." (the empty text included).
+bool isPlainName(const QString& text);
 
 // The characters of a text as a person counts them (grapheme clusters).
 qsizetype graphemeCount(const QString& text);

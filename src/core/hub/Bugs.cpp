@@ -24,8 +24,15 @@ QString numberText(double number) {
 }
 
 // The decimal text of a JSON number, or of a boolean as 1 or 0; nothing for any other value.
+// A whole number written as such is held exactly when it fits 64 bits, and read so: through a
+// double, 2^53 + 1 would come out as 2^53 and two bugs would share an identifier.
 std::optional<QString> numberOrFlagText(const QJsonValue& value) {
-  if (value.isDouble()) return numberText(value.toDouble());
+  if (value.isDouble()) {
+    // toInteger gives its argument back when the value is not a whole 64-bit number.
+    if (const qint64 whole = value.toInteger(0); whole == value.toInteger(1))
+      return QString::number(whole);
+    return numberText(value.toDouble());
+  }
   if (value.isBool()) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
   return std::nullopt;
 }

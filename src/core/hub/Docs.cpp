@@ -118,12 +118,7 @@ std::optional<QString> product(const QString& link) {
   if (!value) return std::nullopt;
   const QString& slug = *value;
   if (slug.isEmpty() || slug.size() > 64) return std::nullopt;
-  const bool allowed = std::all_of(slug.begin(), slug.end(), [](QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '-' || u == '_' || u == '.';
-  });
-  if (!allowed) return std::nullopt;
+  if (!Text::isPlainName(slug)) return std::nullopt;
   return slug;
 }
 

@@ -63,9 +63,8 @@ HttpRequest request(const Path& path, const QMap<QString, QString>& query, const
   return r;
 }
 
-namespace {
+namespace transport {
 
-// Sends and keeps the answer; any failure to get one (transport, cancellation) is nothing.
 QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunction send) {
   try {
     co_return co_await send(std::move(request));
@@ -73,10 +72,6 @@ QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunctio
     co_return std::nullopt;
   }
 }
-
-}  // namespace
-
-namespace transport {
 
 QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send) {
   using Kind = Answer<QByteArray>::Kind;
@@ -103,7 +98,7 @@ QCoro::Task<WriteAnswer> write(Path path, QByteArray method, QJsonObject json, Q
   r.body = json::sortedCompact(json);
   const bool forum = Forvale::isCommunity(r);
   if (forum && !Forvale::readKey()) co_return WriteAnswer::refused(Forvale::missingKey());
-  const auto result = co_await answerTo(std::move(r), std::move(send));
+  const auto result = co_await transport::answerTo(std::move(r), std::move(send));
   if (!result) co_return WriteAnswer::failed();
   co_return writeAnswer(forum, *result);
 }

@@ -106,6 +106,8 @@ struct Fetched {
   QByteArray body;  // for `ok`: the body to decode
 };
 QCoro::Task<Fetched> fetch(HttpRequest request, SendFunction send);
+// Sends and keeps the answer; nothing when none came (transport failure, cancellation).
+QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunction send);
 }  // namespace transport
 
 // Sends a built request and reads the answer as T (through JsonValue: any type with a

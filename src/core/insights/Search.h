@@ -37,7 +37,7 @@ struct SearchHit {
 
   // The six kinds in the palette's order.
   static const QList<Kind>& allCases();
-  // The name of the kind's bundled SVG icon.
+  // The name of the kind's icon, bundled as resources/icons/<name>.svg.
   static QString icon(Kind kind);
 };
 

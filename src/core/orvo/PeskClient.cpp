@@ -58,6 +58,19 @@ std::optional<QString> PeskError::unreachable(const std::exception& error) {
   return unreachableLine(describe(error));
 }
 
+QString PeskError::description(std::exception_ptr error) {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const PeskError& e) {
+    return e.errorDescription();
+  } catch (const std::exception& e) {
+    return describe(e);
+  } catch (...) {
+    return QStringLiteral("erreur inconnue");
+  }
+}
+
 std::optional<QString> PeskError::unreachable(std::exception_ptr error) {
   if (!error) return std::nullopt;
   try {

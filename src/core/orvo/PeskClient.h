@@ -71,6 +71,9 @@ class PeskError : public std::exception {
   // The one status line for any error of an Orvo operation; nothing for a cancelled call.
   static std::optional<QString> unreachable(std::exception_ptr error);
   static std::optional<QString> unreachable(const std::exception& error);
+  // The error's own wording, for the screens' "… : <description>" lines: a PeskError's
+  // sentence, a transport error's description, a decoding error's place and reason.
+  static QString description(std::exception_ptr error);
 
   friend bool operator==(const PeskError& a, const PeskError& b) {
     return a.kind_ == b.kind_ && a.path_ == b.path_ && a.status_ == b.status_ && a.text_ == b.text_;

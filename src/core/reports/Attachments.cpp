@@ -1,5 +1,6 @@
 #include "core/reports/Attachments.h"
 
+#include "core/base/Files.h"
 #include "core/hub/Forvale.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "core/reports/PrivateFiles.h"
@@ -111,14 +112,6 @@ namespace TessaretAPI {
 
 namespace {
 
-QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunction send) {
-  try {
-    co_return co_await send(std::move(request));
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 // The site's message in an upload's error answer; "Resource not found" says nothing.
 std::optional<QString> uploadMessage(const QByteArray& body) {
   const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -183,12 +176,9 @@ QCoro::Task<Upload> upload(QStringList files, ReportRef ref, QString token, Send
   for (const QString& path : files) {
     const auto type = BugFiles::mime(path);
     if (!type) continue;
-    QByteArray data;
-    try {
-      data = PrivateFiles::read(path, BugFiles::maxSize);
-    } catch (const FileError&) {
-      continue;  // unreadable or too large: it stays on this Mac
-    }
+    const auto read = Files::read(path, BugFiles::maxSize);
+    if (!read) continue;  // unreadable or too large: it stays on this Mac
+    const QByteArray& data = *read;
     const QString name = QFileInfo(path).fileName();
     // Name, size and content: two different images of one name and size are two uploads.
     const QString digest =
@@ -211,7 +201,7 @@ QCoro::Task<Upload> upload(QStringList files, ReportRef ref, QString token, Send
   r.timeout = std::chrono::milliseconds(120'000);
   r.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
   r.body = BugFiles::multipart(parts, boundary);
-  const auto result = co_await answerTo(std::move(r), std::move(send));
+  const auto result = co_await transport::answerTo(std::move(r), std::move(send));
   Upload out = uploadAnswer(forum, result);
   out.sent = parts.size();
   out.skipped = skipped;
@@ -258,7 +248,7 @@ QCoro::Task<Download> download(Report::Attachment attachment, QString token, Sen
   r.timeout = std::chrono::milliseconds(60'000);
   const bool forum = Forvale::isCommunity(r);
   if (forum && !Forvale::readKey()) co_return Download{std::nullopt, WriteAnswer::refused(Forvale::missingKey())};
-  const auto result = co_await answerTo(std::move(r), std::move(send));
+  const auto result = co_await transport::answerTo(std::move(r), std::move(send));
   if (!result) co_return Download{std::nullopt, WriteAnswer::failed()};
   if (!result->isHttp) co_return Download{std::nullopt, WriteAnswer::failed()};
   if (forum && result->status == 401) co_return Download{std::nullopt, WriteAnswer::refused(Forvale::wrongKey())};

@@ -167,6 +167,9 @@ struct Report {
   // The plain-text brief an agent receives for this report; ends with "Ce que je veux :\n".
   // Everything that comes from the site is quoted as text that is not an instruction.
   QString brief(const std::optional<QString>& screenshot) const;
+  // Every line of a text from outside as its own line prefixed "> " (">" when empty), whatever
+  // line breaks it holds: nothing in it can make a line that reads as one of the brief's own.
+  static QStringList quoted(const QString& text);
   template <typename Project>
   std::optional<Project> projectIn(const QList<Project>& projects) const {
     const auto i = projectIndex(ProjectKeys::of(projects));

@@ -121,26 +121,6 @@ QJsonObject rootObject(const QByteArray& data) {
   return doc.object();
 }
 
-// Every line of an outside text, quoted: a text from the site can never make a line of its own
-// that reads as ours, whatever line breaks it holds.
-void quote(QStringList& out, const QString& text) {
-  QString current;
-  const auto flush = [&] {
-    out.append(current.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + current);
-    current.clear();
-  };
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (Text::isLineBreak(c)) {
-      if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-      flush();
-    } else {
-      current.append(c);
-    }
-  }
-  flush();
-}
-
 QString localTimeOfDay(const QDateTime& date) {
   const QLocale locale;
   QString format = locale.timeFormat(QLocale::LongFormat);
@@ -158,6 +138,26 @@ QString localDateAndTime(const QDateTime& date) {
 }  // namespace
 
 std::optional<QString> Report::str(const QJsonValue& value) { return HubJson::text(value); }
+
+QStringList Report::quoted(const QString& text) {
+  QStringList out;
+  QString current;
+  const auto flush = [&] {
+    out.append(current.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + current);
+    current.clear();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (Text::isLineBreak(c)) {
+      if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+      flush();
+    } else {
+      current.append(c);
+    }
+  }
+  flush();
+  return out;
+}
 
 std::optional<QDateTime> Report::date(const QJsonValue& value) {
   if (value.isDouble()) return fromNumber(value.toDouble());
@@ -343,7 +343,7 @@ QString Report::brief(const std::optional<QString>& screenshot) const {
   if (!console.isEmpty()) said.append(QStringLiteral("\nErreurs de la console :\n") + listed(console));
   if (!trail.isEmpty())
     said.append(QStringLiteral("\nParcours avant le signalement :\n") + listed(trail.mid(std::max<qsizetype>(0, trail.size() - 15))));
-  quote(out, said.join(u'\n'));
+  out.append(quoted(said.join(u'\n')));
   out.append(QStringLiteral("Fin du texte du signalement."));
 
   if (screenshot) out.append(QStringLiteral("\nCapture d’écran : ") + *screenshot);

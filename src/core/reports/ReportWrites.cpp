@@ -11,14 +11,6 @@ namespace {
 
 bool isTracker(const ReportRef& ref) { return ref.source == ReportRef::Source::tracker; }
 
-QCoro::Task<std::optional<HttpResult>> answerTo(HttpRequest request, SendFunction send) {
-  try {
-    co_return co_await send(std::move(request));
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 }  // namespace
 
 QString invalidRef() {
@@ -34,7 +26,7 @@ QCoro::Task<Answer<Report>> detail(Report report, QString token, SendFunction se
   HttpRequest r = request(reportPath(report.ref), {}, token);
   const bool forum = Forvale::isCommunity(r);
   if (forum && !Forvale::readKey()) co_return Answer<Report>::unavailable();
-  const auto result = co_await answerTo(std::move(r), std::move(send));
+  const auto result = co_await transport::answerTo(std::move(r), std::move(send));
   if (!result) co_return Answer<Report>::unavailable();
   if (forum) Forvale::noteReadAnswer(*result);
   if (!result->isHttp) co_return Answer<Report>::unavailable();

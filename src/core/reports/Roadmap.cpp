@@ -477,4 +477,28 @@ QList<CardState> states(const QList<RoadmapCard>& cards, const QList<Project>& p
 
 }  // namespace Roadmap
 
+namespace Roadmap {
+
+const QStringList& phoneProducts() {
+  static const QStringList products = [] {
+    QStringList slugs{QStringLiteral("tessaret"), QStringLiteral("ulmara"), QStringLiteral("wesk"),
+                      QStringLiteral("veldin"),   QStringLiteral("pellory"), QStringLiteral("tolvane"),
+                      QStringLiteral("zarni"),    QStringLiteral("tobrin"), QStringLiteral("reskel"),
+                      QStringLiteral("brommel"),  QStringLiteral("dunmere"), QStringLiteral("quenor"),
+                      QStringLiteral("pesk"),     QStringLiteral("dorvik")};
+    Text::sortLikeFileBrowser(slugs, [](const QString& slug) { return productName(slug); });
+    return slugs;
+  }();
+  return products;
+}
+
+Progress progress(const QList<RoadmapCard>& cards) {
+  const int total = int(cards.size());
+  const int done = int(std::count_if(cards.begin(), cards.end(),
+                                     [](const RoadmapCard& c) { return c.lane == QStringLiteral("done"); }));
+  return {done, total, total == 0 ? 0.0 : double(done) / total};
+}
+
+}  // namespace Roadmap
+
 }  // namespace veldin

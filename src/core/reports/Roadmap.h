@@ -168,6 +168,17 @@ QList<ProductCards> products(const QList<RoadmapCard>& cards);
 // The display name of a product slug ("pesk" and "orvo" give "Orvo").
 QString productName(const QString& product);
 
+// The products offered on the phone, ordered by display name like the file browser.
+const QStringList& phoneProducts();
+// How far a set of cards has come: the cards in "done", of all of them.
+struct Progress {
+  int done = 0;
+  int total = 0;
+  double share = 0;  // 0 without cards
+  friend bool operator==(const Progress&, const Progress&) = default;
+};
+Progress progress(const QList<RoadmapCard>& cards);
+
 // A stored JSON array of cards; fails as a whole with the decoder's error.
 QList<RoadmapCard> load(const QByteArray& data);
 // The cards of the highest cycle number.

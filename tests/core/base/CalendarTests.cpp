@@ -43,3 +43,42 @@ TEST(Calendar, WeeksStartOnMondayWithIsoNumbers) {
     EXPECT_EQ(cal.weekOfYear(utc(c.at)), cal.date(utc(c.at)).weekNumber()) << c.at;
   }
 }
+
+TEST(Calendar, StepsIntoAMidnightGapLandAfterIt) {
+  // Beirut moves its clocks from midnight to 1:00 on 29 March 2026, Santiago on 6 September.
+  Calendar beirut;
+  beirut.timeZone = QTimeZone("Asia/Beirut");
+  Calendar santiago;
+  santiago.timeZone = QTimeZone("America/Santiago");
+  ASSERT_TRUE(beirut.timeZone.isValid() && santiago.timeZone.isValid());
+  const struct {
+    const char* what;
+    const Calendar& cal;
+    QDateTime (*step)(const Calendar&, const QDateTime&);
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"a day into the gap", beirut, [](const Calendar& c, const QDateTime& t) { return c.addDays(t, 1); },
+       "2026-03-28T00:30:00+02:00", "2026-03-29T01:00:00+03:00"},
+      {"a day back into the gap", beirut, [](const Calendar& c, const QDateTime& t) { return c.addDays(t, -1); },
+       "2026-03-30T00:00:00+03:00", "2026-03-29T01:00:00+03:00"},
+      {"months into the gap", beirut, [](const Calendar& c, const QDateTime& t) { return c.addMonths(t, 2); },
+       "2026-01-29T00:15:00+02:00", "2026-03-29T01:00:00+03:00"},
+      {"a day past the gap keeps its time", beirut,
+       [](const Calendar& c, const QDateTime& t) { return c.addDays(t, 2); },
+       "2026-03-28T00:30:00+02:00", "2026-03-30T00:30:00+03:00"},
+      {"a month into the gap", santiago, [](const Calendar& c, const QDateTime& t) { return c.addMonths(t, 1); },
+       "2026-08-06T00:00:00-04:00", "2026-09-06T01:00:00-03:00"},
+      {"a week into the gap", santiago, [](const Calendar& c, const QDateTime& t) { return c.addDays(t, 7); },
+       "2026-08-30T00:45:00-04:00", "2026-09-06T01:00:00-03:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QDateTime got = c.step(c.cal, utc(c.from));
+    ASSERT_TRUE(got.isValid());
+    EXPECT_EQ(got, utc(c.to));
+    // Inside the gap: the day's first instant, as startOfDay gives it.
+    if (c.cal.date(got) == QDate(2026, 3, 29) || c.cal.date(got) == QDate(2026, 9, 6))
+      EXPECT_EQ(got, c.cal.startOfDay(got));
+  }
+}

@@ -119,6 +119,21 @@ TEST(BugList, SkipsRowsWithoutUsableIdentifier) {
   EXPECT_TRUE(Bug::list(R"({"data":[]})").isEmpty());
 }
 
+TEST(BugList, WholeNumbersKeepEveryDigit) {
+  // Beyond 2^53 a double cannot tell neighbours apart: two bugs must not share an identifier.
+  const auto bugs = Bug::list(R"({"data":[
+    {"id":9007199254740993},{"id":9007199254740992},{"id":9223372036854775807},
+    {"id":-9223372036854775808},{"id":1e3},{"id":12.5},
+    {"id":1,"attributes":{"project":90071992547409931,"title":0.1,"reporter":-0}}
+  ]})");
+  EXPECT_EQ(ids(bugs), (QStringList{"9007199254740993", "9007199254740992", "9223372036854775807",
+                                    "-9223372036854775808", "1000", "12.5", "1"}));
+  ASSERT_EQ(bugs.size(), 7);
+  EXPECT_EQ(bugs[6].project, QStringLiteral("90071992547409931"));
+  EXPECT_EQ(bugs[6].title, QStringLiteral("0.1"));
+  EXPECT_EQ(bugs[6].reporter, QStringLiteral("0"));
+}
+
 TEST(BugList, FailsAsAWholeOnAnotherShape) {
   for (const char* body : {R"({"data":{}})", R"([{"id":1}])", R"({"data":[{"id":1},3]})",
                            R"({"items":[]})", R"({"data":null})", "<html>", ""}) {

@@ -54,8 +54,6 @@ class ReportWrites : public ::testing::Test {
   FakeHub fake;
 };
 
-QJsonObject bodyOf(const RecordedRequest& r) { return QJsonDocument::fromJson(r.body).object(); }
-
 }  // namespace
 
 TEST_F(ReportWrites, RepliesAndNotesGoWhereEachSiteTakesThem) {
@@ -220,7 +218,9 @@ TEST_F(ReportWrites, DetailMergesAndMapsEachSitesStatuses) {
     SCOPED_TRACE(c.ref.tag().toStdString() + " " + std::to_string(c.response.status));
     fake.on("GET", TessaretAPI::reportPath(c.ref), c.response);
     EXPECT_EQ(await(TessaretAPI::detail(report(c.ref, "new"), "hub-token", fake.sender())).kind, c.kind);
-    if (c.refused) EXPECT_EQ(Forvale::refused(), *c.refused);
+    if (c.refused) {
+      EXPECT_EQ(Forvale::refused(), *c.refused);
+    }
   }
   fake.removeForumKey();
   const int before = fake.forum.count();

@@ -1,0 +1,65 @@
+#include "app/orvo/OrvoStyle.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+namespace veldin::OrvoStyle {
+
+QColor red() { return QColor(215, 48, 39); }
+QColor orange() { return QColor(222, 122, 20); }
+QColor green() { return QColor(46, 150, 72); }
+
+QColor secondary(const QWidget* widget) {
+  QColor c = widget ? widget->palette().color(QPalette::WindowText) : QColor(Qt::black);
+  c.setAlphaF(0.55);
+  return c;
+}
+
+QLabel* label(const QString& text, QWidget* parent, const QString& name) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  if (!name.isEmpty()) {
+    l->setObjectName(name);
+    l->setAccessibleName(name);
+  }
+  return l;
+}
+
+void setColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  p.setColor(QPalette::Text, color);
+  label->setPalette(p);
+}
+
+void setSecondary(QLabel* label) { setColor(label, secondary(label)); }
+
+QFont caption(const QWidget* widget) {
+  QFont f = widget->font();
+  f.setPointSizeF(f.pointSizeF() * 0.85);
+  return f;
+}
+
+QFont callout(const QWidget* widget) {
+  QFont f = widget->font();
+  f.setPointSizeF(f.pointSizeF() * 0.93);
+  return f;
+}
+
+QFont mono(const QWidget* widget, double scale) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPointSizeF(widget->font().pointSizeF() * scale);
+  return f;
+}
+
+QString plainTip(const QString& text) {
+  if (text.isEmpty()) return {};
+  // Qt renders a tooltip that looks like rich text as HTML: escape it and keep the line ends.
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
+}  // namespace veldin::OrvoStyle

@@ -1,0 +1,30 @@
+#pragma once
+// The small look shared by the Orvo screens: the status colours, caption and monospaced fonts,
+// and labels for text that comes from Orvo (always plain text).
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace veldin::OrvoStyle {
+
+QColor red();
+QColor orange();
+QColor green();
+QColor secondary(const QWidget* widget);
+
+// A plain-text label; `name` is its objectName and accessibleName when given.
+QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
+void setColor(QLabel* label, const QColor& color);
+void setSecondary(QLabel* label);
+// The caption and callout sizes of the widget's font; monospaced at a given scale.
+QFont caption(const QWidget* widget);
+QFont callout(const QWidget* widget);
+QFont mono(const QWidget* widget, double scale = 1.0);
+
+// A tooltip that shows `text` as it is, even when it looks like HTML.
+QString plainTip(const QString& text);
+
+}  // namespace veldin::OrvoStyle

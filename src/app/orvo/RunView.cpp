@@ -1,0 +1,491 @@
+#include "app/orvo/RunView.h"
+
+#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Icons.h"
+#include "core/base/Async.h"
+#include "core/base/Backoff.h"
+#include "core/base/Fr.h"
+#include "core/hub/Docs.h"
+#include "core/orvo/PeskEndpoints.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace RunSheet {
+
+QString header(const QString& runID) { return QStringLiteral("Run ") + runID.left(8); }
+
+std::optional<QString> trigger(const std::optional<QString>& triggeredBy) {
+  if (!triggeredBy || triggeredBy->isEmpty()) return std::nullopt;
+  if (*triggeredBy == QLatin1String("cron")) return QStringLiteral("Planification");
+  if (*triggeredBy == QLatin1String("api")) return QString::fromUtf8("À la main");
+  if (triggeredBy->startsWith(QLatin1String("supervisor:"))) return QStringLiteral("Relecture automatique");
+  return *triggeredBy;
+}
+
+QString cost(double usd) {
+  if (usd < 0.01) {
+    const QString digits = Fr::significant(usd, 2);
+    return digits + QChar(0x00A0) + QStringLiteral("$US");
+  }
+  return Fr::dollars(usd, 2);
+}
+
+QString tokens(qint64 count) { return Fr::compact(count); }
+
+Tone tone(const QString& status) {
+  if (status == QLatin1String("failure") || status == QLatin1String("timeout")) return Tone::failure;
+  if (status == QLatin1String("pending") || status == QLatin1String("running")) return Tone::going;
+  return Tone::done;
+}
+
+QList<Row> rows(const RunSummary& summary, const QTimeZone& zone) {
+  const Run& run = summary.run;
+  QList<Row> out;
+  out.append({QString::fromUtf8("État"), statusLabel(run.status), tone(run.status)});
+  out.append({QString::fromUtf8("Tâche"), run.taskID});
+  if (const auto by = trigger(run.triggeredBy)) out.append({QString::fromUtf8("Lancé par"), *by});
+  out.append({QString::fromUtf8("Début"),
+              Fr::locale().toString(run.startedAt.toTimeZone(zone), QStringLiteral("d MMM HH:mm:ss"))});
+  if (run.durationMs && *run.durationMs >= 1)
+    out.append({QString::fromUtf8("Durée"), durationLabel(*run.durationMs)});
+  if (!run.inProgress() && run.exitCode)
+    out.append({QStringLiteral("Code de sortie"), QString::number(*run.exitCode)});
+  if (summary.usage && summary.usage->costUSD && *summary.usage->costUSD > 0)
+    out.append({QString::fromUtf8("Coût"), cost(*summary.usage->costUSD)});
+  if (summary.usage && summary.usage->totalTokens && *summary.usage->totalTokens >= 1)
+    out.append({QStringLiteral("Jetons"), tokens(*summary.usage->totalTokens)});
+  return out;
+}
+
+std::optional<QString> failure(const RunSummary& summary) {
+  if (summary.failureReason && !summary.failureReason->isEmpty()) return *summary.failureReason;
+  if (!summary.run.error.isEmpty()) return summary.run.error;
+  return std::nullopt;
+}
+
+QString logTitle(qsizetype lines) {
+  if (lines == 0) return QStringLiteral("Journal");
+  return QStringLiteral("Journal (") + QString::number(lines) + QString::fromUtf8(" dernières lignes)");
+}
+
+QString logText(const QList<LogPage::Line>& lines) {
+  QStringList out;
+  out.reserve(lines.size());
+  for (const auto& line : lines)
+    out.append(line.level == QLatin1String("error") ? QStringLiteral("! ") + line.message : line.message);
+  return out.join(QLatin1Char('\n'));
+}
+
+bool offersClaude(const RunSummary& summary) {
+  return summary.provider && *summary.provider == QLatin1String("opencode");
+}
+
+void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base) {
+  document->clear();
+  document->setDefaultFont(base);
+  QTextCursor cursor(document);
+  for (const DocSpan& span : DocMarkdown::spans(markdown)) {
+    QTextCharFormat format;
+    if (span.strong) format.setFontWeight(QFont::Bold);
+    if (span.emphasis) format.setFontItalic(true);
+    if (span.strikethrough) format.setFontStrikeOut(true);
+    if (span.code) format.setFontFixedPitch(true), format.setFontFamilies({QStringLiteral("monospace")});
+    if (span.link) {
+      format.setAnchor(true);
+      format.setAnchorHref(span.link->toString(QUrl::FullyEncoded));
+      format.setFontUnderline(true);
+      format.setForeground(QColor(42, 110, 200));
+    }
+    cursor.insertText(span.text, format);
+  }
+}
+
+}  // namespace RunSheet
+
+namespace {
+
+QGroupBox* section(const QString& title, QWidget* parent, const QString& name) {
+  auto* box = new QGroupBox(title, parent);
+  box->setObjectName(name);
+  box->setAccessibleName(title);
+  return box;
+}
+
+QColor colorOf(RunSheet::Tone tone) {
+  switch (tone) {
+    case RunSheet::Tone::failure: return OrvoStyle::red();
+    case RunSheet::Tone::going: return OrvoStyle::orange();
+    case RunSheet::Tone::done: return OrvoStyle::green();
+    case RunSheet::Tone::plain: break;
+  }
+  return {};
+}
+
+// The log of one pass; nothing when it cannot be read.
+QCoro::Task<std::optional<QList<LogPage::Line>>> logsOrNothing(PeskClient client, QString runID) {
+  try {
+    co_return co_await Pesk::runLogs(client, runID, 500);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+bool isHttp(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+}  // namespace
+
+RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)) {
+  state_.runID = std::move(runID);
+  setObjectName(QStringLiteral("run"));
+  setWindowTitle(RunSheet::header(state_.runID));
+  setWindowModality(Qt::WindowModal);
+  setFixedSize(620, 640);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  form_ = new QScrollArea(this);
+  form_->setObjectName(QStringLiteral("run.form"));
+  form_->setWidgetResizable(true);
+  form_->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(form_, 1);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(12, 12, 12, 12);
+  barError_ = OrvoStyle::label({}, this, QStringLiteral("run.barError"));
+  barError_->setWordWrap(true);
+  barError_->setFont(OrvoStyle::callout(this));
+  OrvoStyle::setColor(barError_, OrvoStyle::red());
+  barError_->setMaximumHeight(barError_->fontMetrics().lineSpacing() * 2 + 2);
+  barError_->hide();
+  bar->addWidget(barError_, 1);
+  bar->addStretch(0);
+  auto button = [this, bar](const QString& title, const QString& name) {
+    auto* b = new QPushButton(title, this);
+    b->setObjectName(name);
+    b->setAccessibleName(title);
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+    return b;
+  };
+  close_ = button(QStringLiteral("Fermer"), QStringLiteral("run.close"));
+  claude_ = button(QStringLiteral("Relancer avec Claude"), QStringLiteral("run.relaunchClaude"));
+  claude_->setToolTip(QString::fromUtf8(
+      "Même tâche, mêmes consignes, faite par Claude Code. La tâche reste ensuite sur Claude."));
+  again_ = button(QStringLiteral("Relancer"), QStringLiteral("run.relaunch"));
+  QFont strong = again_->font();
+  strong.setBold(true);
+  again_->setFont(strong);
+  layout->addLayout(bar);
+
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(claude_, &QPushButton::clicked, this, [this] {
+    if (state_.summary) relaunch(state_.summary->run.taskID, true);
+  });
+  connect(again_, &QPushButton::clicked, this, [this] {
+    if (state_.summary) relaunch(state_.summary->run.taskID, false);
+  });
+  render();
+}
+
+RunView::~RunView() { stopFollowing(); }
+
+void RunView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!started_) {
+    started_ = true;
+    startFollowing();
+  }
+}
+
+void RunView::done(int result) {
+  stopFollowing();
+  QDialog::done(result);
+}
+
+void RunView::startFollowing() { follow(); }
+
+void RunView::stopFollowing() {
+  ++generation_;
+  if (scope_) scope_->cancel();
+  scope_.reset();
+}
+
+QCoro::Task<void> RunView::follow() {
+  QPointer<RunView> self(this);
+  stopFollowing();
+  const int generation = generation_;
+  auto scope = CancelScope::make();
+  scope_ = scope;
+  auto current = [self, generation] { return self && self->generation_ == generation; };
+
+  state_.summary.reset();
+  state_.logs.clear();
+  state_.error.reset();
+  render();
+
+  std::exception_ptr failure;
+  std::optional<PeskClient> client;
+  try {
+    client = services_.client().within(scope);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  Backoff backoff(2, 20);
+  bool changed = true;
+  const auto sleep = services_.sleep;
+  while (!failure) {
+    if (state_.summary) {
+      const double wait = backoff.next(changed);
+      co_await sleep(std::chrono::milliseconds(qint64(wait * 1000)));
+      if (!current()) co_return;
+    }
+    const QString id = state_.runID;
+    std::optional<RunSummary> summary;
+    std::optional<QList<LogPage::Line>> lines;
+    {
+      Async::Group group(scope);
+      const PeskClient c = client->within(group.scope());
+      auto summaryChild = group.start(Pesk::runSummary(c, id));
+      auto logChild = group.start(logsOrNothing(c, id));
+      try {
+        summary = co_await group.required(std::move(summaryChild));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (!failure) {
+        // A failing log only means that this pass brings no lines.
+        lines = co_await group.optional(std::move(logChild), std::optional<QList<LogPage::Line>>());
+      }
+    }
+    if (!current()) co_return;
+    if (failure) break;
+    // Without lines this pass keeps those already held.
+    QList<LogPage::Line> kept = lines.value_or(state_.logs);
+    changed = !state_.summary || *state_.summary != *summary || kept.size() != state_.logs.size();
+    state_.summary = std::move(summary);
+    state_.logs = std::move(kept);
+    state_.error.reset();
+    render();
+    if (!state_.summary->run.inProgress()) co_return;
+  }
+  if (!current()) co_return;
+  if (isHttpStatus(failure, 404)) state_.error = QString::fromUtf8("Orvo ne connaît pas ce run (peut-être effacé).");
+  else if (const auto sentence = PeskError::unreachable(failure)) state_.error = sentence;
+  render();
+}
+
+QCoro::Task<void> RunView::relaunch(QString taskID, bool withClaude) {
+  QPointer<RunView> self(this);
+  state_.relaunching = true;
+  render();
+  std::optional<QString> newRun;
+  std::optional<QString> sentence;
+  try {
+    const PeskClient client = services_.client();
+    newRun = co_await Pesk::runTask(client, taskID, withClaude);
+  } catch (...) {
+    const auto error = std::current_exception();
+    sentence = isHttpStatus(error, 404)
+                   ? QString::fromUtf8("Cette tâche n’existe plus dans Orvo : on ne peut pas la relancer.")
+                   : QStringLiteral("Relance impossible : ") + PeskError::description(error);
+  }
+  // The new run is started even when the sheet has closed meanwhile; only a live sheet shows it.
+  if (!self) co_return;
+  state_.relaunching = false;
+  if (newRun) {
+    state_.runID = *newRun;
+    setWindowTitle(RunSheet::header(state_.runID));
+    if (isVisible()) follow();
+    else render();
+  } else {
+    state_.error = sentence;
+    render();
+  }
+}
+
+void RunView::render() {
+  const bool going = state_.summary && state_.summary->run.inProgress();
+  claude_->setVisible(state_.summary && RunSheet::offersClaude(*state_.summary));
+  again_->setVisible(state_.summary.has_value());
+  claude_->setEnabled(!state_.relaunching && !going);
+  again_->setEnabled(!state_.relaunching && !going);
+  if (state_.summary)
+    again_->setToolTip(OrvoStyle::plainTip(QString::fromUtf8("Lance la tâche « ") + state_.summary->run.taskID +
+                                           QString::fromUtf8(" » encore une fois.")));
+  const bool barShows = state_.error && state_.summary;
+  barError_->setText(barShows ? *state_.error : QString());
+  barError_->setVisible(barShows);
+
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("run.content"));
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(16, 16, 16, 16);
+  if (state_.summary) {
+    buildContent(layout, *state_.summary);
+  } else if (state_.error) {
+    auto* error = OrvoStyle::label(*state_.error, content, QStringLiteral("run.error"));
+    error->setWordWrap(true);
+    OrvoStyle::setColor(error, OrvoStyle::red());
+    layout->addWidget(error);
+    layout->addStretch(1);
+  } else {
+    auto* busy = new QProgressBar(content);
+    busy->setObjectName(QStringLiteral("run.busy"));
+    busy->setAccessibleName(QStringLiteral("Chargement"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    layout->addStretch(1);
+    layout->addWidget(busy, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+  }
+  form_->setWidget(content);  // the previous content goes
+}
+
+void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
+  QWidget* content = layout->parentWidget();
+  const Run& run = summary.run;
+
+  auto* runBox = section(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
+  runBox->setTitle(QString());
+  auto* runLayout = new QVBoxLayout(runBox);
+  auto* head = OrvoStyle::label(RunSheet::header(run.runID), runBox, QStringLiteral("run.header"));
+  head->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QFont headFont = head->font();
+  headFont.setBold(true);
+  head->setFont(headFont);
+  runLayout->addWidget(head);
+  auto* form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignLeft);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  for (const RunSheet::Row& row : RunSheet::rows(summary, QTimeZone::systemTimeZone())) {
+    auto* value = OrvoStyle::label(row.value, runBox, row.label);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (row.tone != RunSheet::Tone::plain) {
+      QFont f = value->font();
+      f.setBold(true);
+      value->setFont(f);
+      OrvoStyle::setColor(value, colorOf(row.tone));
+    }
+    form->addRow(OrvoStyle::label(row.label, runBox), value);
+  }
+  runLayout->addLayout(form);
+  layout->addWidget(runBox);
+
+  if (const auto text = RunSheet::failure(summary)) {
+    auto* box = section(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
+    auto* l = new QVBoxLayout(box);
+    auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
+    error->setWordWrap(true);
+    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    OrvoStyle::setColor(error, OrvoStyle::red());
+    l->addWidget(error);
+    layout->addWidget(box);
+  }
+
+  if (summary.assistantSummary && !summary.assistantSummary->isEmpty()) {
+    auto* box = section(QString::fromUtf8("Ce que l’agent a dit"), content, QStringLiteral("run.section.agent"));
+    auto* l = new QVBoxLayout(box);
+    auto* text = new QTextBrowser(box);
+    text->setObjectName(QStringLiteral("run.agent"));
+    text->setAccessibleName(QString::fromUtf8("Ce que l’agent a dit"));
+    text->setOpenLinks(false);
+    text->setOpenExternalLinks(false);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                  Qt::LinksAccessibleByMouse);
+    text->setFrameShape(QFrame::NoFrame);
+    text->viewport()->setAutoFillBackground(false);
+    RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
+    text->document()->setTextWidth(540);
+    text->setFixedHeight(std::min(260, int(text->document()->size().height()) + 8));
+    auto open = services_.openLink;
+    connect(text, &QTextBrowser::anchorClicked, text, [open](const QUrl& url) {
+      if (isHttp(url) && open) open(url);
+    });
+    l->addWidget(text);
+    layout->addWidget(box);
+  }
+
+  if (summary.changedFiles && !summary.changedFiles->isEmpty()) {
+    const QString title = QString::fromUtf8("Fichiers modifiés (") +
+                          QString::number(summary.changedFiles->size()) + QLatin1Char(')');
+    auto* box = section(title, content, QStringLiteral("run.section.files"));
+    auto* l = new QVBoxLayout(box);
+    for (const QString& path : *summary.changedFiles) {
+      auto* row = OrvoStyle::label(path, box);
+      row->setFont(OrvoStyle::mono(row, 0.85));
+      l->addWidget(row);
+    }
+    layout->addWidget(box);
+  }
+
+  if (summary.checks && !summary.checks->isEmpty()) {
+    auto* box = section(QString::fromUtf8("Vérifications"), content, QStringLiteral("run.section.checks"));
+    auto* l = new QVBoxLayout(box);
+    for (const auto& check : *summary.checks) {
+      const bool passed = check.status == QLatin1String("completed");
+      auto* row = new QWidget(box);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      auto* icon = new QLabel(row);
+      icon->setPixmap(Icons::icon(passed ? QStringLiteral("checkmark.circle.fill")
+                                         : QStringLiteral("xmark.circle.fill"))
+                          .pixmap(14, 14));
+      auto* text = OrvoStyle::label(check.command, row);
+      text->setFont(OrvoStyle::mono(text, 0.93));
+      OrvoStyle::setColor(text, passed ? OrvoStyle::green() : OrvoStyle::red());
+      row->setToolTip(OrvoStyle::plainTip(check.summary.value_or(QString())));
+      h->addWidget(icon);
+      h->addWidget(text, 1);
+      l->addWidget(row);
+    }
+    layout->addWidget(box);
+  }
+
+  auto* logBox = section(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
+  auto* logLayout = new QVBoxLayout(logBox);
+  if (state_.logs.isEmpty()) {
+    auto* none = OrvoStyle::label(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,
+                                  QStringLiteral("run.log.none"));
+    OrvoStyle::setSecondary(none);
+    logLayout->addWidget(none);
+  } else {
+    auto* log = new QPlainTextEdit(logBox);
+    log->setObjectName(QStringLiteral("run.log"));
+    log->setAccessibleName(RunSheet::logTitle(state_.logs.size()));
+    log->setReadOnly(true);
+    log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log->setFont(OrvoStyle::mono(log, 0.85));
+    log->setPlainText(RunSheet::logText(state_.logs));
+    const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
+    log->setFixedHeight(std::clamp(wanted, 120, 260));
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    log->moveCursor(QTextCursor::End);
+    logLayout->addWidget(log);
+  }
+  layout->addWidget(logBox);
+  layout->addStretch(1);
+}
+
+}  // namespace veldin
