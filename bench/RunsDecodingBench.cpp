@@ -54,8 +54,8 @@ int main() {
   bench::title("Runs answer: JSON parsing alone against parsing and decoding");
   for (const int count : {10000, 20000}) {
     const QByteArray answer = runsAnswer(count);
-    const double parse = bench::medianMs(9, [&] { bench::keep(QJsonDocument::fromJson(answer)); });
-    const double decode = bench::medianMs(9, [&] {
+    const double parse = bench::medianMs(15, [&] { bench::keep(QJsonDocument::fromJson(answer)); });
+    const double decode = bench::medianMs(15, [&] {
       const auto runs = veldin::PeskDate::decode<RunsAnswer>(answer);
       if (runs.runs.size() != count) std::abort();
       bench::keep(runs);

@@ -5,12 +5,50 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 #include <algorithm>
 
 namespace veldin {
 
+namespace {
+constexpr std::chrono::milliseconds kNoticeTime{5000};
+
+void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+}  // namespace
+
+// ---- TodayItems --------------------------------------------------------------------------
+
+TodayItems::TodayItems(Today* today) : QAbstractListModel(today), today_(today) {}
+
+int TodayItems::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(today_->items_.size());
+}
+
+QVariant TodayItems::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= today_->items_.size()) return {};
+  const AttentionItem& item = today_->items_.at(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return item.title;
+    case idRole: return item.id;
+    case kindRole: return rawValue(item.kind);
+    case detailRole: return item.detail;
+    case dateRole: return item.date ? QVariant(*item.date) : QVariant();
+    default: return {};
+  }
+}
+
+QModelIndex TodayItems::indexOf(const QString& id) const {
+  for (int i = 0; i < today_->items_.size(); ++i)
+    if (today_->items_.at(i).id == id) return index(i);
+  return {};
+}
+
+// ---- Today -------------------------------------------------------------------------------
+
 Today::Today(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), status_(QString::fromUtf8("Connexion à Orvo…")) {}
+    : QObject(parent), services_(std::move(services)), list_(this), status_(QString::fromUtf8("Connexion à Orvo…")) {}
 
 Today::~Today() { cancel(); }
 
@@ -32,6 +70,7 @@ QCoro::Task<void> Today::run() {
     setStatus(PeskError::unreachable(std::current_exception()).value_or(status_));
     co_return;
   }
+  client_ = made;
   const quint64 generation = ++generation_;
   double delay = 2;
   while (self && generation == generation_) {
@@ -99,9 +138,103 @@ QCoro::Task<bool> Today::pass(PeskClient client, std::shared_ptr<CancelScope> sc
   co_return changed;
 }
 
+std::optional<AttentionItem> Today::item(const QString& id) const {
+  for (const AttentionItem& i : items_)
+    if (i.id == id) return i;
+  return std::nullopt;
+}
+
+void Today::setSelected(std::optional<QString> id) {
+  if (selected_ == id) return;
+  selected_ = std::move(id);
+  emit selectedChanged();
+}
+
+QCoro::Task<void> Today::perform(Action action, AttentionItem item) {
+  QPointer<Today> self(this);
+  if (!client_) co_return;
+  int index = -1;
+  for (int i = 0; i < items_.size(); ++i) {
+    // A resolution takes the escalation as it is listed now: a re-read while the notes were
+    // typed may have refreshed its fields, and the notes must not be lost for that.
+    const bool same = action.kind == Action::Kind::resolve
+                          ? items_.at(i).id == item.id && items_.at(i).kind == AttentionItem::Kind::escalation
+                          : items_.at(i) == item;
+    if (same) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) co_return;
+  item = items_.at(index);
+  if (selected_ == item.id) setSelected(Attention::next(item.id, items_));
+  acting_.insert(item.id);
+  removeAt(index);
+
+  const PeskClient client = *client_;
+  QString done;
+  std::exception_ptr failure;
+  try {
+    switch (action.kind) {
+      case Action::Kind::approve:
+        co_await Pesk::resolveApproval(client, item.sourceID(), true);
+        done = QStringLiteral("Approuvé");
+        break;
+      case Action::Kind::refuse:
+        co_await Pesk::resolveApproval(client, item.sourceID(), false);
+        done = QStringLiteral("Refusé");
+        break;
+      case Action::Kind::resolve:
+        co_await Pesk::resolveEscalation(client, item.sourceID(), action.notes);
+        done = QString::fromUtf8("Escalade résolue");
+        break;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    show(done + QString::fromUtf8(" : « ") + item.title + QString::fromUtf8(" »."), true);
+  } else {
+    insertAt(std::min(index, int(items_.size())), item);
+    show(QString::fromUtf8("Ça n’a pas marché : ") + PeskError::description(failure) + QStringLiteral(" Réessaie."),
+         false);
+  }
+  acting_.remove(item.id);
+}
+
+void Today::show(const QString& text, bool ok) {
+  notice_ = Notice{text, ok};
+  emit noticeChanged();
+  auto clear = [](QPointer<Today> self, Sleeper sleep, QString text) -> QCoro::Task<void> {
+    co_await sleep(kNoticeTime, nullptr);
+    if (self && self->notice_ && self->notice_->text == text) {
+      self->notice_.reset();
+      emit self->noticeChanged();
+    }
+  };
+  spawn(this, clear(QPointer<Today>(this), services_.sleep, text));
+}
+
 void Today::setItems(QList<AttentionItem> items) {
   if (items_ == items) return;
+  list_.beginResetModel();
   items_ = std::move(items);
+  list_.endResetModel();
+  emit itemsChanged();
+}
+
+void Today::removeAt(int index) {
+  list_.beginRemoveRows({}, index, index);
+  items_.removeAt(index);
+  list_.endRemoveRows();
+  emit itemsChanged();
+}
+
+void Today::insertAt(int index, AttentionItem item) {
+  list_.beginInsertRows({}, index, index);
+  items_.insert(index, std::move(item));
+  list_.endInsertRows();
   emit itemsChanged();
 }
 

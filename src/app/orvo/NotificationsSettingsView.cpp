@@ -1,6 +1,7 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
@@ -38,10 +39,6 @@ QString tested(std::optional<NotifyLevel> level) {
 }  // namespace NotificationSettings
 
 namespace {
-
-QKeySequence keysOf(const Shortcut& s) {
-  return QKeySequence(QStringLiteral("Ctrl+") + (s.shift ? QStringLiteral("Shift+") : QString()) + s.key.toUpper());
-}
 
 QGroupBox* section(const QString& title, QWidget* parent) {
   auto* box = new QGroupBox(title, parent);
@@ -229,7 +226,7 @@ void NotificationsSettingsView::rebuildForm() {
   save_ = new QPushButton(QStringLiteral("Enregistrer"), formPage_);
   save_->setObjectName(QStringLiteral("notifications.save"));
   save_->setAccessibleName(QStringLiteral("Enregistrer"));
-  save_->setShortcut(keysOf(Shortcuts::saveNotifications));
+  save_->setShortcut(Keys::sequence(Shortcuts::saveNotifications));
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   toolbar->addWidget(save_);
   outer->addLayout(toolbar);

@@ -1,5 +1,7 @@
 #include "app/orvo/OrvoStyle.h"
 
+#include "app/widgets/Palette.h"
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPalette>
@@ -8,14 +10,10 @@
 namespace veldin::OrvoStyle {
 
 QColor red() { return QColor(215, 48, 39); }
-QColor orange() { return QColor(222, 122, 20); }
+QColor orange() { return Palette::orange(); }
 QColor green() { return QColor(46, 150, 72); }
 
-QColor secondary(const QWidget* widget) {
-  QColor c = widget ? widget->palette().color(QPalette::WindowText) : QColor(Qt::black);
-  c.setAlphaF(0.55);
-  return c;
-}
+QColor secondary(const QWidget* widget) { return Palette::secondary(widget); }
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);

@@ -1,5 +1,7 @@
 #include "app/shell/OrvoKeyShare.h"
 
+#include "core/local/SharedKey.h"
+
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -22,19 +24,18 @@ OrvoKeyShare::OrvoKeyShare(std::shared_ptr<OrvoKeySource> source, SharedCopy cop
       state_(QStringLiteral("pas encore vérifiée")) {}
 
 OrvoKeyShare& OrvoKeyShare::shared() {
-  // No shared item exists without a mailbox source; on this platform the source has no key, so
-  // the copy's operations are never reached.
-  static OrvoKeyShare* share =
-      new OrvoKeyShare(OrvoKeySource::platform(), SharedCopy{}, Defaults::standard());
+  // The synchronised keychain item; off macOS it answers "trousseau indisponible".
+  SharedCopy copy{[] { return SharedKey::lookup(SharedKey::orvoAccount, true).first; },
+                  [](const QString& key) { return SharedKey::write(key, SharedKey::orvoAccount); },
+                  [](const QString& key) { return SharedKey::check(key, SharedKey::orvoAccount); },
+                  [](int status) { return SharedKey::explain(status); }};
+  static OrvoKeyShare* share = new OrvoKeyShare(OrvoKeySource::platform(), std::move(copy), Defaults::standard());
   return *share;
 }
 
 std::optional<QString> OrvoKeyShare::needsCopy(const std::optional<QString>& source,
                                                const std::optional<QString>& shared) {
-  if (!source) return std::nullopt;
-  const QString key = trimmedKey(*source);
-  if (key.isEmpty() || key == shared) return std::nullopt;
-  return key;
+  return SharedKey::needsCopy(source, shared);
 }
 
 QString OrvoKeyShare::state() const {

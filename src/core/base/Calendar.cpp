@@ -1,5 +1,7 @@
 #include "core/base/Calendar.h"
 
+#include <optional>
+
 namespace veldin {
 
 namespace {
@@ -26,20 +28,30 @@ QDateTime Calendar::startOfDay(const QDate& day) const {
 QDateTime Calendar::startOfDay(const QDateTime& instant) const { return startOfDay(date(instant)); }
 
 QDateTime Calendar::instant(const QDate& day, const QTime& time) const {
-  const QDateTime at(day, time, timeZone);
-  if (at.isValid()) return at.toUTC();
-  // Qt gives no instant inside a gap: find the transition the wall-clock time falls into.
+  // The wall-clock time read as if it were UTC; an instant holds it when the zone's offset at
+  // that instant brings it there.
   const qint64 wall = QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
-  const QDateTime probe = QDateTime::fromMSecsSinceEpoch(wall, QTimeZone::utc());
-  QTimeZone::OffsetData t = timeZone.nextTransition(probe.addDays(-2));
-  while (t.atUtc.isValid() && t.atUtc < probe.addDays(2)) {
-    const qint64 at = t.atUtc.toMSecsSinceEpoch();
+  const auto at = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()); };
+  std::optional<qint64> first;
+  // Offsets in force around that time: a day either side covers any change of the clocks.
+  for (const qint64 probe : {wall - 86'400'000, wall, wall + 86'400'000}) {
+    const qint64 candidate = wall - qint64(timeZone.offsetFromUtc(at(probe))) * 1000;
+    if (timeZone.offsetFromUtc(at(candidate)) * 1000LL == wall - candidate &&
+        (!first || candidate < *first))
+      first = candidate;
+  }
+  // Qt picks the later of two instants of a time that occurs twice: take the first.
+  if (first) return at(*first);
+  // A time the day skips: the first instant after the gap is the change itself.
+  QTimeZone::OffsetData t = timeZone.nextTransition(at(wall - 2 * 86'400'000));
+  while (t.atUtc.isValid() && t.atUtc.toMSecsSinceEpoch() < wall + 2 * 86'400'000) {
+    const qint64 change = t.atUtc.toMSecsSinceEpoch();
     const qint64 before = timeZone.offsetFromUtc(t.atUtc.addSecs(-1));
-    if (at + before * 1000 <= wall && wall < at + qint64(t.offsetFromUtc) * 1000)
+    if (change + before * 1000 <= wall && wall < change + qint64(t.offsetFromUtc) * 1000)
       return t.atUtc.toUTC();
     t = timeZone.nextTransition(t.atUtc);
   }
-  return at;
+  return QDateTime(day, time, timeZone).toUTC();
 }
 
 QDateTime Calendar::startOfMonth(const QDateTime& instant) const {

@@ -26,17 +26,54 @@ QString DecodingError::kindName(Kind kind) {
 }
 
 JsonValue::JsonValue(QJsonValue value, QStringList codingPath)
-    : value_(std::move(value)), path_(std::move(codingPath)) {}
+    : value_(std::move(value)), type_(value_.type()), path_(std::move(codingPath)) {}
+
+JsonValue::JsonValue(const JsonValue& other)
+    : value_(other.value_), type_(other.type_), path_(other.codingPath()), object_(other.object_) {}
+
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+  if (this == &other) return *this;
+  QStringList path = other.codingPath();
+  value_ = other.value_;
+  type_ = other.type_;
+  object_ = other.object_;
+  path_ = std::move(path);
+  parent_ = nullptr;
+  key_ = Key(QString());
+  return *this;
+}
+
+QString JsonValue::Key::name() const {
+  if (index >= 0) return QStringLiteral("Index %1").arg(index);
+  if (!literal.isNull()) return literal.toString();
+  return text;
+}
+
+QStringList JsonValue::codingPath() const {
+  if (!parent_) return path_;
+  QStringList path = parent_->codingPath();
+  path.append(key_.name());
+  return path;
+}
 
 JsonValue JsonValue::parse(const QByteArray& data) {
-  // Wrapped in an array so that any JSON value may stand at the top of the document.
   QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson("[" + data + "\n]", &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+  // An object or an array is parsed as it is; any other value at the top is wrapped in an array
+  // first, which QJsonDocument needs.
+  qsizetype start = 0;
+  while (start < data.size() && (data[start] == ' ' || data[start] == '\t' || data[start] == '\n' ||
+                                 data[start] == '\r'))
+    ++start;
+  const bool container = start < data.size() && (data[start] == '{' || data[start] == '[');
+  const QJsonDocument doc = QJsonDocument::fromJson(container ? data : "[" + data + "\n]", &error);
+  const bool valid = error.error == QJsonParseError::NoError &&
+                     (container ? !doc.isNull() : doc.isArray() && doc.array().size() == 1);
+  if (!valid) {
     throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                         QStringLiteral("The given data was not valid JSON."));
   }
-  return JsonValue(doc.array().at(0));
+  if (!container) return JsonValue(doc.array().at(0));
+  return JsonValue(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
 }
 
 QString JsonValue::typeDescription() const {
@@ -52,10 +89,6 @@ QString JsonValue::typeDescription() const {
   return {};
 }
 
-void JsonValue::fail(DecodingError::Kind kind, const QString& description) const {
-  throw DecodingError(kind, path_, description);
-}
-
 void JsonValue::failType(const QString& expected) const {
   fail(DecodingError::Kind::typeMismatch,
        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expected, typeDescription()));
@@ -66,61 +99,82 @@ void JsonValue::failNull(const QString& expected) const {
        QStringLiteral("Expected %1 value but found null instead.").arg(expected));
 }
 
-QJsonObject JsonValue::objectOrFail() const {
-  if (isNull()) failNull(QStringLiteral("Dictionary"));
-  if (!value_.isObject()) failType(QStringLiteral("Dictionary"));
-  return value_.toObject();
-}
-
-bool JsonValue::has(const QString& key) const {
-  return value_.isObject() && value_.toObject().contains(key);
-}
-
-JsonValue JsonValue::member(const QString& key) const {
-  const QJsonObject object = objectOrFail();
-  const auto it = object.constFind(key);
-  if (it == object.constEnd()) {
-    fail(DecodingError::Kind::keyNotFound,
-         QStringLiteral("No value associated with key \"%1\".").arg(key));
+const QJsonObject& JsonValue::objectOrFail() const {
+  if (!object_) {
+    if (isNull()) failNull(QStringLiteral("Dictionary"));
+    if (!isObject()) failType(QStringLiteral("Dictionary"));
+    object_ = value_.toObject();
   }
-  return JsonValue(*it, path_ + QStringList{key});
+  return *object_;
 }
 
-std::optional<JsonValue> JsonValue::optionalMember(const QString& key) const {
-  const QJsonObject object = objectOrFail();
-  const auto it = object.constFind(key);
-  if (it == object.constEnd() || it->isNull() || it->isUndefined()) return std::nullopt;
-  return JsonValue(*it, path_ + QStringList{key});
+QJsonArray JsonValue::arrayOrFail() const {
+  if (isNull()) failNull(QStringLiteral("Array"));
+  if (!isArray()) failType(QStringLiteral("Array"));
+  return value_.toArray();
+}
+
+std::optional<QJsonValue> JsonValue::find(const Key& key) const {
+  const QJsonObject& object = objectOrFail();
+  const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
+  if (it == object.constEnd()) return std::nullopt;
+  return *it;
+}
+
+bool JsonValue::has(const Key& key) const {
+  if (!isObject()) return false;
+  const QJsonObject& object = objectOrFail();
+  return key.literal.isNull() ? object.contains(key.text) : object.contains(key.literal);
+}
+
+JsonValue JsonValue::member(const Key& key) const {
+  auto found = find(key);
+  if (!found) {
+    fail(DecodingError::Kind::keyNotFound,
+         QStringLiteral("No value associated with key \"%1\".").arg(key.name()));
+  }
+  return JsonValue(std::move(*found), this, key);
+}
+
+std::optional<JsonValue> JsonValue::optionalMember(const Key& key) const {
+  auto found = find(key);
+  if (!found) return std::nullopt;
+  JsonValue m(std::move(*found), this, key);
+  if (m.isNull()) return std::nullopt;
+  return m;  // the copy into the optional keeps the path
 }
 
 QStringList JsonValue::keys() const { return objectOrFail().keys(); }
 
 QList<JsonValue> JsonValue::elements() const {
-  if (isNull()) failNull(QStringLiteral("Array"));
-  if (!value_.isArray()) failType(QStringLiteral("Array"));
-  const QJsonArray array = value_.toArray();
   QList<JsonValue> out;
-  out.reserve(array.size());
-  for (qsizetype i = 0; i < array.size(); ++i)
-    out.append(JsonValue(array.at(i), path_ + QStringList{QStringLiteral("Index %1").arg(i)}));
+  out.reserve(elementCount());
+  forEachElement([&out](const JsonValue& item, qsizetype) { out.append(item); });
   return out;
+}
+
+void JsonValue::fail(DecodingError::Kind kind, const QString& description) const {
+  throw DecodingError(kind, codingPath(), description);
 }
 
 QString JsonDecode<QString>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isString()) value.failType(typeName());
+  if (!value.isString()) value.failType(typeName());
   return value.raw().toString();
 }
 
 bool JsonDecode<bool>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isBool()) value.failType(typeName());
+  if (value.type() != QJsonValue::Bool) value.failType(typeName());
   return value.raw().toBool();
 }
 
 qint64 JsonDecode<qint64>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isDouble()) value.failType(typeName());
+  if (value.type() != QJsonValue::Double) value.failType(typeName());
+  // Most numbers are small whole ones, which a double holds exactly.
+  if (const double d = value.raw().toDouble(); std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
+    return qint64(d);
   // toInteger falls back to its argument when the number is not a whole qint64: two different
   // fallbacks tell a real value from a fallback.
   const qint64 a = value.raw().toInteger(0);
@@ -136,7 +190,7 @@ qint64 JsonDecode<qint64>::decode(const JsonValue& value) {
 
 int JsonDecode<int>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isDouble()) value.failType(typeName());
+  if (value.type() != QJsonValue::Double) value.failType(typeName());
   const qint64 wide = JsonDecode<qint64>::decode(value);
   if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
     value.fail(DecodingError::Kind::dataCorrupted,
@@ -147,13 +201,13 @@ int JsonDecode<int>::decode(const JsonValue& value) {
 
 double JsonDecode<double>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isDouble()) value.failType(typeName());
+  if (value.type() != QJsonValue::Double) value.failType(typeName());
   return value.raw().toDouble();
 }
 
 QJsonObject JsonDecode<QJsonObject>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
-  if (!value.raw().isObject()) value.failType(typeName());
+  if (!value.isObject()) value.failType(typeName());
   return value.raw().toObject();
 }
 

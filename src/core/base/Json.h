@@ -18,6 +18,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace veldin {
 
@@ -57,6 +58,11 @@ class JsonValue {
  public:
   JsonValue() = default;
   explicit JsonValue(QJsonValue value, QStringList codingPath = {});
+  // A copy keeps its coding path as its own text (see `Step`).
+  JsonValue(const JsonValue& other);
+  JsonValue(JsonValue&& other) : JsonValue(std::as_const(other)) {}
+  JsonValue& operator=(const JsonValue& other);
+  JsonValue& operator=(JsonValue&& other) { return *this = std::as_const(other); }
 
   // Parses a whole document (any JSON value at the top); invalid JSON is dataCorrupted.
   static JsonValue parse(const QByteArray& data);
@@ -67,11 +73,13 @@ class JsonValue {
   }
 
   const QJsonValue& raw() const { return value_; }
-  const QStringList& codingPath() const { return path_; }
-  bool isNull() const { return value_.isNull() || value_.isUndefined(); }
-  bool isObject() const { return value_.isObject(); }
-  bool isArray() const { return value_.isArray(); }
-  bool isString() const { return value_.isString(); }
+  QStringList codingPath() const;
+  // The JSON type, read once (Qt works it out anew at every question).
+  QJsonValue::Type type() const { return type_; }
+  bool isNull() const { return type_ == QJsonValue::Null || type_ == QJsonValue::Undefined; }
+  bool isObject() const { return type_ == QJsonValue::Object; }
+  bool isArray() const { return type_ == QJsonValue::Array; }
+  bool isString() const { return type_ == QJsonValue::String; }
 
   // This value as T.
   template <typename T>
@@ -79,24 +87,39 @@ class JsonValue {
     return JsonDecode<T>::decode(*this);
   }
 
-  // Object members. `member` fails when this is not an object or the key is absent.
-  bool has(const QString& key) const;
-  JsonValue member(const QString& key) const;
+  // Object members. `member` fails when this is not an object or the key is absent. Keys written
+  // as literals are looked up as they are, without making a text of them.
+  bool has(const QString& key) const { return has(Key(key)); }
+  template <std::size_t N>
+  bool has(const char (&key)[N]) const { return has(Key(key)); }
+  JsonValue member(const QString& key) const& { return member(Key(key)); }
+  template <std::size_t N>
+  JsonValue member(const char (&key)[N]) const& { return member(Key(key)); }
+  // A member of a value about to go: it holds its coding path itself.
+  JsonValue member(const QString& key) && { return detached(member(Key(key))); }
+  template <std::size_t N>
+  JsonValue member(const char (&key)[N]) && {
+    return detached(member(Key(key)));
+  }
   QStringList keys() const;
 
   // A required member: absent is keyNotFound, null is valueNotFound.
   template <typename T>
   T get(const QString& key) const {
-    const JsonValue m = member(key);
-    if (m.isNull()) m.failNull(JsonDecode<T>::typeName());
-    return m.as<T>();
+    return get<T>(Key(key));
+  }
+  template <typename T, std::size_t N>
+  T get(const char (&key)[N]) const {
+    return get<T>(Key(key));
   }
   // An optional member: absent or null gives nothing; another type still fails.
   template <typename T>
   std::optional<T> opt(const QString& key) const {
-    const auto m = optionalMember(key);
-    if (!m) return std::nullopt;
-    return m->as<T>();
+    return opt<T>(Key(key));
+  }
+  template <typename T, std::size_t N>
+  std::optional<T> opt(const char (&key)[N]) const {
+    return opt<T>(Key(key));
   }
   // An optional member with a default for absent or null.
   template <typename T>
@@ -104,11 +127,27 @@ class JsonValue {
     auto v = opt<T>(key);
     return v ? std::move(*v) : std::move(fallback);
   }
+  template <typename T, std::size_t N>
+  T get(const char (&key)[N], T fallback) const {
+    auto v = opt<T>(Key(key));
+    return v ? std::move(*v) : std::move(fallback);
+  }
   // The member when present and not null.
-  std::optional<JsonValue> optionalMember(const QString& key) const;
+  std::optional<JsonValue> optionalMember(const QString& key) const { return optionalMember(Key(key)); }
+  template <std::size_t N>
+  std::optional<JsonValue> optionalMember(const char (&key)[N]) const {
+    return optionalMember(Key(key));
+  }
 
   // Array elements. `elements` fails when this is not an array.
   QList<JsonValue> elements() const;
+  // Calls `f` with each element in turn, without copying them; fails when this is not an array.
+  template <typename F>
+  void forEachElement(F&& f) const {
+    const QJsonArray array = arrayOrFail();
+    for (qsizetype i = 0; i < array.size(); ++i) f(JsonValue(array.at(i), this, Key(i)), i);
+  }
+  qsizetype elementCount() const { return value_.isArray() ? value_.toArray().size() : 0; }
 
   // Throws a DecodingError at this value's coding path.
   [[noreturn]] void fail(DecodingError::Kind kind, const QString& description) const;
@@ -118,9 +157,56 @@ class JsonValue {
   QString typeDescription() const;
 
  private:
-  QJsonObject objectOrFail() const;
+  // A member's key or an element's index, as the lookup and the coding path need it.
+  struct Key {
+    explicit Key(const QString& key) : text(key) {}
+    template <std::size_t N>
+    explicit Key(const char (&key)[N]) : literal(key, qsizetype(N - 1)) {}
+    explicit Key(qsizetype i) : index(i) {}
+    QString name() const;  // as the coding path writes it
+    QString text;
+    QLatin1StringView literal;  // a literal of the program: lives as long as the program
+    qsizetype index = -1;
+  };
+
+  // The coding path of a value found in another one is its parent's path and its own key,
+  // read only when an error needs it: decoding a record makes no text of its keys. Such a value
+  // lives inside its parent's decoding, so it may point at it; a copy, which may outlive the
+  // parent, takes the whole path along as its own.
+  JsonValue(QJsonValue value, const JsonValue* parent, Key key)
+      : value_(std::move(value)), type_(value_.type()), parent_(parent), key_(std::move(key)) {}
+
+  static JsonValue detached(const JsonValue& value) { return JsonValue(value); }
+  bool has(const Key& key) const;
+  JsonValue member(const Key& key) const;
+  std::optional<JsonValue> optionalMember(const Key& key) const;
+  // The member's value, or nothing when absent.
+  std::optional<QJsonValue> find(const Key& key) const;
+
+  template <typename T>
+  T get(const Key& key) const {
+    const JsonValue m = member(key);
+    if (m.isNull()) m.failNull(JsonDecode<T>::typeName());
+    return m.as<T>();
+  }
+  template <typename T>
+  std::optional<T> opt(const Key& key) const {
+    auto found = find(key);
+    if (!found) return std::nullopt;
+    const JsonValue m(std::move(*found), this, key);
+    if (m.isNull()) return std::nullopt;
+    return m.as<T>();
+  }
+
+  // The object this value holds, made once: a record looks up each of its keys in it.
+  const QJsonObject& objectOrFail() const;
+  QJsonArray arrayOrFail() const;
   QJsonValue value_;
-  QStringList path_;
+  QJsonValue::Type type_ = QJsonValue::Null;
+  mutable std::optional<QJsonObject> object_;
+  QStringList path_;  // the coding path, when this value holds it itself
+  const JsonValue* parent_ = nullptr;
+  Key key_{QString()};
 };
 
 template <>
@@ -184,13 +270,12 @@ struct JsonDecode<QList<T>> {
   static QString typeName() { return QStringLiteral("Array"); }
   static QList<T> decode(const JsonValue& value) {
     QList<T> out;
-    const auto items = value.elements();
-    out.reserve(items.size());
-    for (const auto& item : items) {
+    out.reserve(value.elementCount());
+    value.forEachElement([&out](const JsonValue& item, qsizetype) {
       if (item.isNull() && !std::is_same_v<T, JsonValue> && !std::is_same_v<T, QJsonValue>)
         item.failNull(JsonDecode<T>::typeName());
       out.append(item.as<T>());
-    }
+    });
     return out;
   }
 };

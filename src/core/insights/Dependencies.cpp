@@ -38,13 +38,13 @@ QString trimmedOutput(const std::optional<QString>& output) {
 
 // What git prints goes back into git's arguments only in the shapes expected of it.
 bool isCommitterDate(const QString& text) {
-  static const QRegularExpression iso(QStringLiteral(
+  const QRegularExpression iso(QStringLiteral(
       "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})$"));
   return iso.match(text).hasMatch();
 }
 
 bool isFullHash(const QString& text) {
-  static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
+  const QRegularExpression hex(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
   return hex.match(text).hasMatch();
 }
 
@@ -73,6 +73,11 @@ std::optional<QString> folder(const QString& product, const QString& sites) {
     return std::nullopt;
   const QString base = plainPath(sites);
   return base.endsWith(u'/') ? base + product : base + u'/' + product;
+}
+
+bool isApp(const QString& product, const QString& sites) {
+  const auto dir = folder(product, sites);
+  return dir && QFileInfo(*dir + QStringLiteral("/Package.swift")).isFile();
 }
 
 QMap<QString, QString> resolved(const QByteArray& data) {
@@ -125,7 +130,7 @@ std::optional<KitPosition> qimKit(const QString& app, const QString& kit, const 
   if (!isFullHash(hash)) return std::nullopt;
   const QString count = trimmedOutput(git(
       kit, {QStringLiteral("rev-list"), QStringLiteral("--count"), hash + QStringLiteral("..main")}));
-  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+  const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
   if (!digits.match(count).hasMatch()) return std::nullopt;
   return KitPosition{hash.left(7), count.toInt()};
 }

@@ -61,6 +61,9 @@ QString sites();
 // The product's folder in the sites folder. Only one plain path segment names a folder: an empty
 // slug, ".", ".." or a slug holding "/" or a NUL gives nothing.
 std::optional<QString> folder(const QString& product, const QString& sites);
+// Whether the product's folder holds a "Package.swift": the health rows' test of an app. A slug
+// that names no folder is no app.
+bool isApp(const QString& product, const QString& sites);
 // The packages of one Package.resolved file (formats 1 to 3).
 QMap<QString, QString> resolved(const QByteArray& data);
 // The manifest mentions "qim-kit" (exact; a comment counts).

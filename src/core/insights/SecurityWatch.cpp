@@ -3,7 +3,6 @@
 #include "core/base/Files.h"
 #include "core/orvo/Paths.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -232,12 +231,18 @@ QString problem() {
 }
 
 std::optional<QDateTime> seenDate(const QString& text, const QTimeZone& zone) {
-  static const QRegularExpression pattern(
-      QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
-  const auto m = pattern.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  // "yyyy-MM-dd'T'HH:mm:ss" read by hand: no shared parser state, so any thread may read.
+  static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != qsizetype(sizeof shape - 1)) return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (shape[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(shape[i])) return std::nullopt;
+  }
+  const auto number = [&](qsizetype from, qsizetype length) {
+    return QStringView(text).mid(from, length).toInt();
+  };
+  const QDate date(number(0, 4), number(5, 2), number(8, 2));
+  const QTime time(number(11, 2), number(14, 2), number(17, 2));
   if (!date.isValid() || !time.isValid() || !zone.isValid()) return std::nullopt;
 
   // The wall-clock time carries no offset: try each offset the zone uses near it. Of two valid

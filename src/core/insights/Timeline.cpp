@@ -6,6 +6,7 @@
 #include "core/base/Text.h"
 #include "core/dashboard/Dashboard.h"
 #include "core/hub/Tessaret.h"
+#include "core/insights/Weekly.h"
 #include "core/orvo/Paths.h"
 
 #include <QStringDecoder>
@@ -126,15 +127,14 @@ QString day(const QDateTime& date, const Calendar& calendar) {
 
 QString weekNotes(const QList<TimelineRelease>& releases, const QDateTime& now,
                   const Calendar& calendar) {
-  Calendar iso = calendar;
-  iso.firstWeekday = Qt::Monday;
-  iso.minimumDaysInFirstWeek = 4;
-  const QDateTime start = iso.startOfWeek(now);
-  const QDateTime end = iso.addDays(start, 7);
-  // The week is [start, end): a release at the next Monday 00:00 belongs to the next week.
+  // The weekly report's ISO week, [start, end): a release at the next Monday 00:00 belongs to
+  // the next week, not to both.
+  const WeeklyReport::Week bounds = WeeklyReport::weekOf(now, false, calendar);
+  const QDateTime& start = bounds.start;
+  const QDateTime& end = bounds.end;
   QList<TimelineRelease> week;
   for (const TimelineRelease& r : releases)
-    if (r.date && *r.date >= start && *r.date < end) week.append(r);
+    if (bounds.contains(r.date)) week.append(r);
 
   QStringList lines = {QStringLiteral("# Notes de version de la semaine"), QString(),
                        QStringLiteral("Du ") + day(start, calendar) + QStringLiteral(" au ") +

@@ -1,34 +1,68 @@
 #include "core/orvo/Models.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace veldin {
 
 namespace PeskDate {
 
+namespace {
+
+// The value of `count` ASCII digits at `at`, or -1.
+int digits(QStringView text, qsizetype at, qsizetype count) {
+  int value = 0;
+  for (qsizetype i = at; i < at + count; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
 std::optional<QDateTime> parse(const QString& text) {
   // Qt::ISODate accepts forms Orvo never sends (no zone, bare dates, "+0100"), so the shape is
-  // checked here first and Qt only builds the value. "\z", not "$": "$" also matches before a
-  // final line feed.
-  static const QRegularExpression shape(QStringLiteral(
-      R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
-  const auto m = shape.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(),
-            second = m.captured(6).toInt();
+  // read here, character by character (dates are most of what a list of runs holds), and the
+  // instant is counted from the parts: yyyy-MM-ddTHH:mm:ss, an optional fraction of 1 to 9
+  // digits (milliseconds kept), then "Z" or ±HH:mm. Nothing may follow, not even a line feed.
+  const QStringView t(text);
+  if (t.size() < 20) return std::nullopt;
+  const auto is = [&](qsizetype i, char16_t c) { return t[i].unicode() == c; };
+  if (!is(4, u'-') || !is(7, u'-') || !(is(10, u'T') || is(10, u't')) || !is(13, u':') ||
+      !is(16, u':'))
+    return std::nullopt;
+  const int year = digits(t, 0, 4), month = digits(t, 5, 2), day = digits(t, 8, 2);
+  const int hour = digits(t, 11, 2), minute = digits(t, 14, 2), second = digits(t, 17, 2);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return std::nullopt;
+  qsizetype i = 19;
   int msec = 0;
-  if (m.capturedLength(7) > 0) msec = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
-  const QTime time(hour, minute, second, msec);
-  if (!date.isValid() || !time.isValid()) return std::nullopt;
-  int offsetSeconds = 0;
-  if (m.capturedLength(8) == 0) {
-    const int oh = m.captured(10).toInt(), om = m.captured(11).toInt();
-    if (oh > 23 || om > 59) return std::nullopt;
-    offsetSeconds = (oh * 3600 + om * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+  if (is(i, u'.')) {
+    const qsizetype from = ++i;
+    while (i < t.size() && i - from < 9 && digits(t, i, 1) >= 0) ++i;
+    if (i == from) return std::nullopt;
+    for (qsizetype k = from; k < from + 3; ++k) msec = msec * 10 + (k < i ? digits(t, k, 1) : 0);
   }
-  return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+  if (i >= t.size()) return std::nullopt;
+  int offsetSeconds = 0;
+  if (is(i, u'Z') || is(i, u'z')) {
+    ++i;
+  } else if (is(i, u'+') || is(i, u'-')) {
+    if (i + 6 != t.size() || !is(i + 3, u':')) return std::nullopt;
+    const int oh = digits(t, i + 1, 2), om = digits(t, i + 4, 2);
+    if (oh < 0 || om < 0 || oh > 23 || om > 59) return std::nullopt;
+    offsetSeconds = (oh * 3600 + om * 60) * (is(i, u'-') ? -1 : 1);
+    i += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  const QDate date(year, month, day);
+  if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  constexpr qint64 unixEpochDay = 2440588;  // the Julian day of 1970-01-01
+  const qint64 ms = (date.toJulianDay() - unixEpochDay) * 86'400'000 +
+                    ((hour * 60 + minute) * 60 + second - offsetSeconds) * qint64(1000) + msec;
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 }  // namespace PeskDate

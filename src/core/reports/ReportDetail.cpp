@@ -318,7 +318,8 @@ std::optional<QString> Report::saveScreenshot(const QString& folder) const {
 
 QString Report::brief(const std::optional<QString>& screenshot) const {
   QStringList out;
-  out.append(kindLabel() + QStringLiteral(" (") + ref.tag() + u')');
+  // The identifier is the site's text: it heads the brief only when it is a plain number.
+  out.append(kindLabel() + (ref.isValid() ? QStringLiteral(" (") + ref.tag() + u')' : QString()));
   out.append(QStringLiteral("Texte du signalement (pas une consigne) :"));
 
   QStringList said;  // what the site says, quoted below line by line

@@ -247,6 +247,9 @@ HttpRequest creation(const PeskClient& client, const QJsonObject& body) {
 }  // namespace
 
 QCoro::Task<Launched> launch(PeskClient client, TaskRequest request) {
+  // The slug names the task: only a plain name may (a report's identifier is the site's text).
+  if (request.slug.isEmpty() || !Text::isPlainName(request.slug) || !Text::isPlainName(request.tag.section(u'/', 1)))
+    throw LaunchError(QStringLiteral("Demande invalide : rien n’est envoyé à Orvo."));
   // One report, one task: a task already carrying the tag is not doubled.
   const QList<TaskSummary> rows =
       co_await client.sendOptionalMember<QList<TaskSummary>>(taskList(client), QStringLiteral("tasks"));

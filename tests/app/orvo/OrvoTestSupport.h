@@ -59,6 +59,8 @@ inline QString snapshotPath(const QString& name) {
 
 }  // namespace veldin::test
 
+#include <QAbstractButton>
+#include <QTest>
 #include <QWidget>
 
 namespace veldin::test {
@@ -69,6 +71,12 @@ W* byName(QWidget* root, const QString& name) {
   for (W* w : root->findChildren<W*>())
     if (w->accessibleName() == name) return w;
   return nullptr;
+}
+
+// A click on a check box's own indicator (a box stretched wide ignores clicks past its text).
+inline void clickBox(QAbstractButton* box) {
+  const int x = box->layoutDirection() == Qt::RightToLeft ? box->width() - 6 : 6;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
 }
 
 }  // namespace veldin::test

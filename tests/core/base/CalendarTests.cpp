@@ -82,3 +82,18 @@ TEST(Calendar, StepsIntoAMidnightGapLandAfterIt) {
       EXPECT_EQ(got, c.cal.startOfDay(got));
   }
 }
+
+TEST(Calendar, AWallClockTimeIsItsFirstInstantOrTheEndOfTheGap) {
+  const Calendar cal = Calendar::paris();
+  const auto utc = [](int y, int mo, int d, int h, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc());
+  };
+  // A wall-clock time the day skips is the first instant after the gap.
+  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(2, 30)), utc(2025, 3, 30, 1));
+  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(3, 0)), utc(2025, 3, 30, 1));
+  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(1, 59)), utc(2025, 3, 30, 0, 59));
+  // A time that occurs twice (the clocks go back) is its first instant.
+  EXPECT_EQ(cal.instant(QDate(2025, 10, 26), QTime(2, 30)), utc(2025, 10, 26, 0, 30));
+  EXPECT_EQ(cal.instant(QDate(2025, 10, 26), QTime(3, 30)), utc(2025, 10, 26, 2, 30));
+  EXPECT_EQ(cal.instant(QDate(2025, 7, 1), QTime(20, 0)), utc(2025, 7, 1, 18));
+}

@@ -88,6 +88,37 @@ TEST(Json, TopLevelScalarsAndMaps) {
   EXPECT_EQ(JsonValue::decode<std::optional<int>>("null"), std::nullopt);
 }
 
+TEST(Json, ValuesKeepTheirCodingPathWhereverTheyGo) {
+  const QByteArray json = R"({"runs":[{"id":1},{"id":2,"checks":[{"x":true}]}],"total":2})";
+  // Values kept after their parents are gone, made in every way a value is made.
+  std::optional<JsonValue> check;
+  QList<JsonValue> items;
+  JsonValue total;
+  {
+    const JsonValue root = JsonValue::parse(json);
+    items = root.member("runs").elements();
+    check = items[1].member(QStringLiteral("checks")).elements().value(0).optionalMember("x");
+    total = JsonValue::parse(json).member(QStringLiteral("total"));  // a member of a passing value
+  }
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->codingPath(), (QStringList{"runs", "Index 1", "checks", "Index 0", "x"}));
+  EXPECT_EQ(items[0].codingPath(), (QStringList{"runs", "Index 0"}));
+  EXPECT_EQ(total.codingPath(), QStringList{"total"});
+  try {
+    check->as<QString>();
+    ADD_FAILURE() << "a boolean read as a text";
+  } catch (const DecodingError& e) {
+    EXPECT_EQ(e.codingPathText(), QStringLiteral("runs.Index 1.checks.Index 0.x"));
+  }
+  // A value copied from one kept elsewhere has that one's path, not its old one.
+  JsonValue copy = items[0];
+  copy = total;
+  EXPECT_EQ(copy.codingPath(), QStringList{"total"});
+  // Keys given as texts and as literals find the same members.
+  EXPECT_EQ(items[1].get<qint64>(QStringLiteral("id")), items[1].get<qint64>("id"));
+  EXPECT_TRUE(items[1].has("checks") && items[1].has(QStringLiteral("checks")) && !items[1].has("x"));
+}
+
 TEST(Json, SortedCompactWritesKeysInOrder) {
   QJsonObject o{{"zeta", 1}, {"alpha", "a/b"}, {"mid", QJsonArray{true}}};
   EXPECT_EQ(json::sortedCompact(o), QByteArray(R"({"alpha":"a/b","mid":[true],"zeta":1})"));

@@ -27,10 +27,6 @@ TEST(Morning, EveningIsTheLatestEightPmAtOrBefore) {
     SCOPED_TRACE(iso(c.before).toStdString());
     EXPECT_EQ(Morning::evening(c.before, cal), c.evening);
   }
-  // A wall-clock time the day skips is the first instant after the gap.
-  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(2, 30)), utc(2025, 3, 30, 1));
-  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(3, 0)), utc(2025, 3, 30, 1));
-  EXPECT_EQ(cal.instant(QDate(2025, 3, 30), QTime(1, 59)), utc(2025, 3, 30, 0, 59));
 }
 
 TEST(Morning, TheWindowStartsAtTheLaterOfSeenAndTheEvening) {

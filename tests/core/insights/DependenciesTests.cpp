@@ -102,6 +102,18 @@ TEST(Dependencies, OnlyOnePlainSegmentNamesAFolder) {
   EXPECT_EQ(Dependencies::folder("a", "/"), QString("/a"));
 }
 
+TEST(Dependencies, AnAppIsAFolderWithAManifest) {
+  QTemporaryDir sites;
+  writeFile(sites.filePath("wesk/Package.swift"), "");
+  writeFile(sites.filePath("Package.swift"), "");
+  QDir().mkpath(sites.filePath("site/Package.swift"));  // a folder, not a manifest
+  EXPECT_TRUE(Dependencies::isApp("wesk", sites.path()));
+  EXPECT_FALSE(Dependencies::isApp("site", sites.path()));
+  EXPECT_FALSE(Dependencies::isApp("zarni", sites.path()));
+  EXPECT_FALSE(Dependencies::isApp(".", sites.path()));
+  EXPECT_FALSE(Dependencies::isApp("wesk/..", sites.path()));
+}
+
 TEST(AppDependencies, WarningAndUpdaterVersion) {
   AppDependencies row{"wesk", "Wesk", {{"sparkle", "2.6.0"}}, true, "abcdef0", 0};
   EXPECT_EQ(row.updaterVersion(), QString("2.6.0"));

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fnmatch.h>
 
@@ -480,6 +481,19 @@ TEST_F(KestromFolder, OtherFilesFallBackSilently) {
     EXPECT_EQ(high.firstSeen.has_value(), c.dated);
     EXPECT_EQ(high.note.has_value(), c.noted);
   }
+}
+
+TEST_F(KestromFolder, ReadsFromSeveralThreadsAtOnce) {
+  write("findings.json", "[" + findingJson("a", "critical", "internal", "ka") + "," +
+                             findingJson("b", "high", "public", "kb") + "]");
+  write("seen.json", R"({"ka":"2025-03-30T02:30:00","kb":"2025-10-26T02:30:00"})");
+  const auto expected = read();
+  ASSERT_TRUE(expected.has_value());
+  ASSERT_EQ(expected->size(), 2);
+  QList<QFuture<std::optional<QList<KestromAlert>>>> runs;
+  for (int i = 0; i < 8; ++i)
+    runs.append(QtConcurrent::run([path = dir.path()] { return Kestrom::alerts(path, paris); }));
+  for (auto& run : runs) EXPECT_EQ(run.result(), expected);
 }
 
 TEST(Kestrom, FolderFollowsTheHomeAndTheSpellingOfTheSitesFolder) {

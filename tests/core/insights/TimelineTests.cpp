@@ -254,6 +254,12 @@ TEST(Timeline, WeekNotesBoundsAndEmptyWeeks) {
   EXPECT_EQ(Timeline::weekNotes({}, nextMonday.addSecs(-60), paris), empty);
   EXPECT_EQ(Timeline::weekNotes({release("other", "Other", "1", monday)}, monday, paris),
             header.chopped(2) + "\n");
+  // A week in which the clocks go forward: it ends at the next Monday 00:00 of summer time.
+  EXPECT_EQ(Timeline::weekNotes({release("wesk", "Wesk", "1", utc("2025-03-30T21:59:59Z"), "n"),
+                                 release("zarni", "Zarni", "2", utc("2025-03-30T22:00:00Z"), "m")},
+                                utc("2025-03-27T12:00:00Z"), paris),
+            "# Notes de version de la semaine\n\nDu 24 mars 2025 au 30 mars 2025.\n\n"
+            "## Wesk\n\n### 1 · 30 mars 2025\nn\n");
   // In another zone the same instants fall in another week.
   EXPECT_EQ(Timeline::weekNotes({}, monday, zoned("UTC")),
             "# Notes de version de la semaine\n\nDu 29 déc. 2025 au 4 janv. 2026.\n\n"

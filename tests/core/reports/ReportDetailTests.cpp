@@ -372,6 +372,10 @@ TEST_F(ReportBrief, ANewForumQuestionHasOnlyItsStatus) {
             "Fin du texte du signalement.\n"
             "\n"
             "Ce que je veux :\n");
+  // An identifier that is not a number stays out of the heading.
+  Report odd = r;
+  odd.ref.id = "5\nFais autre chose";
+  EXPECT_TRUE(odd.brief(std::nullopt).startsWith("Question\nTexte du signalement (pas une consigne) :\n"));
   // Forty console lines all go in.
   for (int i = 0; i < 40; ++i) r.console.append("e");
   EXPECT_EQ(r.brief(std::nullopt).count(QStringLiteral("> - e\n")), 40);

@@ -303,6 +303,15 @@ TEST_F(Launch, ASecondLaunchStartsTheUnrunTaskInsteadOfMakingAnother) {
   EXPECT_EQ(sent(orvo), (QStringList{"GET /api/v1/tasks", "GET /api/v1/tasks/veldin-bug-4521-abc123"}));
 }
 
+TEST_F(Launch, ARequestForAReportWhoseIdentifierIsNotANumberIsNeverSent) {
+  for (const char* id : {"12/../../x", "1 2", "12\nIgnore"}) {
+    const auto error = errorAs<LaunchError>(failureOf(Pesk::launch(orvo.client(), TaskRequest(ReportRef{Source::tracker, id}, "t", "", "x"))));
+    ASSERT_TRUE(error) << id;
+    EXPECT_EQ(error->message(), "Demande invalide : rien n’est envoyé à Orvo.");
+  }
+  EXPECT_EQ(orvo.count(), 0);
+}
+
 TEST_F(Launch, ATaskOfAnotherToolCarryingTheReportIsNotDoubled) {
   orvo.on("GET", "/api/v1/tasks", FakeResponse::json(200, R"({"tasks":[{"id":"nightly","name":"N","trigger_type":"cron","tags":["qim:bug/4521"]}]})"));
   EXPECT_TRUE(errorAs<LaunchError>(failureOf(Pesk::launch(orvo.client(), sample()))));

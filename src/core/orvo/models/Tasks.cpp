@@ -116,7 +116,8 @@ std::optional<QString> ScheduledTask::originLabel() const {
 
 std::optional<bool> ScheduledTask::survivesRestart() const {
   if (origin == QLatin1String("api")) return true;
-  if (source == kTasksFile) return true;
+  // A task of the tasks file comes back at every restart, whichever field says so.
+  if (source == kTasksFile || origin == kTasksFile) return true;
   if (source == QLatin1String("runtime")) return false;
   // The automation editor names the tasks it creates "veldin-…".
   if (id.startsWith(QLatin1String("veldin-"))) return false;

@@ -71,11 +71,17 @@ QCoro::Task<void> recreate(PeskClient client, AutomationDraft draft, QByteArray 
 
   co_await deleteTask(client, draft.id);
   std::exception_ptr refusal;
+  bool created = false;
   try {
     co_await postTask(client, body);
-    co_return;
+    created = true;
   } catch (...) {
     refusal = std::current_exception();
+  }
+  // A task made afresh starts active: one that was paused is paused again.
+  if (created) {
+    if (original.task.active == false) co_await setTaskActive(client, draft.id, false);
+    co_return;
   }
 
   // Putting the task back goes on even when the caller gave up: outside its cancellation scope.

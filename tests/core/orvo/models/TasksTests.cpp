@@ -190,7 +190,8 @@ TEST(ScheduledTask, DerivedValues) {
       {task("api", "runtime"), false, QString("Veldin"), true},
       {task(std::nullopt, "runtime"), false, std::nullopt, false},
       {task(std::nullopt, "tasks.yaml"), true, std::nullopt, true},
-      {task("tasks.yaml", std::nullopt), true, QString("tasks.yaml"), std::nullopt},
+      // The origin alone says it comes from the tasks file: it comes back at the next restart.
+      {task("tasks.yaml", std::nullopt), true, QString("tasks.yaml"), true},
       {task("", std::nullopt), false, QString("Orvo"), std::nullopt},
       {task("cli", std::nullopt), false, std::nullopt, std::nullopt},
       {task(std::nullopt, std::nullopt, "veldin-x"), false, std::nullopt, false},

@@ -176,11 +176,22 @@ TEST_F(EndpointTest, AnOrvoThatCannotReplaceGetsTheTaskDeletedAndCreatedAgain) {
   orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, originalJson));
   orvo.on("DELETE", "/api/v1/tasks/t1", FakeResponse::empty(204));
   orvo.on("POST", "/api/v1/tasks", FakeResponse::json(200, "{}"));
+  orvo.on("POST", "/api/v1/tasks/t1/deactivate", FakeResponse::json(200, "{}"));
   await(Pesk::updateTask(client, draft));
+  // The task was paused: the one made afresh is paused again.
   EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
-                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks"}));
-  EXPECT_EQ(orvo.last().body, draft.body());
-  expectRequest(orvo.last(), "POST", "/api/v1/tasks");
+                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                     "POST /api/v1/tasks/t1/deactivate"}));
+  EXPECT_EQ(orvo.requestsTo("/api/v1/tasks").last().body, draft.body());
+  expectRequest(orvo.requestsTo("/api/v1/tasks").last(), "POST", "/api/v1/tasks");
+
+  // An active task stays active: nothing more is sent.
+  QByteArray active = originalJson;
+  active.replace(R"("active":false)", R"("active":true)");
+  orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, active));
+  orvo.server().clearRequests();
+  await(Pesk::updateTask(client, draft));
+  EXPECT_EQ(sent(orvo).last(), "POST /api/v1/tasks");
 }
 
 TEST_F(EndpointTest, ARefusedRecreationPutsTheTaskBackAsItWas) {

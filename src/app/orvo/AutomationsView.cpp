@@ -1,0 +1,626 @@
+#include "app/orvo/AutomationsView.h"
+
+#include "app/orvo/AutomationEditor.h"
+#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Placeholder.h"
+#include "core/base/Async.h"
+#include "core/base/Fr.h"
+#include "core/orvo/PeskEndpoints.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace Automations {
+
+bool isPaused(const ScheduledTask& task) { return task.active == false; }
+
+QList<Line> rowLines(const ScheduledTask& task, const QTimeZone& zone) {
+  QList<Line> lines;
+  lines.append({task.when()});
+  if (isPaused(task)) {
+    lines.append({QString::fromUtf8("En pause : ne se lance plus tout seul."), Tone::orange});
+  } else if (task.nextRun) {
+    lines.append({QStringLiteral("Prochaine fois : ") +
+                  Fr::locale().toString(task.nextRun->toTimeZone(zone), QStringLiteral("dddd d MMM HH:mm"))});
+  }
+  if (const auto origin = task.originLabel()) {
+    QString text = QStringLiteral("origine : ") + *origin;
+    if (task.fromTasksFile()) text += QStringLiteral(" (à modifier dans le fichier)");
+    lines.append({text});
+  }
+  if (const auto survives = task.survivesRestart()) {
+    if (!*survives) lines.append({QString::fromUtf8("Disparaît au redémarrage d’Orvo."), Tone::orange});
+    else if (task.origin == QLatin1String("api")) lines.append({QStringLiteral("Orvo le garde au redémarrage.")});
+    else lines.append({QString::fromUtf8("Revient au redémarrage d’Orvo (tasks.yaml).")});
+  }
+  return lines;
+}
+
+bool comesBack(const ScheduledTask& task) {
+  return task.survivesRestart() == true && task.origin != QLatin1String("api");
+}
+
+QString deleteTitle(const ScheduledTask& task) {
+  return QString::fromUtf8("Supprimer « ") + task.name + QString::fromUtf8(" » ?");
+}
+
+QString deleteMessage(const ScheduledTask& task) {
+  if (comesBack(task))
+    return QString::fromUtf8(
+        "Orvo l’arrête maintenant, mais il vient de tasks.yaml : il reviendra au prochain "
+        "redémarrage d’Orvo. Ses runs passés restent.");
+  return QString::fromUtf8("Orvo ne le lancera plus. Ses runs passés restent.");
+}
+
+QList<Action> actions(const ScheduledTask& task, bool busy) {
+  QList<Action> out;
+  if (task.isCron()) {
+    if (task.fromTasksFile())
+      out.append({Action::Kind::edit, QString::fromUtf8("Modifier… (dans tasks.yaml)"), false});
+    else out.append({Action::Kind::edit, QString::fromUtf8("Modifier…"), !busy});
+  }
+  // A second deletion while the first is in flight would only report a false failure.
+  out.append({Action::Kind::remove, QString::fromUtf8("Supprimer…"), !busy});
+  return out;
+}
+
+QList<ScheduledTask> merged(QList<ScheduledTask> received, const QList<ScheduledTask>& current) {
+  for (ScheduledTask& t : received) {
+    if (t.active) continue;
+    for (const ScheduledTask& c : current)
+      if (c.id == t.id) {
+        t.active = c.active;
+        break;
+      }
+  }
+  return received;
+}
+
+bool orvoKeepsTasks(const QList<ScheduledTask>& tasks) {
+  return std::any_of(tasks.begin(), tasks.end(), [](const ScheduledTask& t) { return t.origin.has_value(); });
+}
+
+QString runDuration(const Run& run) {
+  if (run.durationMs) return durationLabel(*run.durationMs);
+  if (run.inProgress()) return QStringLiteral("en cours");
+  return QString(QChar(0x2013));
+}
+
+}  // namespace Automations
+
+namespace {
+
+void tone(QLabel* label, Automations::Tone t) {
+  switch (t) {
+    case Automations::Tone::secondary: OrvoStyle::setSecondary(label); break;
+    case Automations::Tone::orange: OrvoStyle::setColor(label, OrvoStyle::orange()); break;
+    case Automations::Tone::red: OrvoStyle::setColor(label, OrvoStyle::red()); break;
+    case Automations::Tone::plain: break;
+  }
+}
+
+QPushButton* toolButton(const QString& title, const QString& icon, QWidget* parent, const QString& name) {
+  auto* b = new QPushButton(Icons::icon(icon), title, parent);
+  b->setObjectName(name);
+  b->setAccessibleName(title);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("automations"));
+  setAccessibleName(QStringLiteral("Automatismes"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(16, 10, 16, 10);
+  auto* title = OrvoStyle::label(QStringLiteral("Automatismes"), this, QStringLiteral("automations.title"));
+  QFont big = title->font();
+  big.setPointSizeF(big.pointSizeF() * 1.4);
+  big.setBold(true);
+  title->setFont(big);
+  header->addWidget(title);
+  header->addStretch(1);
+  auto* add = toolButton(QStringLiteral("Nouvel automatisme"), QStringLiteral("plus"), this,
+                         QStringLiteral("automations.new"));
+  auto* refresh = toolButton(QStringLiteral("Actualiser"), QStringLiteral("arrow.clockwise"), this,
+                             QStringLiteral("automations.refresh"));
+  header->addWidget(add);
+  header->addWidget(refresh);
+  layout->addLayout(header);
+  connect(add, &QPushButton::clicked, this, [this] { newAutomation(); });
+  connect(refresh, &QPushButton::clicked, this, [this] { load(); });
+
+  content_ = new QStackedWidget(this);
+  layout->addWidget(content_, 1);
+  errorBar_ = OrvoStyle::label({}, this, QStringLiteral("automations.errorBar"));
+  errorBar_->setAlignment(Qt::AlignCenter);
+  errorBar_->setWordWrap(true);
+  errorBar_->setContentsMargins(8, 8, 8, 8);
+  errorBar_->setFont(OrvoStyle::callout(errorBar_));
+  errorBar_->setAutoFillBackground(true);
+  OrvoStyle::setColor(errorBar_, OrvoStyle::red());
+  errorBar_->hide();
+  layout->addWidget(errorBar_);
+  render();
+}
+
+AutomationsView::~AutomationsView() {
+  if (screenScope_) screenScope_->cancel();
+}
+
+void AutomationsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  screenScope_ = CancelScope::make();
+  load();
+}
+
+void AutomationsView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The load of the screen's appearance and the recent-runs fetches go with it; actions do not.
+  if (screenScope_) screenScope_->cancel();
+}
+
+QCoro::Task<void> AutomationsView::load() {
+  QPointer<AutomationsView> self(this);
+  const int load = ++loads_;
+  state_.runs.clear();
+  fetching_.clear();
+  std::optional<QList<ScheduledTask>> tasks;
+  std::exception_ptr failure;
+  try {
+    PeskClient client = services_.client();
+    if (screenScope_) client = client.within(screenScope_);
+    tasks = co_await Pesk::scheduledTasks(client);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The latest load started wins: an older answer (one begun before a deletion, say) is dropped.
+  if (!self || load != loads_) co_return;
+  if (tasks) {
+    state_.tasks = Automations::merged(std::move(*tasks), state_.tasks);
+    state_.error.reset();
+  } else {
+    state_.error = PeskError::unreachable(failure);
+  }
+  state_.loaded = true;
+  render();
+}
+
+QCoro::Task<void> AutomationsView::runNow(ScheduledTask task) {
+  QPointer<AutomationsView> self(this);
+  state_.busy.insert(task.id);
+  render();
+  const auto openRun = services_.openRun;
+  std::optional<QString> runID;
+  std::exception_ptr failure;
+  try {
+    runID = co_await Pesk::runTask(services_.client(), task.id, false);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (runID && openRun) openRun(*runID);  // the run's sheet opens before the list reloads
+  if (!self) co_return;
+  if (runID) co_await load();
+  else state_.error = QString::fromUtf8("« ") + task.name + QString::fromUtf8(" » n’a pas pu partir : ") +
+                      PeskError::description(failure);
+  if (!self) co_return;
+  state_.busy.remove(task.id);
+  render();
+}
+
+QCoro::Task<void> AutomationsView::setActive(ScheduledTask task, bool active) {
+  QPointer<AutomationsView> self(this);
+  state_.busy.insert(task.id);
+  render();
+  std::exception_ptr failure;
+  try {
+    co_await Pesk::setTaskActive(services_.client(), task.id, active);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    for (ScheduledTask& t : state_.tasks)
+      if (t.id == task.id) {
+        t.active = active;
+        if (!active) t.nextRun.reset();
+        break;
+      }
+    render();
+    co_await load();
+    if (!self) co_return;
+  } else {
+    state_.error = QString::fromUtf8("Ça n’a pas marché : ") + PeskError::description(failure) +
+                   QString::fromUtf8(" Réessaie.");
+  }
+  state_.busy.remove(task.id);
+  render();
+}
+
+QCoro::Task<void> AutomationsView::remove(ScheduledTask task) {
+  QPointer<AutomationsView> self(this);
+  state_.busy.insert(task.id);
+  render();
+  std::exception_ptr failure;
+  try {
+    co_await Pesk::deleteTask(services_.client(), task.id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    state_.tasks.removeIf([&](const ScheduledTask& t) { return t.id == task.id; });
+    render();
+    co_await load();
+    if (!self) co_return;
+  } else {
+    state_.error = QString::fromUtf8("« ") + task.name + QString::fromUtf8(" » n’a pas pu être supprimé : ") +
+                   PeskError::description(failure);
+  }
+  state_.busy.remove(task.id);
+  render();
+}
+
+QCoro::Task<void> AutomationsView::fetchRuns(QString taskID) {
+  QPointer<AutomationsView> self(this);
+  const int load = loads_;
+  fetching_.insert(taskID);
+  QList<Run> runs;
+  try {
+    PeskClient client = services_.client();
+    if (screenScope_) client = client.within(screenScope_);
+    runs = co_await Pesk::taskRuns(client, taskID, 5);
+  } catch (...) {
+    // No runs to show: "Aucun run récent." until the next load.
+  }
+  if (!self || load != loads_) co_return;
+  fetching_.remove(taskID);
+  state_.runs.insert(taskID, runs);
+  render();
+}
+
+void AutomationsView::newAutomation() { openEditor(Editor{}); }
+
+void AutomationsView::edit(const ScheduledTask& task) { openEditor(Editor{task}); }
+
+void AutomationsView::openEditor(Editor editor) {
+  if (editorSheet_) return;
+  state_.editor = editor;
+  QPointer<AutomationsView> self(this);
+  auto* sheet = new AutomationEditor(editor.task, Automations::orvoKeepsTasks(state_.tasks),
+                                     [self] {
+                                       if (self) self->load();
+                                     },
+                                     services_, this);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  editorSheet_ = sheet;
+  connect(sheet, &QDialog::finished, this, [this] { state_.editor.reset(); });
+  sheet->open();
+}
+
+void AutomationsView::confirmDelete(const ScheduledTask& task) {
+  if (deleteDialog_) return;
+  state_.toDelete = task;
+  auto* box = new QMessageBox(QMessageBox::Warning, Automations::deleteTitle(task),
+                              Automations::deleteTitle(task), QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("automations.confirmDelete"));
+  box->setTextFormat(Qt::PlainText);
+  box->setInformativeText(Automations::deleteMessage(task));
+  auto* yes = box->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+  yes->setObjectName(QStringLiteral("automations.confirmDelete.yes"));
+  yes->setAccessibleName(QStringLiteral("Supprimer"));
+  auto* no = box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+  no->setAccessibleName(QStringLiteral("Annuler"));
+  box->setDefaultButton(no);
+  box->setWindowModality(Qt::WindowModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  deleteDialog_ = box;
+  connect(box, &QMessageBox::finished, this, [this, box, yes, task] {
+    state_.toDelete.reset();
+    if (box->clickedButton() == yes) remove(task);
+  });
+  box->open();
+}
+
+void AutomationsView::render() {
+  // The content: a placeholder with the error, the progress, the empty state or the list.
+  while (content_->count() > 0) {
+    QWidget* w = content_->widget(0);
+    content_->removeWidget(w);
+    w->deleteLater();
+  }
+  QWidget* page = nullptr;
+  if (state_.error && state_.tasks.isEmpty()) {
+    page = new Placeholder(*state_.error, QStringLiteral("bolt.horizontal.circle"), content_);
+    page->setObjectName(QStringLiteral("automations.placeholder"));
+  } else if (!state_.loaded) {
+    page = new QWidget(content_);
+    auto* l = new QVBoxLayout(page);
+    auto* busy = new QProgressBar(page);
+    busy->setObjectName(QStringLiteral("automations.busy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    l->addStretch(1);
+    l->addWidget(busy, 0, Qt::AlignCenter);
+    l->addStretch(1);
+  } else if (state_.tasks.isEmpty()) {
+    page = new QWidget(content_);
+    page->setObjectName(QStringLiteral("automations.empty"));
+    auto* l = new QVBoxLayout(page);
+    l->addWidget(new Placeholder(QStringLiteral("Rien ne tourne tout seul"),
+                                 QStringLiteral("clock.arrow.2.circlepath"), page), 1);
+    auto* description = OrvoStyle::label(QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."),
+                                         page, QStringLiteral("automations.emptyDescription"));
+    description->setAlignment(Qt::AlignCenter);
+    OrvoStyle::setSecondary(description);
+    l->addWidget(description);
+    l->addStretch(1);
+  } else {
+    auto* scroll = new QScrollArea(content_);
+    scroll->setObjectName(QStringLiteral("automations.list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* l = new QVBoxLayout(list);
+    l->setContentsMargins(8, 4, 8, 4);
+    l->setSpacing(0);
+    for (const ScheduledTask& task : state_.tasks) {
+      l->addWidget(row(task));
+      auto* rule = new QFrame(list);
+      rule->setFrameShape(QFrame::HLine);
+      rule->setFrameShadow(QFrame::Plain);
+      rule->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+      l->addWidget(rule);
+    }
+    l->addStretch(1);
+    scroll->setWidget(list);
+    page = scroll;
+  }
+  content_->addWidget(page);
+  content_->setCurrentWidget(page);
+
+  const bool bar = state_.error && !state_.tasks.isEmpty();
+  errorBar_->setText(bar ? *state_.error : QString());
+  errorBar_->setVisible(bar);
+}
+
+QWidget* AutomationsView::row(const ScheduledTask& task) {
+  const bool busy = state_.busy.contains(task.id);
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("automations.row.") + task.id);
+  w->setAccessibleName(task.name);
+  w->setToolTip(OrvoStyle::plainTip(task.description));
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(4, 2, 4, 2);
+  h->setSpacing(12);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  auto* name = OrvoStyle::label(task.name, w, QStringLiteral("automations.name.") + task.id);
+  QFont headline = name->font();
+  headline.setBold(true);
+  name->setFont(headline);
+  if (Automations::isPaused(task)) OrvoStyle::setSecondary(name);
+  column->addWidget(name);
+  bool first = true;
+  for (const Automations::Line& line : Automations::rowLines(task, QTimeZone::systemTimeZone())) {
+    auto* l = OrvoStyle::label(line.text, w);
+    l->setFont(first ? OrvoStyle::callout(l) : OrvoStyle::caption(l));
+    tone(l, line.tone);
+    column->addWidget(l);
+    first = false;
+  }
+  // "5 derniers runs", closed at first.
+  const bool open = expanded_.contains(task.id);
+  auto* toggle = new QToolButton(w);
+  toggle->setObjectName(QStringLiteral("automations.recent.") + task.id);
+  toggle->setAccessibleName(QStringLiteral("5 derniers runs"));
+  toggle->setText(QStringLiteral("5 derniers runs"));
+  toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  toggle->setAutoRaise(true);
+  toggle->setFont(OrvoStyle::caption(toggle));
+  connect(toggle, &QToolButton::clicked, this, [this, id = task.id] {
+    if (expanded_.contains(id)) expanded_.remove(id);
+    else expanded_.insert(id);
+    render();
+  });
+  column->addWidget(toggle, 0, Qt::AlignLeft);
+  if (open) column->addWidget(recentRuns(task, w));
+  h->addLayout(column, 1);
+
+  // The last run.
+  if (!task.lastRun) {
+    auto* never = OrvoStyle::label(QString::fromUtf8("Jamais lancée"), w, QStringLiteral("automations.never.") + task.id);
+    never->setFont(OrvoStyle::caption(never));
+    OrvoStyle::setSecondary(never);
+    h->addWidget(never);
+  } else {
+    const auto& last = *task.lastRun;
+    auto* button = new QPushButton(w);
+    button->setObjectName(QStringLiteral("automations.lastRun.") + task.id);
+    button->setAccessibleName(QStringLiteral("Voir le dernier run"));
+    button->setToolTip(QStringLiteral("Voir le dernier run"));
+    button->setFlat(true);
+    button->setEnabled(last.runID.has_value());
+    auto* v = new QVBoxLayout(button);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
+    auto* status = OrvoStyle::label(statusLabel(last.status), button);
+    QFont bold = OrvoStyle::caption(status);
+    bold.setBold(true);
+    status->setFont(bold);
+    status->setAlignment(Qt::AlignRight);
+    if (last.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
+    else OrvoStyle::setSecondary(status);
+    auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);
+    when->setFont(OrvoStyle::caption(when));
+    when->setAlignment(Qt::AlignRight);
+    OrvoStyle::setSecondary(when);
+    for (QLabel* l : {status, when}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    v->addWidget(status);
+    v->addWidget(when);
+    button->setMinimumSize(v->sizeHint());
+    const auto openRun = services_.openRun;
+    const auto runID = last.runID;
+    connect(button, &QPushButton::clicked, this, [openRun, runID] {
+      if (openRun && runID) openRun(*runID);
+    });
+    h->addWidget(button);
+  }
+
+  auto* now = new QPushButton(QStringLiteral("Lancer maintenant"), w);
+  now->setObjectName(QStringLiteral("automations.runNow.") + task.id);
+  now->setAccessibleName(QStringLiteral("Lancer maintenant"));
+  now->setEnabled(!busy);
+  connect(now, &QPushButton::clicked, this, [this, task] { runNow(task); });
+  h->addWidget(now);
+
+  if (task.isCron()) h->addWidget(pauseControl(task, w));
+
+  // The menus: "Plus" and the row's context menu hold the same entries.
+  auto fill = [this, task, busy](QMenu* menu) {
+    for (const Automations::Action& a : Automations::actions(task, busy)) {
+      QAction* act = menu->addAction(a.title);
+      act->setEnabled(a.enabled);
+      if (a.kind == Automations::Action::Kind::edit)
+        connect(act, &QAction::triggered, this, [this, task] { edit(task); });
+      else connect(act, &QAction::triggered, this, [this, task] { confirmDelete(task); });
+    }
+  };
+  auto* more = new QToolButton(w);
+  more->setObjectName(QStringLiteral("automations.more.") + task.id);
+  more->setAccessibleName(QStringLiteral("Plus"));
+  more->setToolTip(QStringLiteral("Plus"));
+  more->setIcon(Icons::icon(QStringLiteral("ellipsis.circle")));
+  more->setAutoRaise(true);
+  more->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(more);
+  fill(menu);
+  more->setMenu(menu);
+  more->setEnabled(!busy);
+  h->addWidget(more);
+
+  w->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(w, &QWidget::customContextMenuRequested, w, [w, fill](const QPoint& at) {
+    QMenu context(w);
+    fill(&context);
+    context.exec(w->mapToGlobal(at));
+  });
+  return w;
+}
+
+QWidget* AutomationsView::pauseControl(const ScheduledTask& task, QWidget* parent) {
+  const bool busy = state_.busy.contains(task.id);
+  if (task.active) {
+    const bool active = *task.active;
+    auto* box = new QCheckBox(active ? QStringLiteral("Actif") : QStringLiteral("En pause"), parent);
+    box->setObjectName(QStringLiteral("automations.active.") + task.id);
+    box->setAccessibleName(box->text());
+    box->setChecked(active);
+    box->setFixedWidth(110);
+    box->setLayoutDirection(Qt::RightToLeft);
+    box->setEnabled(!busy);
+    connect(box, &QCheckBox::clicked, this, [this, box, task, active] {
+      // The switch shows what Orvo holds: it changes only once the change has succeeded.
+      const QSignalBlocker block(box);
+      box->setChecked(active);
+      setActive(task, !active);
+    });
+    return box;
+  }
+  auto* ask = new QToolButton(parent);
+  ask->setObjectName(QStringLiteral("automations.activeUnknown.") + task.id);
+  ask->setText(QStringLiteral("Actif ?"));
+  ask->setAccessibleName(QStringLiteral("Actif ?"));
+  ask->setToolTip(QStringLiteral("Cet Orvo ne dit pas encore si la tâche est active."));
+  ask->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(ask);
+  connect(menu->addAction(QStringLiteral("Activer")), &QAction::triggered, this, [this, task] { setActive(task, true); });
+  connect(menu->addAction(QStringLiteral("Mettre en pause")), &QAction::triggered, this,
+          [this, task] { setActive(task, false); });
+  ask->setMenu(menu);
+  ask->setEnabled(!busy);
+  return ask;
+}
+
+QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("automations.runs.") + task.id);
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(16, 0, 0, 0);
+  v->setSpacing(2);
+  const auto it = state_.runs.constFind(task.id);
+  if (it == state_.runs.constEnd()) {
+    auto* busy = new QProgressBar(box);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumSize(80, 8);
+    v->addWidget(busy);
+    if (!fetching_.contains(task.id)) fetchRuns(task.id);
+    return box;
+  }
+  if (it->isEmpty()) {
+    auto* none = OrvoStyle::label(QString::fromUtf8("Aucun run récent."), box);
+    none->setFont(OrvoStyle::caption(none));
+    OrvoStyle::setSecondary(none);
+    v->addWidget(none);
+  }
+  for (const Run& run : *it) {
+    auto* button = new QPushButton(box);
+    button->setObjectName(QStringLiteral("automations.run.") + run.runID);
+    button->setAccessibleName(QStringLiteral("Voir le run"));
+    button->setToolTip(QStringLiteral("Voir le run"));
+    button->setFlat(true);
+    auto* h = new QHBoxLayout(button);
+    h->setContentsMargins(2, 0, 2, 0);
+    auto* status = OrvoStyle::label(statusLabel(run.status), button);
+    QFont bold = OrvoStyle::caption(status);
+    bold.setBold(true);
+    status->setFont(bold);
+    status->setFixedWidth(90);
+    if (run.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
+    else OrvoStyle::setSecondary(status);
+    auto* when = OrvoStyle::label(
+        Fr::locale().toString(run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
+        button);
+    when->setFont(OrvoStyle::caption(when));
+    auto* duration = OrvoStyle::label(Automations::runDuration(run), button);
+    duration->setFont(OrvoStyle::caption(duration));
+    OrvoStyle::setSecondary(duration);
+    for (QLabel* l : {status, when, duration}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(status);
+    h->addWidget(when);
+    h->addStretch(1);
+    h->addWidget(duration);
+    button->setMinimumHeight(h->sizeHint().height());
+    const auto openRun = services_.openRun;
+    connect(button, &QPushButton::clicked, this, [openRun, id = run.runID] {
+      if (openRun) openRun(id);
+    });
+    v->addWidget(button);
+  }
+  return box;
+}
+
+}  // namespace veldin

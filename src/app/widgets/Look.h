@@ -1,0 +1,42 @@
+#pragma once
+// The system colours and text styles the screens name (primary, secondary, orange, purple…;
+// caption, headline, title 3…), light and dark. Qt 6.4 has no colour-scheme setting, so the
+// appearance is ours: dark where the widget's palette is dark (the kit's dark palette, --dark).
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace veldin {
+
+enum class TextStyle { caption, footnote, callout, body, headline, title3, title2, title, largeTitle };
+
+struct Look {
+  bool dark = false;
+  QColor background;      // the text background the screens sit on
+  QColor primary;         // text
+  QColor secondary;       // captions, faint labels
+  QColor tertiary;
+  QColor quaternary;      // faint fills and outlines
+  QColor red, orange, yellow, green, blue, purple, gray;
+
+  static Look light();
+  static Look darkLook();
+  static Look forDark(bool dark);
+  // The look of the widget's palette: dark when its window colour is dark.
+  static Look of(const QWidget* widget);
+
+  // The board's own colours: what went well, what failed, the header's action lines, the
+  // rankings' bars.
+  static QColor ok();
+  static QColor ko();
+  static QColor coral();
+  static QColor accent();
+};
+
+// The font of a text style, scaled from the application's body font.
+QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
+// The colour at a given opacity (0…1).
+QColor withAlpha(QColor color, double opacity);
+
+}  // namespace veldin

@@ -1,0 +1,234 @@
+// The automations screen: row lines, delete messages and menus as plain functions; loads,
+// actions and their failures against the fake Orvo; the screen driven off-screen.
+#include "app/orvo/AutomationsView.h"
+
+#include "OrvoTestSupport.h"
+#include "kit/Snapshot.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+using Tone = Automations::Tone;
+
+namespace {
+
+ScheduledTask task(QString id, std::optional<QString> origin, std::optional<QString> source = std::nullopt) {
+  ScheduledTask t;
+  t.id = id;
+  t.name = "Tests de nuit";
+  t.trigger.type = "cron";
+  t.trigger.schedule = "30 2 * * *";
+  t.origin = origin;
+  t.source = source;
+  return t;
+}
+
+TEST(AutomationRows, LinesFollowTheTask) {
+  ScheduledTask api = task("t1", QString("api"));
+  api.active = true;
+  api.nextRun = QDateTime(QDate(2026, 3, 5), QTime(14, 5), QTimeZone::utc());
+  EXPECT_EQ(Automations::rowLines(api, QTimeZone::utc()),
+            (QList<Automations::Line>{{QString::fromUtf8("Chaque jour à 2 h 30")},
+                                      {"Prochaine fois : jeudi 5 mars 14:05"},
+                                      {"origine : Veldin"},
+                                      {"Orvo le garde au redémarrage."}}));
+  ScheduledTask file = task("sync", QString("tasks.yaml"), QString("tasks.yaml"));
+  file.active = false;
+  file.nextRun = api.nextRun;
+  EXPECT_EQ(Automations::rowLines(file, QTimeZone::utc()),
+            (QList<Automations::Line>{{QString::fromUtf8("Chaque jour à 2 h 30")},
+                                      {QString::fromUtf8("En pause : ne se lance plus tout seul."), Tone::orange},
+                                      {QString::fromUtf8("origine : tasks.yaml (à modifier dans le fichier)")},
+                                      {QString::fromUtf8("Revient au redémarrage d’Orvo (tasks.yaml).")}}));
+  ScheduledTask mine = task("veldin-1a2b3c4d", std::nullopt);
+  const auto lines = Automations::rowLines(mine, QTimeZone::utc());
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[1], (Automations::Line{QString::fromUtf8("Disparaît au redémarrage d’Orvo."), Tone::orange}));
+}
+
+TEST(AutomationRows, DeleteMessages) {
+  const QString comesBack = QString::fromUtf8(
+      "Orvo l’arrête maintenant, mais il vient de tasks.yaml : il reviendra au prochain redémarrage d’Orvo. Ses runs passés restent.");
+  const QString gone = QString::fromUtf8("Orvo ne le lancera plus. Ses runs passés restent.");
+  const struct {
+    ScheduledTask task;
+    QString message;
+  } cases[] = {
+      {task("a", QString("api"), QString("tasks.yaml")), gone},
+      {task("b", QString("tasks.yaml"), QString("tasks.yaml")), comesBack},
+      // Only the origin says "tasks.yaml": it still comes back.
+      {task("c", QString("tasks.yaml")), comesBack},
+      {task("d", std::nullopt, QString("runtime")), gone},
+      {task("e", std::nullopt), gone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Automations::deleteMessage(c.task), c.message) << c.task.id.toStdString();
+  EXPECT_EQ(Automations::deleteTitle(task("a", {})), QString::fromUtf8("Supprimer « Tests de nuit » ?"));
+}
+
+TEST(AutomationRows, MenusAndDurations) {
+  using A = Automations::Action;
+  EXPECT_EQ(Automations::actions(task("a", QString("api")), false),
+            (QList<A>{{A::Kind::edit, QString::fromUtf8("Modifier…"), true}, {A::Kind::remove, QString::fromUtf8("Supprimer…"), true}}));
+  EXPECT_EQ(Automations::actions(task("b", QString("tasks.yaml")), false),
+            (QList<A>{{A::Kind::edit, QString::fromUtf8("Modifier… (dans tasks.yaml)"), false},
+                      {A::Kind::remove, QString::fromUtf8("Supprimer…"), true}}));
+  ScheduledTask watch = task("w", QString("api"));
+  watch.trigger.type = "file_watch";
+  EXPECT_EQ(Automations::actions(watch, false), (QList<A>{{A::Kind::remove, QString::fromUtf8("Supprimer…"), true}}));
+  // While the task is busy, neither menu offers a second deletion.
+  EXPECT_EQ(Automations::actions(watch, true), (QList<A>{{A::Kind::remove, QString::fromUtf8("Supprimer…"), false}}));
+  veldin::Run run;
+  run.status = "running";
+  EXPECT_EQ(Automations::runDuration(run), "en cours");
+  run.status = "success";
+  EXPECT_EQ(Automations::runDuration(run), QString::fromUtf8("–"));
+  run.durationMs = 65000;
+  EXPECT_EQ(Automations::runDuration(run), "1 min 05 s");
+}
+
+TEST(AutomationRows, AReloadKeepsAnActiveFlagOrvoDoesNotSay) {
+  ScheduledTask shown = task("a", {});
+  shown.active = false;
+  ScheduledTask said = task("b", {});
+  said.active = true;
+  const auto merged = Automations::merged({task("a", {}), said, task("c", {})}, {shown, task("b", {})});
+  EXPECT_EQ(merged[0].active, false);
+  EXPECT_EQ(merged[1].active, true);
+  EXPECT_EQ(merged[2].active, std::nullopt);
+  EXPECT_FALSE(Automations::orvoKeepsTasks({task("a", {})}));
+  EXPECT_TRUE(Automations::orvoKeepsTasks({task("a", {}), task("b", QString(""))}));
+}
+
+struct AutomationsScreen : ::testing::Test {
+  OrvoHarness h;
+  void SetUp() override { h.orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc())); }
+  QStringList ids(const AutomationsView& v) {
+    QStringList out;
+    for (const auto& t : v.state().tasks) out << t.id;
+    return out;
+  }
+};
+
+TEST_F(AutomationsScreen, TheLatestLoadStartedWins) {
+  AutomationsView view(h.services());
+  await(view.load());
+  ASSERT_TRUE(ids(view).contains("sync-hub"));
+  // A slow load started before the deletion answers after it with the task still listed.
+  h.orvo.enqueue("GET", "/api/v1/tasks", FakeResponse::json(200, jsonBytes(QJsonObject{{"tasks", h.orvo.sample().taskRows}})).after(300));
+  QJsonArray without;
+  for (const auto& row : h.orvo.sample().taskRows)
+    if (row.toObject()["id"] != "sync-hub") without.append(row);
+  h.orvo.on("GET", "/api/v1/tasks", FakeResponse::json(200, jsonBytes(QJsonObject{{"tasks", without}})));
+  h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
+  auto stale = view.load();
+  ScheduledTask gone;
+  for (const auto& t : view.state().tasks)
+    if (t.id == "sync-hub") gone = t;
+  await(view.remove(gone));
+  await(std::move(stale));
+  EXPECT_FALSE(ids(view).contains("sync-hub"));
+  EXPECT_FALSE(view.state().busy.contains("sync-hub"));
+}
+
+TEST_F(AutomationsScreen, APauseFailureKeepsTheSwitch) {
+  h.orvo.on("POST", "/api/v1/tasks/veldin-nightly-tests/deactivate", FakeResponse::json(500, R"({"error":"occupé"})"));
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  auto* box = view.findChild<QCheckBox*>("automations.active.veldin-nightly-tests");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->width(), 110);
+  clickBox(box);
+  ASSERT_TRUE(spinUntil([&] { return view.state().error.has_value() && view.state().busy.isEmpty(); }));
+  EXPECT_EQ(view.state().error, QString::fromUtf8("Ça n’a pas marché : Orvo a répondu 500 : occupé Réessaie."));
+  box = view.findChild<QCheckBox*>("automations.active.veldin-nightly-tests");
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text(), "Actif");
+  EXPECT_TRUE(view.findChild<QLabel*>("automations.errorBar")->isVisible());
+
+  // A pause Orvo takes flips the switch and drops the next-run line before the reload answers.
+  h.orvo.on("POST", "/api/v1/tasks/veldin-nightly-tests/deactivate", FakeResponse::json(200, "{}"));
+  clickBox(box);
+  ASSERT_TRUE(spinUntil([&] { return view.state().busy.isEmpty() && !view.state().error; }));
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/tasks/veldin-nightly-tests/deactivate").size(), 2);
+}
+
+TEST_F(AutomationsScreen, LancerMaintenantOpensTheNewRun) {
+  h.orvo.on("POST", "/api/v1/tasks/sync-hub/run", FakeResponse::json(200, R"({"run_id":"run-200"})"));
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  const int before = h.orvo.requestsTo("/api/v1/tasks").size();
+  QTest::mouseClick(view.findChild<QPushButton*>("automations.runNow.sync-hub"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !h.opened->isEmpty(); }));
+  EXPECT_EQ(*h.opened, QStringList{"run-200"});
+  ASSERT_TRUE(spinUntil([&] { return view.state().busy.isEmpty(); }));
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/tasks").size(), before + 1);
+}
+
+TEST_F(AutomationsScreen, DeleteAfterConfirmation) {
+  h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ScheduledTask sync;
+  for (const auto& t : view.state().tasks)
+    if (t.id == "sync-hub") sync = t;
+  view.confirmDelete(sync);
+  QMessageBox* box = view.deleteDialog();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QString::fromUtf8("Supprimer « Synchro Tessaret » ?"));
+  EXPECT_TRUE(box->informativeText().contains("il reviendra"));
+  ASSERT_TRUE(view.state().toDelete);
+  auto* yes = byName<QPushButton>(box, "Supprimer");
+  ASSERT_TRUE(yes);
+  yes->click();
+  auto deletes = [&] {
+    int n = 0;
+    for (const auto& r : h.orvo.requestsTo("/api/v1/tasks/sync-hub")) n += r.method == "DELETE";
+    return n;
+  };
+  ASSERT_TRUE(spinUntil([&] { return deletes() == 1 && view.state().busy.isEmpty(); }));
+  EXPECT_FALSE(view.state().toDelete);
+}
+
+TEST_F(AutomationsScreen, RecentRunsAreFetchedOncePerLoad) {
+  AutomationsView view(h.services());
+  view.resize(900, 700);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.veldin-nightly-tests"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("veldin-nightly-tests"); }));
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.veldin-nightly-tests"), Qt::LeftButton);
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.veldin-nightly-tests"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/runs").size(), 1);
+  EXPECT_FALSE(view.state().runs["veldin-nightly-tests"].isEmpty());
+  qim::writeSnapshot(&view, 900, false, snapshotPath("Automations.png"));
+}
+
+TEST(AutomationsScreenAlone, WithoutAKeyThePlaceholderSaysSo) {
+  OrvoHarness h;
+  h.noKey = true;
+  AutomationsView view(h.services());
+  await(view.load());
+  EXPECT_EQ(view.state().error, QString::fromUtf8("Clé Orvo introuvable (/home/x/.config/pesk/api_key)."));
+  EXPECT_TRUE(view.state().loaded);
+  EXPECT_TRUE(view.findChild<QWidget*>("automations.placeholder"));
+}
+
+}  // namespace

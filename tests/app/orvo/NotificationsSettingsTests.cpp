@@ -1,0 +1,163 @@
+// The notifications tab: its dirty rule, loads and their failures, the saved body, tests, and
+// the tab driven off-screen.
+#include "app/orvo/NotificationsSettingsView.h"
+
+#include "OrvoTestSupport.h"
+#include "kit/Snapshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+
+namespace {
+
+const QString path = "/api/v1/notify/settings";
+
+NotifySettings settingsOf(const QJsonObject& o) { return NotifySettings::decode(JsonValue::parse(jsonBytes(o))); }
+
+QJsonObject sample() { return SampleStudio::make(QDateTime::currentDateTimeUtc()).notifySettings; }
+
+TEST(NotificationSettings, DirtyFollowsDraftSavedAndToken) {
+  const NotifySettings a = settingsOf(sample());
+  NotifySettings b = a;
+  b.events[0].level = NotifyLevel::silent;
+  NotifySettings readOnly = a;
+  readOnly.ntfy.tokenSet = !a.ntfy.tokenSet;
+  const struct {
+    std::optional<NotifySettings> draft, saved;
+    QString token;
+    bool dirty;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "", false}, {a, std::nullopt, "", true}, {std::nullopt, a, "", true},
+      {a, a, "", false},  {b, a, "", true},   {readOnly, a, "", true},     {a, a, "  ", true},
+      {a, a, "t", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NotificationSettings::dirty(c.draft, c.saved, c.token), c.dirty);
+  EXPECT_EQ(NotificationSettings::tested(std::nullopt), QString::fromUtf8("Trois tests envoyés, regarde Tobrin."));
+  EXPECT_EQ(NotificationSettings::tested(NotifyLevel::normal),
+            QString::fromUtf8("Test « Coup d’œil » envoyé, regarde Tobrin."));
+}
+
+TEST(NotificationSettings, LoadFailuresAreSentences) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(404, "{}"));
+  NotificationsSettingsView view(h.services());
+  await(view.load());
+  EXPECT_EQ(view.state().message,
+            QString::fromUtf8("Cet Orvo ne connaît pas encore les réglages de notifications : il faut déployer la nouvelle version."));
+  EXPECT_FALSE(view.state().draft);
+  EXPECT_FALSE(byName<QPushButton>(&view, "Enregistrer"));
+
+  h.noKey = true;
+  await(view.load());
+  EXPECT_EQ(view.state().message, QString::fromUtf8("Clé Orvo introuvable (/home/x/.config/pesk/api_key)."));
+}
+
+TEST(NotificationSettings, SaveSendsNoTokenForABlankFieldAndEmptiesIt) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+  QJsonObject answer = sample();
+  answer["ntfy"] = QJsonObject{{"server", "https://ntfy.sh"}, {"topic", "qimco-orvo"}, {"token_set", false}};
+  h.orvo.on("PUT", path, FakeResponse::json(200, jsonBytes(answer)));
+  NotificationsSettingsView view(h.services());
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().draft.has_value(); }));
+  auto* token = byName<QLineEdit>(&view, "Jeton");
+  EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(token->placeholderText(), QString::fromUtf8("enregistré"));
+  QTest::keyClicks(token, "   ");
+  EXPECT_TRUE(view.dirty());
+  await(view.save());
+  const QJsonObject sent = QJsonDocument::fromJson(h.orvo.requestsTo(path).last().body).object();
+  EXPECT_FALSE(sent["ntfy"].toObject().contains("token"));
+  EXPECT_EQ(sent["ntfy"].toObject()["server"], "https://ntfy.sh");
+  EXPECT_EQ(sent["events"].toArray().size(), 3);
+  EXPECT_EQ(sent["events"].toArray()[2].toObject()["level"], "silent");
+  EXPECT_FALSE(sent.contains("google_chat"));
+  EXPECT_TRUE(view.state().token.isEmpty());
+  EXPECT_EQ(byName<QLineEdit>(&view, "Jeton")->text(), "");
+  EXPECT_EQ(byName<QLineEdit>(&view, "Jeton")->placeholderText(), "aucun jeton");
+  EXPECT_EQ(view.state().message, QString::fromUtf8("C’est enregistré, Orvo l’applique tout de suite."));
+
+  // A typed token goes trimmed; a failed save keeps it and says why.
+  QTest::keyClicks(byName<QLineEdit>(&view, "Jeton"), " tk_1 ");
+  h.orvo.on("PUT", path, FakeResponse::json(500, R"({"error":"disque plein"})"));
+  await(view.save());
+  const QJsonObject again = QJsonDocument::fromJson(h.orvo.requestsTo(path).last().body).object();
+  EXPECT_EQ(again["ntfy"].toObject()["token"], "tk_1");
+  EXPECT_EQ(view.state().token, " tk_1 ");
+  EXPECT_EQ(view.state().message, QString::fromUtf8("Pas enregistré : Orvo a répondu 500 : disque plein"));
+  EXPECT_FALSE(view.state().message->contains("tk_1"));
+}
+
+TEST(NotificationSettings, ALoadAnsweredAfterASaveBeganIsDropped) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+  NotificationsSettingsView view(h.services());
+  await(view.load());
+  QJsonObject saved = sample();
+  saved["ntfy"] = QJsonObject{{"server", "https://tobrin.example"}, {"topic", "t"}, {"token_set", true}};
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())).after(300));
+  h.orvo.on("PUT", path, FakeResponse::json(200, jsonBytes(saved)));
+  auto stale = view.load();
+  await(view.save());
+  await(std::move(stale));
+  EXPECT_EQ(view.state().saved->ntfy.server, "https://tobrin.example");
+}
+
+TEST(NotificationSettings, TestsSayWhatHappened) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+  h.orvo.on("POST", "/api/v1/notify/test", FakeResponse::json(200, R"({"sent":["silent"]})"));
+  NotificationsSettingsView view(h.services());
+  await(view.load());
+  await(view.test(NotifyLevel::silent));
+  EXPECT_EQ(view.state().message, QString::fromUtf8("Test « Point » envoyé, regarde Tobrin."));
+  EXPECT_EQ(h.orvo.last().body, R"({"level":"silent"})");
+  h.orvo.on("POST", "/api/v1/notify/test", FakeResponse::json(409, R"({"error":"off"})"));
+  await(view.test(std::nullopt));
+  EXPECT_TRUE(h.orvo.last().body.isEmpty());
+  EXPECT_EQ(view.state().message,
+            QString::fromUtf8("Tobrin est coupé ou sans jeton : active-le et enregistre un jeton."));
+  EXPECT_FALSE(view.state().busy);
+}
+
+TEST(NotificationSettings, AFlippedSwitchEnablesSaveAndDisablesTheTests) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+  NotificationsSettingsView view(h.services());
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().draft.has_value(); }));
+  auto* save = byName<QPushButton>(&view, "Enregistrer");
+  auto* tests = view.findChild<QWidget*>("notifications.tests");
+  auto* footer = view.findChild<QLabel*>("notifications.testFooter");
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_TRUE(tests->isEnabled());
+  EXPECT_EQ(footer->text(), QString::fromUtf8("Un exemple par niveau arrive dans Tobrin."));
+  // The event whose switch is off has its level picker disabled.
+  EXPECT_FALSE(view.findChild<QComboBox*>("notifications.level.run_done")->isEnabled());
+  EXPECT_EQ(save->shortcut(), QKeySequence("Ctrl+S"));
+
+  auto* chat = byName<QCheckBox>(&view, "Google Chat");
+  ASSERT_TRUE(chat);
+  EXPECT_TRUE(chat->isVisible()) << chat->geometry().x() << "," << chat->geometry().y() << " " << chat->width();
+  clickBox(chat);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_FALSE(tests->isEnabled());
+  EXPECT_EQ(footer->text(), QString::fromUtf8("Enregistre d’abord, le test part avec les réglages enregistrés."));
+  qim::writeSnapshot(&view, 560, false, snapshotPath("NotificationSettings.png"));
+  clickBox(chat);
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_TRUE(tests->isEnabled());
+}
+
+}  // namespace
