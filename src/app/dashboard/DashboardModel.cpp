@@ -1,6 +1,7 @@
 #include "app/dashboard/DashboardModel.h"
 
 #include "core/base/Calendar.h"
+#include "core/dashboard/Gathering.h"
 #include "core/orvo/PeskClient.h"
 #include "core/orvo/PeskEndpoints.h"
 
@@ -17,12 +18,7 @@ DashboardModel::DashboardModel(Services services, QObject* parent)
 QCoro::Task<DashboardInput> DashboardModel::gather() { return gatherWith(PeskClient::local()); }
 
 QCoro::Task<DashboardInput> DashboardModel::gatherWith(PeskClient client) {
-  DashboardInput input;
-  input.projects = co_await Pesk::projects(client);
-  input.approvals = co_await Pesk::pendingApprovals(client);
-  input.escalations = co_await Pesk::pendingEscalations(client);
-  input.tasks = co_await Pesk::scheduledTasks(client);
-  co_return input;
+  return Pesk::dashboardInput(std::move(client), QDateTime::currentDateTimeUtc(), Calendar::current());
 }
 
 QCoro::Task<void> DashboardModel::load() {

@@ -8,6 +8,8 @@
 #include "app/hub/RoadmapsModel.h"
 #include "app/insights/SecurityModel.h"
 #include "app/insights/WeeklyModel.h"
+#include "app/orvo/OrvoServices.h"
+#include "app/orvo/RunView.h"
 #include "app/orvo/CostsModel.h"
 #include "app/products/HealthModel.h"
 #include "app/products/ProductsModel.h"
@@ -76,6 +78,7 @@ void RootWindow::wireReactions() {
     connect(router, &OpenRef::reportChanged, this, [this] { takeReport(); });
     connect(router, &OpenRef::docsChanged, this, [this] { spawn(this, takeDocs()); });
     connect(router, &OpenRef::runChanged, this, &RootWindow::showSheets);
+    connect(router, &OpenRef::requestChanged, this, &RootWindow::showSheets);
   }
   connect(this, &RootWindow::searchingChanged, this, [this] {
     spawn(this, searchReaction());
@@ -360,12 +363,29 @@ void RootWindow::showSheets() {
   OpenRef* router = services_.router;
   const bool run = router && router->run();
   if (run && !runSheet_) {
-    runSheet_ = sheet(this, QStringLiteral("sheet.run"), QStringLiteral("Run"),
-                      stand(QStringLiteral("Run"), router->run()->id));
+    OrvoServices orvo;
+    orvo.client = services_.orvo;
+    orvo.clock = services_.clock;
+    orvo.defaults = services_.defaults;
+    orvo.openRun = [router](const QString& id) { router->setRun(RunLink{id}); };
+    runSheet_ = sheet(this, QStringLiteral("sheet.run"), QStringLiteral("Run"), new RunView(router->run()->id, orvo));
     connect(runSheet_, &QDialog::finished, this, [this, router] { router->setRun(std::nullopt); });
     runSheet_->show();
   } else if (!run && runSheet_) {
     QDialog* gone = std::exchange(runSheet_, nullptr);
+    gone->hide();
+    gone->deleteLater();
+  }
+  // Request: the form shows what the link brought; nothing is launched from here.
+  const bool request = router && router->request();
+  if (request && !requestSheet_) {
+    const RequestLink& link = *router->request();
+    requestSheet_ = sheet(this, QStringLiteral("sheet.request"), QStringLiteral("Nouvelle demande"),
+                          stand(link.title, link.body));
+    connect(requestSheet_, &QDialog::finished, this, [router] { router->setRequest(std::nullopt); });
+    requestSheet_->show();
+  } else if (!request && requestSheet_) {
+    QDialog* gone = std::exchange(requestSheet_, nullptr);
     gone->hide();
     gone->deleteLater();
   }

@@ -156,6 +156,7 @@ class RootWindow final : public QMainWindow {
   QDialog* searchSheet_ = nullptr;
   QDialog* reportSheet_ = nullptr;
   QDialog* runSheet_ = nullptr;
+  QDialog* requestSheet_ = nullptr;
   QToolButton* searchButton_ = nullptr;
   QHash<QKeySequence, QShortcut*> keyShortcuts_;
   QHash<QKeySequence, QHash<Screen, std::function<void()>>> pageActions_;

@@ -6,6 +6,7 @@
 #include "app/shell/ShellServices.h"
 #include "core/local/Shortcuts.h"
 
+#include "app/insights/DebugModel.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/SnapshotMode.h"
@@ -131,7 +132,17 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
     auto http = shell.session;
     shell.orvo = [http] { return PeskClient(PeskClient::readKey(PeskClient::keyPath()), http); };
   }
-  shell.startLocal = [] { TimeKeeper::shared().start(); };
+  // The time keeper, then the debug console's receiver; both start once per process.
+  shell.startLocal = [] {
+    TimeKeeper::shared().start();
+    DebugModel::shared().start();
+  };
+  shell.debugErrors = [] {
+    int n = 0;
+    for (const DebugMessage& m : DebugModel::shared().messages())
+      if (m.isError()) ++n;
+    return n;
+  };
   AppWindows::Actions actions;
   actions.checkForUpdates = [&updater] { updater.checkForUpdates(); };
   actions.autoInstallNote = [] { return qim::AutoInstall::note().value_or(QString()); };
@@ -140,6 +151,7 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
   actions.shareKey = [] { return OrvoKeyShare::shared().sync(); };
   AppWindows windows(shell, std::move(actions));
   RootWindow* root = windows.root();
+  QObject::connect(&DebugModel::shared(), &DebugModel::messagesChanged, root, &RootWindow::refreshSidebar);
 
   QObject::connect(&updater, &Updater::checked, root, [root](const QString& sentence) {
     QMessageBox::information(root, QString::fromUtf8("Mises à jour"), sentence);

@@ -65,7 +65,7 @@ TEST(SearchState, AtMostFortyHitsAndTheEmptyLineCountsInFrench) {
   EXPECT_TRUE(state.blank());
 }
 
-struct Palette : ::testing::Test {
+struct SearchPalette : ::testing::Test {
   QStringList events;
   std::optional<SearchHit> opened;
   SearchView view{sample(), [this](const SearchHit& h) {
@@ -77,7 +77,7 @@ struct Palette : ::testing::Test {
   QListWidget* list() { return view.findChild<QListWidget*>("search.list"); }
 };
 
-TEST_F(Palette, TypingArrowsAndReturnOpenTheHitAfterClosing) {
+TEST_F(SearchPalette, TypingArrowsAndReturnOpenTheHitAfterClosing) {
   view.show();
   QLabel* empty = view.findChild<QLabel*>("search.empty");
   EXPECT_EQ(empty->text(), QString::fromUtf8("4 éléments sur ce Mac. Tape quelques lettres."));
@@ -98,7 +98,7 @@ TEST_F(Palette, TypingArrowsAndReturnOpenTheHitAfterClosing) {
   EXPECT_EQ(opened, hits[1]);
 }
 
-TEST_F(Palette, ADoubleClickOpensThatRowWhateverIsSelected) {
+TEST_F(SearchPalette, ADoubleClickOpensThatRowWhateverIsSelected) {
   view.show();
   QTest::keyClicks(field(), "wesk");
   const QList<SearchHit> hits = view.state().hits();
@@ -111,7 +111,7 @@ TEST_F(Palette, ADoubleClickOpensThatRowWhateverIsSelected) {
   EXPECT_EQ(events.first(), "dismiss");
 }
 
-TEST_F(Palette, NoMatchShowsTheQueryAndKeysDoNothing) {
+TEST_F(SearchPalette, NoMatchShowsTheQueryAndKeysDoNothing) {
   view.show();
   QTest::keyClicks(field(), "xyzzy");
   auto* results = view.findChild<QStackedWidget*>("search.results");
@@ -122,7 +122,7 @@ TEST_F(Palette, NoMatchShowsTheQueryAndKeysDoNothing) {
   EXPECT_TRUE(events.isEmpty());
 }
 
-TEST_F(Palette, Snapshot) {
+TEST_F(SearchPalette, Snapshot) {
   view.show();
   QTest::keyClicks(field(), "wesk");
   const QString path = test::snapshotPath("SearchView.png");
