@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+// The screens' icon files live in the static library: register them before the first look-up.
+static void registerDashboardIcons() { Q_INIT_RESOURCE(dashboard); }
+
 namespace veldin::Icons {
 
 namespace {
@@ -22,6 +25,8 @@ QIcon dot() {
 }  // namespace
 
 QIcon icon(const QString& name) {
+  static const bool registered = (registerDashboardIcons(), true);
+  Q_UNUSED(registered);
   static QHash<QString, QIcon> cache;
   if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
   const QString path = QStringLiteral(":/icons/") + name + QStringLiteral(".svg");

@@ -56,7 +56,7 @@ QColor Look::ko() { return QColor::fromRgbF(0.84f, 0.3f, 0.26f, 1.0f); }
 QColor Look::coral() { return QColor(222, 78, 60); }
 QColor Look::accent() { return QColor::fromRgbF(0.87f, 0.44f, 0.29f, 1.0f); }
 
-QFont font(TextStyle style, QFont::Weight weight) {
+QFont styleFont(TextStyle style, QFont::Weight weight) {
   // Sizes in points relative to a 13-point body, as the desktop's text styles go.
   double size = 13;
   switch (style) {

@@ -35,7 +35,7 @@ struct Look {
 };
 
 // The font of a text style, scaled from the application's body font.
-QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
+QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 // The colour at a given opacity (0…1).
 QColor withAlpha(QColor color, double opacity);
 

@@ -209,8 +209,6 @@ QCoro::Task<DashboardInput> addCycle(PeskClient client, QList<RoadmapCard> cards
   input.cards = cards;
   QStringList ids;
   for (const RoadmapCard& card : cards) {
-    // A card naming no product belongs to no project.
-    if (Roadmap::foldedKey(card.tool).isEmpty()) continue;
     if (const auto p = Roadmap::project(card, input.projects))
       if (!ids.contains(p->id)) ids.append(p->id);
   }

@@ -389,6 +389,9 @@ QList<RoadmapCard> current(const QList<RoadmapCard>& cards) {
 
 std::optional<Project> project(const RoadmapCard& card, const QList<Project>& projects) {
   const QString key = foldedKey(card.tool);
+  // A card naming no product belongs to no project: an empty key would otherwise match the first
+  // project without a hub product.
+  if (key.isEmpty()) return std::nullopt;
   QList<const Project*> candidates;
   for (const Project& p : projects)
     if (!p.parentID && !p.isCreative()) candidates.append(&p);

@@ -1,10 +1,6 @@
 // The approvals model against the fake Orvo: the live loop's waits and states, the revision it
 // publishes, and the optimistic decisions with their roll-back, selection and notices.
-#include "app/dashboard/Today.h"
-
-#include "app/FakeSleeper.h"
-#include "support/Await.h"
-#include "support/FakeOrvo.h"
+#include "TodayFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,72 +14,6 @@ using namespace veldin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kUpdates = QStringLiteral("/api/v1/system/updates");
-
-QJsonObject approval(const QString& id, const QString& title) {
-  return {{"id", id}, {"run_id", "run-" + id}, {"project_id", "p1"}, {"title", title},
-          {"description", "Détail " + title}, {"created_at", "2026-12-31T08:00:00Z"}};
-}
-
-QJsonObject escalation(const QString& id, const QString& title) {
-  return {{"id", id}, {"project_id", "p1"}, {"project_name", "Atlas"},
-          {"document", "# " + title + "\n\nQue faire ?"}, {"created_at", "2026-12-31T07:00:00Z"}};
-}
-
-struct Fixture {
-  FakeOrvo orvo;
-  FakeSleeper sleeper;
-  std::unique_ptr<Today> today;
-  std::optional<QCoro::Task<void>> running;
-  bool ended = false;
-
-  explicit Fixture(QJsonArray approvals = {}, QJsonArray escalations = {}) {
-    SampleStudio sample = SampleStudio::make(QDateTime::currentDateTimeUtc());
-    sample.approvals = approvals;
-    sample.escalations = escalations;
-    sample.runs = {};
-    orvo.serveSample(sample);
-    Today::Services s;
-    s.client = [this] { return orvo.client(); };
-    s.sleep = sleeper.sleeper();
-    today = std::make_unique<Today>(s);
-  }
-  ~Fixture() {
-    if (today) today->stop();
-    sleeper.endPending();
-    spinUntil([this] { return ended || !running; }, 2s);
-  }
-  void start() {
-    auto wrap = [](Today* t, bool* done) -> QCoro::Task<void> {
-      co_await t->run();
-      *done = true;
-    };
-    running.emplace(wrap(today.get(), &ended));
-  }
-  // The loop's own waits (the notices wait 5 s with no wake).
-  QList<qint64> loopWaits() const {
-    QList<qint64> out;
-    for (const auto& w : sleeper.waits())
-      if (w.wake) out << qint64(w.ms.count());
-    return out;
-  }
-  bool waitingInLoop() const {
-    for (const auto& w : sleeper.pending())
-      if (w.wake) return true;
-    return false;
-  }
-  void endLoopWait() {
-    for (const auto& w : sleeper.pending())
-      if (w.wake) w.done->wake();
-  }
-  // Starts live with the sample's lists: one state change, the stream held open.
-  void goLive() {
-    orvo.on("GET", kUpdates, FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
-    start();
-    ASSERT_TRUE(spinUntil([this] { return today->status() == QStringLiteral("En direct"); }));
-  }
-};
 
 TEST(TodayLoop, OrvoAwayIsAskedAgainAfterDoublingWaitsCappedAtSixty) {
   Fixture f;

@@ -218,3 +218,25 @@ TEST(AutomationEditorSheet, EscapeSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutomationEditorSheet, ASaveOutlivesItsSheet) {
+  OrvoHarness h;
+  h.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, "[]"));
+  h.orvo.on("POST", "/api/v1/tasks", FakeResponse::json(201, "{}").after(200));
+  int saved = 0;
+  auto* editor = new Editor(std::nullopt, false, [&] { ++saved; }, h.services());
+  editor->show();
+  Editor::Form f = editor->form();
+  f.draft.name = "Nuit";
+  f.command = "make test";
+  auto saving = editor->save(Editor::built(f));
+  editor->reject();
+  delete editor;
+  EXPECT_FALSE(Editor::isOpen());
+  await(std::move(saving));
+  EXPECT_EQ(saved, 1);
+}
+
+}  // namespace

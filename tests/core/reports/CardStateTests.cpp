@@ -90,9 +90,11 @@ TEST(RoadmapProject, HubProductFirstThenNameAmongTopLevelProjects) {
   for (const auto& c : cases)
     EXPECT_EQ(projectOf("agenda", {c.excluded}).has_value(), c.found) << c.excluded.id.toStdString();
 
-  // A tool that folds to nothing matches the first candidate without a hub product.
+  // A tool that folds to nothing names no product, so no project, not the first one without a
+  // hub product.
   EXPECT_EQ(projectOf(" ", {project("a", "A", "agenda"), project("b", "B"), project("c", "C")}),
-            QStringLiteral("b"));
+            std::nullopt);
+  EXPECT_EQ(projectOf("", {project("b", "", "")}), std::nullopt);
 }
 
 TEST(RoadmapMission, TheMarkerCountsOnlyAsAWhole) {

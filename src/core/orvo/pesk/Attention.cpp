@@ -37,7 +37,8 @@ QCoro::Task<QList<AttentionItem>> attention(PeskClient client, QDateTime now) {
   const PeskClient child = client.within(group.scope());
   auto approvals = group.start(pendingApprovals(child));
   auto escalations = group.start(pendingEscalations(child));
-  auto failed = group.start(recentRuns(child, 100, {QStringLiteral("failure"), QStringLiteral("timeout")},
+  auto failed = group.start(recentRuns(child, 100,
+                                       {QStringLiteral("failure"), QStringLiteral("failed"), QStringLiteral("timeout")},
                                        std::nullopt, since, false));
   const QList<Approval> a = co_await group.required(std::move(approvals));
   const QList<Escalation> e = co_await group.required(std::move(escalations));

@@ -88,15 +88,16 @@ TEST_F(EndpointTest, AttentionReadsTheThreeListsOfTheLastDay) {
   orvo.on("GET", "/api/v1/runs", FakeResponse::json(200, R"({"runs":[
       {"run_id":"r1","task_id":"t1","status":"failure","started_at":"2026-12-26T12:00:00Z","error":"exit 1"},
       {"run_id":"r2","task_id":"t1","status":"timeout","started_at":"2026-12-25T17:05:29Z","error":""},
-      {"run_id":"r3","task_id":"t1","status":"done","started_at":"2026-12-26T12:00:00Z","error":""}]})"));
+      {"run_id":"r3","task_id":"t1","status":"done","started_at":"2026-12-26T12:00:00Z","error":""},
+      {"run_id":"r4","task_id":"t1","status":"failed","started_at":"2026-12-26T11:00:00Z","error":"exit 2"}]})"));
   const QList<AttentionItem> items = await(Pesk::attention(client, now));
   QStringList ids;
   for (const auto& item : items) ids << item.id;
-  EXPECT_EQ(ids, (QStringList{"a:a1", "e:e1", "r:r1"}));
+  EXPECT_EQ(ids, (QStringList{"a:a1", "e:e1", "r:r1", "r:r4"}));
   const auto runs = orvo.requestsTo("/api/v1/runs");
   ASSERT_EQ(runs.size(), 1);
   expectRequest(runs[0], "GET",
-                "/api/v1/runs?limit=100&status=failure%2Ctimeout&since=2026-12-25T17%3A05%3A30Z");
+                "/api/v1/runs?limit=100&status=failure%2Cfailed%2Ctimeout&since=2026-12-25T17%3A05%3A30Z");
   expectRequest(orvo.requestsTo("/api/v1/approvals").value(0), "GET", "/api/v1/approvals?status=pending");
 
   orvo.on("GET", "/api/v1/approvals", FakeResponse::json(200, "{}"));

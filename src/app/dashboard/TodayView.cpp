@@ -1,0 +1,542 @@
+#include "app/dashboard/TodayView.h"
+
+#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
+#include "core/base/Fr.h"
+#include "core/base/Text.h"
+#include "core/hub/Docs.h"
+#include "platform/AppOpener.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace veldin {
+
+namespace {
+
+void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+
+// The key names of a hint: the Mac's symbols there, this platform's words elsewhere.
+QString keys(const char* mac, const char* other) {
+#if defined(Q_OS_MACOS)
+  Q_UNUSED(other);
+  return QString::fromUtf8(mac);
+#else
+  Q_UNUSED(mac);
+  return QString::fromUtf8(other);
+#endif
+}
+
+QString quoted(const QString& title) { return QString::fromUtf8("« ") + title + QString::fromUtf8(" »"); }
+
+QColor kindColor(AttentionItem::Kind kind, const Look& look) {
+  switch (kind) {
+    case AttentionItem::Kind::approval: return look.orange;
+    case AttentionItem::Kind::escalation: return look.purple;
+    case AttentionItem::Kind::failedRun: return look.red;
+  }
+  return look.secondary;
+}
+
+QLabel* iconLabel(const QString& icon, int size, QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setPixmap(Icons::icon(icon).pixmap(size, size));
+  label->setProperty("icon", icon);
+  return label;
+}
+
+void setIcon(QLabel* label, const QString& icon, int size) {
+  if (label->property("icon").toString() == icon) return;
+  label->setPixmap(Icons::icon(icon).pixmap(size, size));
+  label->setProperty("icon", icon);
+}
+
+// Rows sized to the widget set on them.
+class RowDelegate final : public QStyledItemDelegate {
+ public:
+  explicit RowDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (QWidget* w = view_->indexWidget(index)) {
+      const int width = view_->viewport()->width() - 1;
+      const int height = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+      return {width, height};
+    }
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    // The selection plate only; the row widget draws the texts.
+    if (option.state & QStyle::State_Selected)
+      painter->fillRect(option.rect, withAlpha(option.palette.highlight().color(), 0.25));
+  }
+
+ private:
+  QListView* view_;
+};
+
+}  // namespace
+
+// ---- ResolveSheet -------------------------------------------------------------------------
+
+ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&)> resolve, QWidget* parent)
+    : QDialog(parent), item_(std::move(item)), resolve_(std::move(resolve)) {
+  setObjectName(QStringLiteral("resolve"));
+  setWindowModality(Qt::WindowModal);
+  setWindowTitle(QString::fromUtf8("Résoudre"));
+  setAccessibleName(QString::fromUtf8("Résoudre ") + quoted(item_.title));
+  setFixedWidth(520);
+  const Look look = Look::of(parent ? parent : this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+
+  auto* title = OrvoStyle::label(QString::fromUtf8("Résoudre ") + quoted(item_.title), this,
+                                 QStringLiteral("resolve.title"));
+  title->setFont(styleFont(TextStyle::title3, QFont::Bold));
+  title->setWordWrap(true);
+  layout->addWidget(title);
+  if (!item_.detail.isEmpty()) {
+    auto* detail = OrvoStyle::label(item_.detail, this, QStringLiteral("resolve.detail"));
+    detail->setWordWrap(true);
+    OrvoStyle::setColor(detail, look.secondary);
+    layout->addWidget(detail);
+  }
+  if (!item_.body.isEmpty()) {
+    document_ = new QTextBrowser(this);
+    document_->setObjectName(QStringLiteral("resolve.document"));
+    document_->setAccessibleName(QStringLiteral("Document"));
+    // Links open on click only, http(s) only, through the desktop's opener; nothing remote loads.
+    document_->setOpenLinks(false);
+    document_->setOpenExternalLinks(false);
+    document_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    document_->setFrameShape(QFrame::NoFrame);
+    document_->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border-radius: 6px; padding: 8px; }")
+                                 .arg(withAlpha(look.quaternary, 0.5).name(QColor::HexArgb)));
+    QTextCursor cursor(document_->document());
+    const QStringList lines = item_.body.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0) cursor.insertText(QStringLiteral("\n"));
+      for (const DocSpan& span : DocMarkdown::spans(lines.at(i))) {
+        QTextCharFormat f;
+        if (span.strong) f.setFontWeight(QFont::Bold);
+        if (span.emphasis) f.setFontItalic(true);
+        if (span.strikethrough) f.setFontStrikeOut(true);
+        if (span.code) f.setFontFamilies({QStringLiteral("monospace")});
+        if (span.link) {
+          f.setAnchor(true);
+          f.setAnchorHref(span.link->toString(QUrl::FullyEncoded));
+          f.setFontUnderline(true);
+          f.setForeground(palette().color(QPalette::Link));
+        }
+        cursor.insertText(span.text, f);
+      }
+    }
+    connect(document_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+      const QString scheme = url.scheme().toLower();
+      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) AppOpener::shared()->open(url);
+    });
+    // As high as the text at the sheet's width, 220 at most; read from the top.
+    document_->document()->setTextWidth(520 - 40 - 16 - document_->verticalScrollBar()->sizeHint().width());
+    const int wanted = int(document_->document()->size().height()) + 16;
+    document_->setFixedHeight(std::clamp(wanted, 40, 220));
+    document_->moveCursor(QTextCursor::Start);
+    layout->addWidget(document_);
+  }
+  auto* decided = OrvoStyle::label(QString::fromUtf8("Ce que tu as décidé"), this, QStringLiteral("resolve.decided"));
+  decided->setFont(styleFont(TextStyle::headline));
+  layout->addWidget(decided);
+  editor_ = new QPlainTextEdit(this);
+  editor_->setObjectName(QStringLiteral("resolve.notes"));
+  editor_->setAccessibleName(QString::fromUtf8("Ce que tu as décidé"));
+  editor_->setMinimumHeight(100);
+  editor_->setFont(styleFont(TextStyle::body));
+  editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; }")
+                             .arg(look.quaternary.name()));
+  layout->addWidget(editor_);
+  problem_ = OrvoStyle::label({}, this, QStringLiteral("resolve.problem"));
+  problem_->setWordWrap(true);
+  OrvoStyle::setColor(problem_, look.red);
+  problem_->hide();
+  layout->addWidget(problem_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+  cancel->setObjectName(QStringLiteral("resolve.cancel"));
+  cancel->setAccessibleName(QStringLiteral("Annuler"));
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  buttons->addWidget(cancel);
+  done_ = new QPushButton(QStringLiteral("Marquer comme résolue"), this);
+  done_->setObjectName(QStringLiteral("resolve.done"));
+  done_->setAccessibleName(QStringLiteral("Marquer comme résolue"));
+  done_->setDefault(true);
+  done_->setToolTip(keys("⌘⏎", "Ctrl+Entrée"));
+  connect(done_, &QPushButton::clicked, this, &ResolveSheet::submit);
+  buttons->addWidget(done_);
+  layout->addLayout(buttons);
+  // Return writes a line in the notes; Ctrl+Return is the sheet's default action.
+  auto* submitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+  connect(submitKey, &QShortcut::activated, this, [this] {
+    if (done_->isEnabled()) submit();
+  });
+  connect(editor_, &QPlainTextEdit::textChanged, this, &ResolveSheet::refresh);
+  refresh();
+}
+
+QString ResolveSheet::notes() const { return editor_->toPlainText(); }
+bool ResolveSheet::hasDocument() const { return document_ != nullptr; }
+QString ResolveSheet::documentText() const { return document_ ? document_->toPlainText() : QString(); }
+
+void ResolveSheet::refresh() { done_->setEnabled(!Text::isBlank(notes())); }
+
+void ResolveSheet::submit() {
+  if (Text::isBlank(notes())) return;
+  if (resolve_ && resolve_(notes())) {
+    accept();
+    return;
+  }
+  problem_->setText(QString::fromUtf8("Cette escalade n’est plus en attente dans Orvo : tes notes restent ici."));
+  problem_->show();
+}
+
+// ---- TodayView ----------------------------------------------------------------------------
+
+QString TodayView::hint() {
+  return keys("⌘⏎", "Ctrl+Entrée") + QString::fromUtf8(" approuve (ou ouvre) la ligne choisie · ") +
+         keys("⌫", "Suppr") + QString::fromUtf8(" refuse, après confirmation. Tout passe par Orvo.");
+}
+
+TodayView::TodayView(Today& today, Services services, QWidget* parent)
+    : QWidget(parent), today_(today), services_(std::move(services)) {
+  setObjectName(QStringLiteral("today"));
+  setAccessibleName(QStringLiteral("Approbations"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(16, 10, 16, 10);
+  auto* title = OrvoStyle::label(QStringLiteral("Approbations"), this, QStringLiteral("today.title"));
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  header->addWidget(title);
+  header->addStretch(1);
+  statusBox_ = new QWidget(this);
+  statusBox_->setObjectName(QStringLiteral("today.status"));
+  auto* statusRow = new QHBoxLayout(statusBox_);
+  statusRow->setContentsMargins(0, 0, 0, 0);
+  statusRow->setSpacing(4);
+  statusIcon_ = iconLabel(QStringLiteral("wifi.slash"), 14, statusBox_, QStringLiteral("today.status.icon"));
+  statusText_ = OrvoStyle::label({}, statusBox_, QStringLiteral("today.status.text"));
+  statusText_->setFont(styleFont(TextStyle::caption));
+  statusRow->addWidget(statusIcon_);
+  statusRow->addWidget(statusText_);
+  header->addWidget(statusBox_);
+  layout->addLayout(header);
+
+  stack_ = new QStackedWidget(this);
+  list_ = new QListView(stack_);
+  list_->setObjectName(QStringLiteral("today.list"));
+  list_->setAccessibleName(QStringLiteral("À traiter"));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A scroll bar that comes and goes would change the rows' width under their widgets.
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setMinimumHeight(300);
+  list_->setUniformItemSizes(false);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setItemDelegate(new RowDelegate(list_));
+  list_->setModel(today_.list());
+  list_->installEventFilter(this);
+  stack_->addWidget(list_);
+  layout->addWidget(stack_, 1);
+
+  noticeBox_ = new QWidget(this);
+  noticeBox_->setObjectName(QStringLiteral("today.notice"));
+  noticeBox_->setAutoFillBackground(true);
+  auto* noticeRow = new QHBoxLayout(noticeBox_);
+  noticeRow->setContentsMargins(10, 10, 10, 10);
+  noticeRow->addStretch(1);
+  noticeIcon_ = iconLabel(QStringLiteral("checkmark.circle.fill"), 14, noticeBox_, QStringLiteral("today.notice.icon"));
+  noticeText_ = OrvoStyle::label({}, noticeBox_, QStringLiteral("today.notice.text"));
+  noticeRow->addWidget(noticeIcon_);
+  noticeRow->addWidget(noticeText_);
+  noticeRow->addStretch(1);
+  layout->addWidget(noticeBox_);
+  hint_ = OrvoStyle::label(hint(), this, QStringLiteral("today.hint"));
+  hint_->setFont(styleFont(TextStyle::caption));
+  hint_->setAlignment(Qt::AlignCenter);
+  hint_->setContentsMargins(8, 8, 8, 8);
+  hint_->setWordWrap(true);
+  OrvoStyle::setColor(hint_, Look::of(this).secondary);
+  layout->addWidget(hint_);
+
+  connect(today_.list(), &QAbstractItemModel::modelReset, this, &TodayView::rebuild);
+  connect(today_.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      const QModelIndex index = today_.list()->index(r);
+      if (auto item = today_.item(index.data(TodayItems::idRole).toString()))
+        list_->setIndexWidget(index, rowWidget(*item));
+    }
+    refreshRows();
+  });
+  connect(today_.list(), &QAbstractItemModel::rowsRemoved, this, &TodayView::refreshRows);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (syncing_) return;
+    today_.setSelected(current.isValid() ? std::optional<QString>(current.data(TodayItems::idRole).toString())
+                                         : std::nullopt);
+  });
+  connect(&today_, &Today::selectedChanged, this, &TodayView::syncSelection);
+  connect(&today_, &Today::statusChanged, this, &TodayView::refreshStatus);
+  connect(&today_, &Today::liveChanged, this, &TodayView::refreshStatus);
+  connect(&today_, &Today::revisionChanged, this, &TodayView::refreshStatus);
+  connect(&today_, &Today::noticeChanged, this, &TodayView::refreshNotice);
+  rebuild();
+  refreshStatus();
+  refreshNotice();
+}
+
+TodayView::~TodayView() = default;
+
+void TodayView::rebuild() {
+  for (int r = 0; r < today_.list()->rowCount(); ++r)
+    list_->setIndexWidget(today_.list()->index(r), rowWidget(today_.items().at(r)));
+  refreshRows();
+  syncSelection();
+}
+
+void TodayView::refreshRows() {
+  const bool none = today_.items().isEmpty();
+  if (none) {
+    const bool live = today_.live();
+    const QString title = live ? QString::fromUtf8("Rien ne t’attend") : today_.status();
+    const QString icon = live ? QStringLiteral("checkmark.circle") : QStringLiteral("bolt.horizontal.circle");
+    if (!empty_ || empty_->accessibleName() != title || empty_->property("icon").toString() != icon) {
+      if (empty_) empty_->deleteLater();
+      empty_ = new Placeholder(title, icon, stack_);
+      empty_->setObjectName(QStringLiteral("today.empty"));
+      empty_->setProperty("icon", icon);
+      stack_->addWidget(empty_);
+    }
+    stack_->setCurrentWidget(empty_);
+  } else {
+    stack_->setCurrentWidget(list_);
+  }
+  hint_->setVisible(!none);
+  list_->doItemsLayout();
+}
+
+void TodayView::refreshStatus() {
+  statusText_->setText(today_.status());
+  setIcon(statusIcon_, today_.live() ? QStringLiteral("dot.radiowaves.left.and.right") : QStringLiteral("wifi.slash"), 14);
+  statusBox_->setToolTip(today_.revision() ? QStringLiteral("Révision Orvo ") + QString::number(*today_.revision())
+                                           : QString());
+  if (today_.items().isEmpty()) refreshRows();
+}
+
+void TodayView::refreshNotice() {
+  const auto& notice = today_.notice();
+  noticeBox_->setVisible(notice.has_value());
+  if (!notice) return;
+  const Look look = Look::of(this);
+  noticeText_->setText(notice->text);
+  setIcon(noticeIcon_, notice->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"), 14);
+  OrvoStyle::setColor(noticeText_, notice->ok ? look.primary : look.red);
+}
+
+void TodayView::syncSelection() {
+  syncing_ = true;
+  const QModelIndex index = today_.selected() ? today_.list()->indexOf(*today_.selected()) : QModelIndex();
+  if (index.isValid())
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  else
+    list_->selectionModel()->clearSelection();
+  syncing_ = false;
+}
+
+std::optional<AttentionItem> TodayView::selectedItem() const {
+  if (!today_.selected()) return std::nullopt;
+  return today_.item(*today_.selected());
+}
+
+void TodayView::primary(const AttentionItem& item) {
+  switch (item.kind) {
+    case AttentionItem::Kind::approval:
+      spawn(&today_, today_.perform(Today::Action::approve(), item));
+      break;
+    case AttentionItem::Kind::escalation:
+      openSheet(item);
+      break;
+    case AttentionItem::Kind::failedRun:
+      if (services_.openRun) services_.openRun(item.sourceID());
+      break;
+  }
+}
+
+void TodayView::askRefusal(const AttentionItem& item) {
+  if (refusal_) return;
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("today.refusal"));
+  box->setWindowModality(Qt::WindowModal);
+  box->setIcon(QMessageBox::Warning);
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowTitle(QStringLiteral("Refuser ") + quoted(item.title) + QStringLiteral(" ?"));
+  box->setText(QStringLiteral("Refuser ") + quoted(item.title) + QStringLiteral(" ?"));
+  box->setInformativeText(QString::fromUtf8("Le travail lié s’arrête."));
+  QPushButton* refuse = box->addButton(QStringLiteral("Refuser"), QMessageBox::DestructiveRole);
+  refuse->setObjectName(QStringLiteral("today.refusal.refuse"));
+  QPushButton* cancel = box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("today.refusal.cancel"));
+  box->setDefaultButton(cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::buttonClicked, this, [this, refuse, item](QAbstractButton* clicked) {
+    if (clicked == refuse) spawn(&today_, today_.perform(Today::Action::refuse(), item));
+  });
+  refusal_ = box;
+  box->open();
+}
+
+void TodayView::openSheet(const AttentionItem& item) {
+  if (sheet_) return;
+  auto resolve = [this, id = item.id](const QString& notes) {
+    // The escalation as listed now: a re-read may have refreshed it while the notes were typed.
+    const auto listed = today_.item(id);
+    if (!listed || !today_.connected()) return false;
+    spawn(&today_, today_.perform(Today::Action::resolve(notes), *listed));
+    return true;
+  };
+  auto* sheet = new ResolveSheet(item, resolve, this);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet_ = sheet;
+  sheet->open();
+}
+
+bool TodayView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Acting on the press only: a held Ctrl+Return would approve item after item.
+      if (!key->isAutoRepeat()) {
+        if (const auto item = selectedItem()) {
+          const bool command = key->modifiers().testFlag(Qt::ControlModifier);
+          if (const auto kind = Attention::onReturn(item->kind, command)) primary(*item);
+        }
+      }
+      return true;
+    }
+    if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+      if (const auto item = selectedItem(); item && item->kind == AttentionItem::Kind::approval) askRefusal(*item);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QWidget* TodayView::rowWidget(const AttentionItem& item) {
+  const Look look = Look::of(this);
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("today.row"));
+  row->setAccessibleName(item.title);
+  row->setProperty("itemID", item.id);
+  auto* v = new QVBoxLayout(row);
+  v->setContentsMargins(10, 4, 10, 4);
+  v->setSpacing(4);
+  auto* line = new QHBoxLayout;
+  auto* kind = OrvoStyle::label(rawValue(item.kind), row, QStringLiteral("today.row.kind"));
+  kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
+  OrvoStyle::setColor(kind, kindColor(item.kind, look));
+  line->addWidget(kind);
+  line->addStretch(1);
+  if (item.date) {
+    auto* date = OrvoStyle::label(Fr::relative(*item.date, services_.clock(), QTimeZone::systemTimeZone()), row,
+                                  QStringLiteral("today.row.date"));
+    date->setFont(styleFont(TextStyle::caption));
+    OrvoStyle::setColor(date, look.secondary);
+    line->addWidget(date);
+  }
+  v->addLayout(line);
+  auto* title = OrvoStyle::label(item.title, row, QStringLiteral("today.row.title"));
+  title->setFont(styleFont(TextStyle::headline));
+  title->setWordWrap(true);
+  v->addWidget(title);
+  if (!item.detail.isEmpty()) {
+    // Two lines at most.
+    auto* detail = OrvoStyle::label(item.detail.section(QLatin1Char('\n'), 0, 1), row, QStringLiteral("today.row.detail"));
+    detail->setFont(styleFont(TextStyle::callout));
+    detail->setWordWrap(true);
+    detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
+    OrvoStyle::setColor(detail, look.secondary);
+    v->addWidget(detail);
+  }
+  auto* actions = new QHBoxLayout;
+  actions->setContentsMargins(0, 2, 0, 0);
+  auto button = [&](const QString& text, const QString& name) {
+    auto* b = new QPushButton(text, row);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    b->setFont(f);
+    actions->addWidget(b);
+    return b;
+  };
+  switch (item.kind) {
+    case AttentionItem::Kind::approval: {
+      auto* approve = button(QStringLiteral("Approuver"), QStringLiteral("today.row.approve"));
+      approve->setDefault(true);
+      approve->setToolTip(OrvoStyle::plainTip(QString::fromUtf8("Le travail reprend là où il attendait (") +
+                                              keys("⌘⏎", "Ctrl+Entrée") + QLatin1Char(')')));
+      connect(approve, &QPushButton::clicked, this, [this, id = item.id] {
+        if (const auto i = today_.item(id)) primary(*i);
+      });
+      auto* refuse = button(QStringLiteral("Refuser"), QStringLiteral("today.row.refuse"));
+      refuse->setToolTip(OrvoStyle::plainTip(
+          QString::fromUtf8("Le travail lié s’arrête ; Veldin te le demande d’abord (") +
+          keys("⌫", "Suppr") + QLatin1Char(')')));
+      connect(refuse, &QPushButton::clicked, this, [this, id = item.id] {
+        if (const auto i = today_.item(id)) askRefusal(*i);
+      });
+      break;
+    }
+    case AttentionItem::Kind::escalation: {
+      auto* resolve = button(QString::fromUtf8("Résoudre…"), QStringLiteral("today.row.resolve"));
+      connect(resolve, &QPushButton::clicked, this, [this, id = item.id] {
+        if (const auto i = today_.item(id)) primary(*i);
+      });
+      break;
+    }
+    case AttentionItem::Kind::failedRun: {
+      auto* open = button(QStringLiteral("Voir le run"), QStringLiteral("today.row.run"));
+      connect(open, &QPushButton::clicked, this, [this, id = item.id] {
+        if (const auto i = today_.item(id)) primary(*i);
+      });
+      break;
+    }
+  }
+  actions->addStretch(1);
+  v->addLayout(actions);
+  return row;
+}
+
+}  // namespace veldin

@@ -1,0 +1,508 @@
+#include "app/orvo/CostsView.h"
+
+#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Formats.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
+#include "core/base/Fr.h"
+#include "core/dashboard/Budgets.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace veldin {
+
+namespace {
+
+const QColor accent = Look::accent();
+const QColor coral = Look::coral();
+
+constexpr int kTargetRole = Qt::UserRole + 1;
+
+QVariant encode(const CostTarget& t) {
+  return QStringList{t.kind == CostTarget::Kind::family ? QStringLiteral("family") : QStringLiteral("project"), t.id};
+}
+
+std::optional<CostTarget> decode(const QVariant& v) {
+  const QStringList parts = v.toStringList();
+  if (parts.size() != 2) return std::nullopt;
+  return parts[0] == QLatin1String("family") ? CostTarget::family(parts[1]) : CostTarget::project(parts[1]);
+}
+
+QGroupBox* section(const QString& title, QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  box->setAccessibleName(title);
+  return box;
+}
+
+QLabel* caption(const QString& text, QWidget* parent, const QString& name = {}) {
+  auto* l = OrvoStyle::label(text, parent, name);
+  l->setWordWrap(true);
+  l->setFont(OrvoStyle::caption(l));
+  OrvoStyle::setSecondary(l);
+  return l;
+}
+
+QLabel* amount(const QString& text, QWidget* parent) {
+  auto* l = OrvoStyle::label(text, parent);
+  l->setFont(OrvoStyle::mono(l, 0.93));
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+void clear(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    else if (QLayout* inner = item->layout()) clear(inner);
+    delete item;
+  }
+}
+
+}  // namespace
+
+namespace CostsScreen {
+
+QString euro(double value) { return Formats::eur(value); }
+
+QString monthName(const QString& month) {
+  const QDateTime date = QDateTime::fromString(month + QStringLiteral("-15T12:00:00Z"), Qt::ISODate);
+  if (!date.isValid() || !QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}$")).match(month).hasMatch())
+    return month;
+  return Fr::locale().toString(date.toUTC(), QStringLiteral("MMM"));
+}
+
+QString dollars(double usd) { return Fr::dollars(usd, 2); }
+
+BudgetState budget(double spent, double budget) {
+  BudgetState s;
+  s.ratio = spent / budget;
+  s.warn = s.ratio > Costs::warnAt;
+  const QString amounts = euro(spent) + QStringLiteral(" sur ") + euro(budget) + QLatin1Char('.');
+  if (s.ratio >= 1) s.text = QString::fromUtf8("Budget dépassé : ") + amounts;
+  else s.text = QString::number(qint64(std::trunc(s.ratio * 100))) + QString::fromUtf8(" % utilisés : ") + amounts;
+  return s;
+}
+
+BudgetInput readBudget(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return {BudgetInput::Kind::none, 0};
+  QLocale fr = Fr::locale();
+  bool ok = false;
+  double v = fr.toDouble(t, &ok);
+  if (!ok) v = fr.toDouble(QString(t).replace(QLatin1Char('.'), fr.decimalPoint()), &ok);
+  // QLocale reads "inf" and "nan" as numbers: only a finite amount is a budget.
+  if (!ok || !std::isfinite(v)) return {BudgetInput::Kind::invalid, 0};
+  if (v <= 0) return {BudgetInput::Kind::none, 0};
+  return {BudgetInput::Kind::amount, v};
+}
+
+QList<Bar> bars(const QList<MonthCost>& months, const QRectF& area, double textHeight) {
+  QList<Bar> out;
+  if (months.isEmpty() || area.width() <= 0) return out;
+  double top = 0;
+  for (const MonthCost& m : months) top = std::max(top, m.eur);
+  const double slot = area.width() / double(months.size());
+  const double base = area.bottom() - textHeight - 4;
+  const double room = std::max(0.0, base - area.top() - textHeight - 2);
+  for (int i = 0; i < months.size(); ++i) {
+    const double x = area.left() + slot * i;
+    const double height = top > 0 ? room * std::max(0.0, months[i].eur) / top : 0;
+    Bar b;
+    b.bar = QRectF(x + slot * 0.2, base - height, slot * 0.6, height);
+    b.value = QRectF(x, base - height - textHeight - 2, slot, textHeight);
+    b.label = QRectF(x, base + 4, slot, textHeight);
+    b.valueText = euro(months[i].eur);
+    b.labelText = monthName(months[i].month);
+    out.append(b);
+  }
+  return out;
+}
+
+}  // namespace CostsScreen
+
+MonthChart::MonthChart(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("costs.chart"));
+  setAccessibleName(QString::fromUtf8("Coût par mois"));
+  setFixedHeight(180);
+}
+
+void MonthChart::setMonths(QList<MonthCost> months) {
+  months_ = std::move(months);
+  update();
+}
+
+void MonthChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont small = OrvoStyle::caption(this);
+  p.setFont(small);
+  const double text = QFontMetricsF(small).height();
+  const QColor secondary = OrvoStyle::secondary(this);
+  for (const CostsScreen::Bar& b : CostsScreen::bars(months_, QRectF(rect()).adjusted(4, 4, -4, -4), text)) {
+    QPainterPath path;
+    path.addRoundedRect(b.bar, 2, 2);
+    p.fillPath(path, accent);
+    p.setPen(secondary);
+    p.drawText(b.value, Qt::AlignHCenter | Qt::AlignBottom, b.valueText);
+    p.drawText(b.label, Qt::AlignHCenter | Qt::AlignTop, b.labelText);
+  }
+}
+
+CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
+    : QWidget(parent), model_(model), target_(std::move(target)) {
+  setObjectName(QStringLiteral("costs.detail"));
+  budget_ = Budgets(model_->services().defaults).budget(target_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  layout_ = new QVBoxLayout(content);
+  layout_->setContentsMargins(16, 12, 16, 16);
+
+  auto* title = OrvoStyle::label(model_->name(target_), content, QStringLiteral("costs.detail.title"));
+  QFont big = title->font();
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  big.setBold(true);
+  title->setFont(big);
+  layout_->addWidget(title);
+
+  auto* chartBox = section(QString::fromUtf8("Coût par mois"), content);
+  auto* chartLayout = new QVBoxLayout(chartBox);
+  chart_ = new MonthChart(chartBox);
+  chartLayout->addWidget(chart_);
+  layout_->addWidget(chartBox);
+
+  auto* toolsBox = section(QString::fromUtf8("Par outil, ce mois-ci"), content);
+  new QVBoxLayout(toolsBox);
+  tools_ = toolsBox;
+  layout_->addWidget(toolsBox);
+
+  auto* modelBox = section(QString::fromUtf8("Par modèle, ce mois-ci"), content);
+  new QVBoxLayout(modelBox);
+  byModel_ = modelBox;
+  layout_->addWidget(modelBox);
+
+  auto* budgetBox = section(QString::fromUtf8("Budget du mois"), content);
+  auto* budgetLayout = new QVBoxLayout(budgetBox);
+  auto* row = new QFormLayout;
+  budgetField_ = new QLineEdit(budgetBox);
+  budgetField_->setObjectName(QStringLiteral("costs.budget"));
+  budgetField_->setAccessibleName(QString::fromUtf8("Budget (€)"));
+  budgetField_->setPlaceholderText(QStringLiteral("aucun"));
+  if (budget_) {
+    QLocale fr = Fr::locale();
+    fr.setNumberOptions(QLocale::OmitGroupSeparator);
+    budgetField_->setText(fr.toString(*budget_, 'g', 15));
+  }
+  row->addRow(QString::fromUtf8("Budget (€)"), budgetField_);
+  budgetLayout->addLayout(row);
+  budgetBar_ = new QProgressBar(budgetBox);
+  budgetBar_->setObjectName(QStringLiteral("costs.budgetBar"));
+  budgetBar_->setRange(0, 1000);
+  budgetBar_->setTextVisible(false);
+  budgetBar_->setMaximumHeight(8);
+  budgetLayout->addWidget(budgetBar_);
+  budgetLabel_ = OrvoStyle::label({}, budgetBox, QStringLiteral("costs.budgetLabel"));
+  budgetLayout->addWidget(budgetLabel_);
+  budgetLayout->addWidget(caption(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox));
+  layout_->addWidget(budgetBox);
+  connect(budgetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const auto input = CostsScreen::readBudget(text);
+    if (input.kind == CostsScreen::BudgetInput::Kind::invalid) return;  // the stored budget stays
+    budget_ = input.kind == CostsScreen::BudgetInput::Kind::amount ? std::optional<double>(input.euros) : std::nullopt;
+    Budgets(model_->services().defaults).set(target_, budget_);
+    showBudget();
+  });
+
+  auto* runsBox = section(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
+  new QVBoxLayout(runsBox);
+  runs_ = runsBox;
+  layout_->addWidget(runsBox);
+  layout_->addStretch(1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+  refresh();
+}
+
+void CostDetail::refresh() {
+  const auto report = model_->current();
+  const auto line = report ? target_.line(*report, model_->tree()) : std::nullopt;
+  chart_->setMonths(Costs::trend(model_->reports(), model_->months(), target_, model_->tree()));
+
+  clear(tools_->layout());
+  const auto split = Costs::split(line, report ? report->usdEUR : std::nullopt);
+  if (split.isEmpty()) {
+    auto* none = OrvoStyle::label(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_);
+    OrvoStyle::setSecondary(none);
+    tools_->layout()->addWidget(none);
+  } else {
+    auto* form = new QFormLayout;
+    for (const Ranked& r : split) form->addRow(OrvoStyle::label(r.name, tools_), amount(CostsScreen::euro(r.value), tools_));
+    static_cast<QVBoxLayout*>(tools_->layout())->addLayout(form);
+    if (!model_->hasModelSplit())
+      tools_->layout()->addWidget(caption(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."), tools_));
+  }
+
+  clear(byModel_->layout());
+  const auto& models = model_->models();
+  byModel_->setVisible(models && !models->isEmpty());
+  if (models && !models->isEmpty()) {
+    auto* form = new QFormLayout;
+    for (const Ranked& r : *models) form->addRow(OrvoStyle::label(r.name, byModel_), amount(CostsScreen::euro(r.value), byModel_));
+    static_cast<QVBoxLayout*>(byModel_->layout())->addLayout(form);
+  }
+  showBudget();
+  showRuns();
+}
+
+void CostDetail::showBudget() {
+  const bool shown = budget_ && *budget_ > 0;
+  budgetBar_->setVisible(shown);
+  budgetLabel_->setVisible(shown);
+  if (!shown) return;
+  const auto report = model_->current();
+  const auto line = report ? target_.line(*report, model_->tree()) : std::nullopt;
+  const auto state = CostsScreen::budget(line ? line->estEUR : 0, *budget_);
+  budgetBar_->setValue(int(std::lround(std::min(state.ratio, 1.0) * 1000)));
+  QPalette p = budgetBar_->palette();
+  p.setColor(QPalette::Highlight, state.warn ? coral : accent);
+  budgetBar_->setPalette(p);
+  budgetLabel_->setText(state.text);
+  if (state.warn) OrvoStyle::setColor(budgetLabel_, coral);
+  else OrvoStyle::setSecondary(budgetLabel_);
+}
+
+void CostDetail::showRuns() {
+  clear(runs_->layout());
+  auto* v = static_cast<QVBoxLayout*>(runs_->layout());
+  const auto& runs = model_->runs();
+  if (!runs) {
+    if (const auto& error = model_->runsError()) {
+      auto* l = OrvoStyle::label(*error, runs_, QStringLiteral("costs.runsError"));
+      l->setWordWrap(true);
+      OrvoStyle::setSecondary(l);
+      v->addWidget(l);
+    } else {
+      auto* busy = new QProgressBar(runs_);
+      busy->setObjectName(QStringLiteral("costs.runsBusy"));
+      busy->setRange(0, 0);
+      busy->setTextVisible(false);
+      busy->setMaximumSize(80, 8);
+      v->addWidget(busy);
+    }
+    return;
+  }
+  const bool byModel = model_->hasModelSplit();
+  if (runs->isEmpty()) {
+    auto* none = OrvoStyle::label(byModel ? QString::fromUtf8("Aucun run payant ce mois-ci.")
+                                          : QString::fromUtf8("Aucun run payant parmi les derniers."),
+                                  runs_, QStringLiteral("costs.noRuns"));
+    OrvoStyle::setSecondary(none);
+    v->addWidget(none);
+  }
+  const auto openRun = model_->services().openRun;
+  for (const RunCost& rc : *runs) {
+    auto* button = new QPushButton(runs_);
+    button->setObjectName(QStringLiteral("costs.run.") + rc.run.runID);
+    button->setAccessibleName(rc.run.taskID);
+    button->setFlat(true);
+    auto* h = new QHBoxLayout(button);
+    h->setContentsMargins(2, 0, 2, 0);
+    auto* task = OrvoStyle::label({}, button);
+    task->setText(task->fontMetrics().elidedText(rc.run.taskID, Qt::ElideMiddle, 220));
+    h->addWidget(task);
+    h->addStretch(1);
+    if (rc.run.model && !rc.run.model->isEmpty()) {
+      auto* m = OrvoStyle::label(*rc.run.model, button);
+      m->setFont(OrvoStyle::caption(m));
+      OrvoStyle::setSecondary(m);
+      h->addWidget(m);
+    }
+    auto* when = OrvoStyle::label(
+        Fr::locale().toString(rc.run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
+        button);
+    OrvoStyle::setSecondary(when);
+    h->addWidget(when);
+    h->addWidget(amount(CostsScreen::dollars(rc.usd), button));
+    for (QLabel* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(h->sizeHint().height());
+    connect(button, &QPushButton::clicked, this, [openRun, id = rc.run.runID] {
+      if (openRun) openRun(id);
+    });
+    v->addWidget(button);
+  }
+  v->addWidget(caption(byModel ? QString::fromUtf8("Les runs lancés par Orvo, en crédits Orvo. Claude Code et Codex à la main comptent dans le total, pas ici.")
+                               : QString::fromUtf8("Parmi les 20 derniers runs de chaque projet (3 projets au plus), en crédits Orvo."),
+                       runs_, QStringLiteral("costs.runsNote")));
+}
+
+CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("costs"));
+  setAccessibleName(QString::fromUtf8("Coûts IA"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(16, 10, 16, 10);
+  auto* title = OrvoStyle::label(QString::fromUtf8("Coûts IA"), this, QStringLiteral("costs.title"));
+  QFont big = title->font();
+  big.setPointSizeF(big.pointSizeF() * 1.4);
+  big.setBold(true);
+  title->setFont(big);
+  header->addWidget(title);
+  header->addStretch(1);
+  auto* refreshButton = new QPushButton(Icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Actualiser"), this);
+  refreshButton->setObjectName(QStringLiteral("costs.refresh"));
+  refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
+  header->addWidget(refreshButton);
+  outer->addLayout(header);
+  connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("costs.list"));
+  list_->setAccessibleName(QStringLiteral("Familles et projets"));
+  list_->setFixedWidth(260);
+  body->addWidget(list_);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::VLine);
+  body->addWidget(divider);
+  pane_ = new QStackedWidget(this);
+  body->addWidget(pane_, 1);
+  outer->addLayout(body, 1);
+
+  connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (filling_ || !item) return;
+    if (const auto target = decode(item->data(kTargetRole))) model_->setSelected(*target);
+  });
+  connect(model_, &CostsModel::selectedChanged, this, [this] {
+    showDetail();
+    model_->loadRuns();
+  });
+  connect(model_, &CostsModel::changed, this, [this] {
+    fillList();
+    showDetail();
+  });
+  fillList();
+  showDetail();
+}
+
+void CostsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!model_->loaded()) model_->load();
+  model_->loadRuns();
+}
+
+QCoro::Task<void> CostsView::refresh() {
+  QPointer<CostsModel> model(model_);
+  co_await model_->load();
+  if (model) co_await model->loadRuns();
+}
+
+void CostsView::fillList() {
+  filling_ = true;
+  list_->clear();
+  const auto report = model_->current();
+  const auto alerts = Costs::alerts(report, Budgets(model_->services().defaults).all(), model_->tree());
+  auto header = [this](const QString& title) {
+    auto* item = new QListWidgetItem(title, list_);
+    item->setFlags(Qt::ItemIsEnabled);
+    QFont f = list_->font();
+    f.setBold(true);
+    item->setFont(f);
+  };
+  auto row = [&](const CostTarget& target, const QString& name, double euros) {
+    auto* item = new QListWidgetItem(list_);
+    item->setData(kTargetRole, encode(target));
+    item->setData(Qt::AccessibleTextRole, name);
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("costs.row.") + target.key());
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(8, 2, 8, 2);
+    h->addWidget(OrvoStyle::label(name, w));
+    h->addStretch(1);
+    const bool warn = std::any_of(alerts.begin(), alerts.end(), [&](const BudgetAlert& a) { return a.key == target.key(); });
+    if (warn) {
+      auto* icon = new QLabel(w);
+      icon->setObjectName(QStringLiteral("costs.warning"));
+      icon->setPixmap(Icons::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(14, 14));
+      icon->setToolTip(QString::fromUtf8("Plus de 80 % du budget"));
+      h->addWidget(icon);
+    }
+    auto* value = amount(CostsScreen::euro(euros), w);
+    OrvoStyle::setSecondary(value);
+    h->addWidget(value);
+    item->setSizeHint(w->sizeHint());
+    list_->setItemWidget(item, w);
+    if (model_->selected() == target) list_->setCurrentItem(item);
+  };
+  header(QStringLiteral("Familles"));
+  for (const Family& f : model_->families()) {
+    const auto line = report ? report->familyCost(f.slug) : std::nullopt;
+    row(CostTarget::family(f.slug), f.name, line ? line->estEUR : 0);
+  }
+  header(QStringLiteral("Projets ce mois-ci"));
+  for (const ProjectCost& p : model_->projects()) row(CostTarget::project(p.projectID), p.name, p.estEUR);
+  filling_ = false;
+}
+
+void CostsView::showDetail() {
+  QWidget* page = nullptr;
+  const auto& selected = model_->selected();
+  if (model_->error()) {
+    page = new Placeholder(*model_->error(), QStringLiteral("eurosign.circle"), pane_);
+    page->setObjectName(QStringLiteral("costs.placeholder"));
+  } else if (model_->loaded() && selected) {
+    if (detail_ && detail_->target() == *selected) {
+      detail_->refresh();
+      pane_->setCurrentWidget(detail_);
+      return;
+    }
+    page = detail_ = new CostDetail(model_, *selected, pane_);
+  } else if (model_->loaded()) {
+    page = new Placeholder(QStringLiteral("Choisis une famille ou un projet"), QStringLiteral("eurosign.circle"), pane_);
+    page->setObjectName(QStringLiteral("costs.choose"));
+  } else {
+    page = new QWidget(pane_);
+    auto* l = new QVBoxLayout(page);
+    auto* busy = new QProgressBar(page);
+    busy->setObjectName(QStringLiteral("costs.busy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    l->addStretch(1);
+    l->addWidget(busy, 0, Qt::AlignCenter);
+    l->addStretch(1);
+  }
+  while (pane_->count() > 0) {
+    QWidget* w = pane_->widget(0);
+    pane_->removeWidget(w);
+    if (w != page) w->deleteLater();
+  }
+  pane_->addWidget(page);
+  pane_->setCurrentWidget(page);
+}
+
+}  // namespace veldin

@@ -1,0 +1,222 @@
+// The approvals screen off-screen: the rows and their buttons, Ctrl+Return and Delete on the
+// list, the refusal confirmation, the resolve sheet, and the pictures for a person to look at.
+#include "app/dashboard/TodayView.h"
+
+#include "TodayFixture.h"
+#include "app/Snapshots.h"
+#include "app/widgets/Placeholder.h"
+#include "kit/Snapshot.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+
+namespace {
+
+template <typename T = QWidget>
+T* byName(QWidget* root, const QString& accessible) {
+  for (T* w : root->findChildren<T*>())
+    if (w->accessibleName() == accessible && w->isVisibleTo(root)) return w;
+  return nullptr;
+}
+
+// The button of one row, found by the row's title and the button's name.
+QPushButton* rowButton(QWidget* root, const QString& title, const QString& button) {
+  for (QWidget* row : root->findChildren<QWidget*>(QStringLiteral("today.row")))
+    if (row->accessibleName() == title)
+      for (QPushButton* b : row->findChildren<QPushButton*>())
+        if (b->accessibleName() == button) return b;
+  return nullptr;
+}
+
+struct Screen : Fixture {
+  std::unique_ptr<TodayView> view;
+  QStringList openedRuns;
+
+  explicit Screen(QJsonArray approvals = {}, QJsonArray escalations = {}, bool keepRuns = false)
+      : Fixture(std::move(approvals), std::move(escalations), keepRuns) {
+    TodayView::Services s;
+    s.openRun = [this](const QString& id) { openedRuns << id; };
+    view = std::make_unique<TodayView>(*today, s);
+    view->resize(640, 560);
+    view->show();
+  }
+  ~Screen() { view.reset(); }
+  QListView* list() { return view->findChild<QListView*>(QStringLiteral("today.list")); }
+  void select(const QString& id) {
+    today->setSelected(id);
+    list()->setFocus();
+  }
+  void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, QString(), repeat);
+    QCoreApplication::sendEvent(list(), &press);
+  }
+  int posts() const {
+    int n = 0;
+    for (const auto& r : orvo.requests()) n += r.method == "POST";
+    return n;
+  }
+};
+
+TEST(TodayView, WithNothingListedThePlaceholderSaysWhy) {
+  Screen s;
+  auto* empty = s.view->findChild<Placeholder*>(QStringLiteral("today.empty"));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->accessibleName(), QString::fromUtf8("Connexion à Orvo…"));
+  EXPECT_EQ(empty->property("icon").toString(), QStringLiteral("bolt.horizontal.circle"));
+  EXPECT_TRUE(s.view->findChild<QWidget*>(QStringLiteral("today.status"))->toolTip().isEmpty());
+  s.goLive();
+  QCoreApplication::processEvents();
+  empty = s.view->findChild<Placeholder*>(QStringLiteral("today.empty"));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->accessibleName(), QString::fromUtf8("Rien ne t’attend"));
+  EXPECT_EQ(empty->property("icon").toString(), QStringLiteral("checkmark.circle"));
+  EXPECT_FALSE(s.view->findChild<QLabel*>(QStringLiteral("today.hint"))->isVisibleTo(s.view.get()));
+  EXPECT_EQ(s.view->findChild<QWidget*>(QStringLiteral("today.status"))->toolTip(), QStringLiteral("Révision Orvo 3"));
+}
+
+TEST(TodayView, ReturnAloneIsInertAndCtrlReturnApprovesOnThePressOnly) {
+  Screen s({approval("a1", "Un"), approval("a2", "Deux")});
+  s.goLive();
+  s.select(QStringLiteral("a:a1"));
+  s.key(Qt::Key_Return);
+  QTest::qWait(50);
+  EXPECT_EQ(s.posts(), 0);
+  EXPECT_EQ(s.today->items().size(), 2);
+  // A held Ctrl+Return repeats: only the press acts.
+  s.key(Qt::Key_Return, Qt::ControlModifier);
+  s.key(Qt::Key_Return, Qt::ControlModifier, true);
+  s.key(Qt::Key_Return, Qt::ControlModifier, true);
+  ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  EXPECT_EQ(s.today->items().size(), 1);
+  EXPECT_EQ(s.posts(), 1);
+  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/approvals/a1/approve"));
+  auto* notice = s.view->findChild<QLabel*>(QStringLiteral("today.notice.text"));
+  EXPECT_EQ(notice->text(), QString::fromUtf8("Approuvé : « Un »."));
+  EXPECT_TRUE(notice->isVisibleTo(s.view.get()));
+  EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+}
+
+TEST(TodayView, DeleteAsksFirstAndOnlyRefusesAfterConfirmation) {
+  Screen s({approval("a1", "Un")}, {escalation("e1", "Choisir")});
+  s.goLive();
+  s.select(QStringLiteral("e:e1"));
+  s.key(Qt::Key_Delete);
+  EXPECT_FALSE(s.view->refusal());
+  s.select(QStringLiteral("a:a1"));
+  s.key(Qt::Key_Backspace);
+  ASSERT_TRUE(s.view->refusal());
+  EXPECT_EQ(s.view->refusal()->text(), QString::fromUtf8("Refuser « Un » ?"));
+  EXPECT_EQ(s.view->refusal()->informativeText(), QString::fromUtf8("Le travail lié s’arrête."));
+  s.view->refusal()->findChild<QPushButton*>(QStringLiteral("today.refusal.cancel"))->click();
+  ASSERT_TRUE(spinUntil([&] { return !s.view->refusal(); }));
+  EXPECT_EQ(s.posts(), 0);
+  EXPECT_EQ(s.today->items().size(), 2);
+
+  rowButton(s.view.get(), QStringLiteral("Un"), QStringLiteral("Refuser"))->click();
+  ASSERT_TRUE(s.view->refusal());
+  s.view->refusal()->findChild<QPushButton*>(QStringLiteral("today.refusal.refuse"))->click();
+  EXPECT_EQ(s.today->items().size(), 1);  // at once
+  ASSERT_TRUE(spinUntil([&] { return s.posts() == 1; }));
+  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/approvals/a1/reject"));
+}
+
+TEST(TodayView, AnEscalationIsResolvedInTheSheetWithTheNotesAsTyped) {
+  Screen s({}, {escalation("e1", "Choisir")});
+  s.goLive();
+  s.select(QStringLiteral("e:e1"));
+  s.key(Qt::Key_Return, Qt::ControlModifier);
+  ResolveSheet* sheet = s.view->sheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(sheet->width(), 520);
+  ASSERT_TRUE(sheet->hasDocument());
+  EXPECT_TRUE(sheet->documentText().contains(QStringLiteral("Que faire ?")));
+  auto* done = byName<QPushButton>(sheet, QStringLiteral("Marquer comme résolue"));
+  auto* notes = byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"));
+  ASSERT_TRUE(done && notes);
+  notes->setPlainText(QStringLiteral("  \n\t "));
+  EXPECT_FALSE(done->isEnabled());
+  notes->setPlainText(QStringLiteral("  On garde la v2.\n"));
+  EXPECT_TRUE(done->isEnabled());
+  done->click();
+  ASSERT_TRUE(spinUntil([&] { return s.posts() == 1; }));
+  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/escalations/e1/resolve"));
+  EXPECT_EQ(QJsonDocument::fromJson(s.orvo.last().body).object()["notes"].toString(), QStringLiteral("  On garde la v2.\n"));
+  EXPECT_TRUE(spinUntil([&] { return !s.view->sheet(); }));
+}
+
+TEST(TodayView, TheSheetKeepsTheNotesWhenTheEscalationIsNoLongerListed) {
+  Screen s({}, {escalation("e1", "Choisir")});
+  s.orvo.enqueue("GET", kUpdates, FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}));
+  s.start();
+  ASSERT_TRUE(spinUntil([&] { return s.today->items().size() == 1 && s.waitingInLoop(); }));
+  rowButton(s.view.get(), QStringLiteral("Choisir"), QString::fromUtf8("Résoudre…"))->click();
+  ResolveSheet* sheet = s.view->sheet();
+  ASSERT_TRUE(sheet);
+  byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"))->setPlainText(QStringLiteral("Fait."));
+  // Another window resolved it meanwhile: the next re-read drops it.
+  s.orvo.on("GET", "/api/v1/escalations", FakeResponse::json(200, R"({"escalations":[]})"));
+  s.orvo.on("GET", kUpdates, FakeResponse::stream(200, {{0, FakeOrvo::event(8)}}, true));
+  s.endLoopWait();
+  ASSERT_TRUE(spinUntil([&] { return s.today->items().isEmpty(); }));
+  byName<QPushButton>(sheet, QStringLiteral("Marquer comme résolue"))->click();
+  EXPECT_EQ(s.view->sheet(), sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->notes(), QStringLiteral("Fait."));
+  EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("resolve.problem"))->isVisibleTo(sheet));
+  EXPECT_EQ(s.posts(), 0);
+}
+
+TEST(TodayView, AFailedRunOpensTheRunAndRowsShowWhatTheyHave) {
+  Screen s({approval("a1", "<b>Un</b>")}, {}, true);
+  s.goLive();
+  std::optional<AttentionItem> run;
+  for (const AttentionItem& i : s.today->items())
+    if (i.kind == AttentionItem::Kind::failedRun) run = i;
+  ASSERT_TRUE(run);
+  rowButton(s.view.get(), run->title, QStringLiteral("Voir le run"))->click();
+  EXPECT_EQ(s.openedRuns, QStringList{run->sourceID()});
+  s.select(run->id);
+  s.key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(s.openedRuns.size(), 2);
+  // Text from Orvo is plain text, and so is the kind's label.
+  QLabel* title = nullptr;
+  for (QLabel* l : s.view->findChildren<QLabel*>(QStringLiteral("today.row.title")))
+    if (l->text() == QStringLiteral("<b>Un</b>")) title = l;
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+TEST(TodayView, SnapshotsOfTheScreenAndTheSheet) {
+  Screen s({approval("a1", "Publier Veldin 2.4 sur le canal bêta"), approval("a2", "Supprimer la branche old-sync")},
+           {escalation("e1", "Quelle base pour les exports ?")}, true);
+  s.goLive();
+  ASSERT_TRUE(spinUntil([&] { return s.today->items().size() >= 3; }));
+  s.select(QStringLiteral("a:a1"));
+  QCoro::connect(s.today->perform(Today::Action::approve(), s.today->items().at(1)), s.today.get(), [] {});
+  ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  qim::writeSnapshot(s.view.get(), 640, false, snapshotPath(QStringLiteral("Approvals.png")));
+  AttentionItem esc;
+  for (const AttentionItem& i : s.today->items())
+    if (i.kind == AttentionItem::Kind::escalation) esc = i;
+  esc.body = QStringLiteral("# Quelle base pour les exports ?\n\nL’agent hésite entre **SQLite** et des fichiers "
+                            "*JSON* par projet.\nVoir [la note](https://example.org/note) et `exports/`.");
+  ResolveSheet sheet(esc, [](const QString&) { return true; });
+  qim::writeSnapshot(&sheet, 520, false, snapshotPath(QStringLiteral("ResolveSheet.png")));
+  EXPECT_TRUE(QFile::exists(snapshotPath(QStringLiteral("Approvals.png"))));
+  EXPECT_TRUE(QFile::exists(snapshotPath(QStringLiteral("ResolveSheet.png"))));
+}
+
+}  // namespace

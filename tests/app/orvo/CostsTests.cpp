@@ -1,0 +1,203 @@
+// The costs model and screen: formats, budget reading and labels, the month chart's geometry;
+// loads, selections and failures against the fake Orvo; the screen driven off-screen.
+#include "app/orvo/CostsModel.h"
+#include "app/orvo/CostsView.h"
+
+#include "OrvoTestSupport.h"
+#include "core/dashboard/Budgets.h"
+#include "kit/Snapshot.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+using namespace veldin::CostsScreen;
+
+namespace {
+
+const QString nbsp = QString(QChar(0x00A0));
+
+TEST(CostsFormats, EurosMonthsAndDollars) {
+  EXPECT_EQ(euro(1234.6), QString::fromUtf8("1\u202F235\u00A0€"));
+  EXPECT_EQ(monthName("2026-03"), "mars");
+  EXPECT_EQ(monthName("2026-06"), "juin");
+  EXPECT_EQ(monthName("bad"), "bad");
+  EXPECT_EQ(monthName("2026-13"), "2026-13");
+  EXPECT_EQ(dollars(1.5), "1,50" + nbsp + "$US");
+}
+
+TEST(CostsFormats, BudgetLabels) {
+  const struct {
+    double spent, budget;
+    bool warn;
+    const char* text;
+  } cases[] = {
+      {80, 100, false, "80 % utilisés : 80\u00A0€ sur 100\u00A0€."},
+      {99.9, 100, true, "99 % utilisés : 100\u00A0€ sur 100\u00A0€."},
+      {100, 100, true, "Budget dépassé : 100\u00A0€ sur 100\u00A0€."},
+      {81, 100, true, "81 % utilisés : 81\u00A0€ sur 100\u00A0€."},
+  };
+  for (const auto& c : cases) {
+    const BudgetState s = budget(c.spent, c.budget);
+    EXPECT_EQ(s.warn, c.warn) << c.spent;
+    EXPECT_EQ(s.text, QString::fromUtf8(c.text));
+  }
+}
+
+TEST(CostsFormats, TheBudgetFieldTakesFiniteNumbersOnly) {
+  using K = BudgetInput::Kind;
+  const struct {
+    const char* text;
+    BudgetInput input;
+  } cases[] = {{"150", {K::amount, 150}}, {"150,5", {K::amount, 150.5}}, {"150.5", {K::amount, 150.5}},
+               {"", {K::none, 0}},        {"  ", {K::none, 0}},          {"0", {K::none, 0}},
+               {"-3", {K::none, 0}},      {"inf", {K::invalid, 0}},      {"nan", {K::invalid, 0}},
+               {"abc", {K::invalid, 0}},  {"1e999", {K::invalid, 0}}};
+  for (const auto& c : cases) EXPECT_EQ(readBudget(c.text), c.input) << c.text;
+}
+
+TEST(CostsChart, BarsFillSixtyPercentOfTheirSlot) {
+  const auto b = bars({{"2026-01", 0}, {"2026-02", 50}, {"2026-03", 100}}, QRectF(0, 0, 300, 180), 12);
+  ASSERT_EQ(b.size(), 3);
+  EXPECT_DOUBLE_EQ(b[1].bar.width(), 60);
+  EXPECT_DOUBLE_EQ(b[1].bar.left(), 120);
+  EXPECT_DOUBLE_EQ(b[0].bar.height(), 0);
+  EXPECT_DOUBLE_EQ(b[1].bar.height() * 2, b[2].bar.height());
+  EXPECT_DOUBLE_EQ(b[2].value.bottom(), b[2].bar.top() - 2);
+  EXPECT_GE(b[2].value.top(), 0);
+  EXPECT_EQ(b[2].labelText, "mars");
+  EXPECT_EQ(b[2].valueText, QString::fromUtf8("100\u00A0€"));
+  EXPECT_TRUE(bars({}, QRectF(0, 0, 300, 180), 12).isEmpty());
+}
+
+struct CostsFixture : ::testing::Test {
+  OrvoHarness h;
+  QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Europe/Paris")).toUTC();
+  void SetUp() override { h.orvo.serveSample(SampleStudio::make(now)); }
+  OrvoServices services() {
+    OrvoServices s = h.services();
+    s.clock = [this] { return now; };
+    return s;
+  }
+};
+
+TEST_F(CostsFixture, TheWindowMovesOnTheFirstOfTheMonth) {
+  CostsModel model(services(), Calendar::paris());
+  await(model.load());
+  EXPECT_EQ(model.months(), (QStringList{"2025-10", "2025-11", "2025-12", "2026-01", "2026-02", "2026-03"}));
+  EXPECT_EQ(model.reports().size(), 6);
+  EXPECT_FALSE(model.error());
+  EXPECT_TRUE(model.loaded());
+  QStringList slugs;
+  for (const auto& f : model.families()) slugs << f.slug;
+  EXPECT_FALSE(slugs.contains("creation"));
+  // Dearest first, without the 0 € and identifier-less rows.
+  EXPECT_EQ(model.projects().first().projectID, "p-tobrin");
+  EXPECT_EQ(model.name(CostTarget::project("p-pellory")), "Pellory");
+  EXPECT_EQ(model.name(CostTarget::family("nulle-part")), "nulle-part");
+}
+
+TEST_F(CostsFixture, FailuresAreNotShownAsData) {
+  CostsModel model(services(), Calendar::paris());
+  h.orvo.on("GET", "/api/v1/costs/by-project", FakeResponse::json(500, R"({"error":"base"})"));
+  await(model.load());
+  EXPECT_EQ(model.error(), QString::fromUtf8("Orvo a répondu 500 : base"));
+  h.orvo.on("GET", "/api/v1/costs/by-project", FakeResponse::empty(404));
+  await(model.load());
+  EXPECT_EQ(model.error(), QString::fromUtf8("Orvo ne donne pas encore ses coûts."));
+  h.noKey = true;
+  await(model.load());
+  EXPECT_EQ(model.error(), QString::fromUtf8("Clé Orvo introuvable (/home/x/.config/pesk/api_key)."));
+  // Without a key the runs say why instead of loading for ever.
+  model.setSelected(CostTarget::project("p-tobrin"));
+  await(model.loadRuns());
+  EXPECT_FALSE(model.runs());
+  EXPECT_EQ(model.runsError(), QString::fromUtf8("Clé Orvo introuvable (/home/x/.config/pesk/api_key)."));
+}
+
+TEST_F(CostsFixture, AStaleSelectionIsDropped) {
+  now = now.addDays(14);
+  h.orvo.serveSample(SampleStudio::make(now));
+  CostsModel model(services(), Calendar::paris());
+  await(model.load());
+  // The family's split by model answers late, after the project was selected.
+  h.orvo.enqueue("GET", "/api/v1/costs/by-project",
+                 FakeResponse::json(200, R"({"month":"2026-03","total":{"project_id":"","name":"T","tokens":{"total":0},"est_eur":0,"hours":0},)"
+                                         R"("projects":[],"by_model":[{"model":"m","est_eur":3}]})").after(300));
+  model.setSelected(CostTarget::family("outils"));
+  auto family = model.loadRuns();
+  model.setSelected(CostTarget::project("p-pellory"));
+  await(model.loadRuns());
+  await(std::move(family));
+  ASSERT_TRUE(model.runs());
+  ASSERT_FALSE(model.runs()->isEmpty());
+  for (const RunCost& rc : *model.runs()) EXPECT_EQ(rc.run.projectID, "p-pellory");
+  EXPECT_FALSE(model.models());  // the family's split was dropped
+}
+
+TEST_F(CostsFixture, TheLatestLoadWins) {
+  // The first load reaches a slow Orvo that fails; the second one the sample.
+  FakeOrvo slow;
+  slow.on("GET", "/api/v1/costs/by-project", FakeResponse::json(500, R"({"error":"vieux"})").after(300));
+  slow.on("GET", "/api/v1/families", FakeResponse::json(200, R"({"families":[]})").after(300));
+  OrvoServices s = services();
+  auto calls = std::make_shared<int>(0);
+  FakeOrvo* fast = &h.orvo;
+  s.client = [calls, &slow, fast] { return (*calls)++ == 0 ? slow.client() : fast->client(); };
+  CostsModel model(s, Calendar::paris());
+  auto stale = model.load();
+  await(model.load());
+  await(std::move(stale));
+  EXPECT_FALSE(model.error());
+  EXPECT_EQ(model.reports().size(), 6);
+  EXPECT_FALSE(model.families().isEmpty());
+}
+
+TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
+  now = now.addDays(14);
+  h.orvo.serveSample(SampleStudio::make(now));
+  CostsModel model(services(), Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 760);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->width(), 260);
+  QListWidgetItem* outils = nullptr;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->data(Qt::AccessibleTextRole) == "Outils") outils = list->item(i);
+  ASSERT_TRUE(outils);
+  list->setCurrentItem(outils);
+  ASSERT_TRUE(spinUntil([&] { return model.runs().has_value(); }));
+  bool askedFamily = false;
+  for (const auto& r : h.orvo.requestsTo("/api/v1/costs/by-project"))
+    askedFamily |= r.queryItems().contains({"family", "outils"});
+  EXPECT_TRUE(askedFamily);
+  bool sorted = false;
+  for (const auto& r : h.orvo.requestsTo("/api/v1/runs")) sorted |= r.queryItems().contains({"sort", "cost"});
+  EXPECT_TRUE(sorted);
+  ASSERT_TRUE(model.models());
+  EXPECT_EQ(model.models()->first().name, "gpt-5-codex");
+
+  auto* field = byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)"));
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "150");
+  EXPECT_EQ(Budgets(h.services().defaults).budget(CostTarget::family("outils")), 150.0);
+  EXPECT_TRUE(h.services().defaults.contains(QStringLiteral("costs.budgets")));
+  QTest::keyClicks(field, "x");  // not a number: the stored budget stays
+  EXPECT_EQ(Budgets(h.services().defaults).budget(CostTarget::family("outils")), 150.0);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  view.resize(1000, 1240);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.grab().save(snapshotPath("Costs.png")));
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  EXPECT_EQ(Budgets(h.services().defaults).budget(CostTarget::family("outils")), std::nullopt);
+}
+
+}  // namespace
