@@ -47,13 +47,13 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
   chrome->setObjectName(QStringLiteral("root.sidebar"));
   chrome->setMinimumWidth(160);
-  chrome->resize(220, chrome->height());
+  chrome->resize(250, chrome->height());
   detail_ = new QStackedWidget(split);
   detail_->setObjectName(QStringLiteral("root.detail"));
   split->addWidget(chrome);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
-  split->setSizes({220, 960});
+  split->setSizes({250, 930});
   setCentralWidget(split);
 
   makeModels();
@@ -87,7 +87,7 @@ void RootWindow::buildSidebar() {
   sidebar_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   sidebar_->header()->setMinimumSectionSize(8);
   sidebar_->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-  sidebar_->header()->resizeSection(1, 34);
+  sidebar_->header()->resizeSection(1, 28);
   sidebar_->setIndentation(10);
   sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar_->setRootIsDecorated(true);
