@@ -1,10 +1,29 @@
 #include "app/orvo/OrvoServices.h"
 
+#include "app/shell/OpenRef.h"
+#include "app/shell/ShellServices.h"
+
 #include <QDesktopServices>
+#include <QPointer>
 
 #include <qcoro/qcorotimer.h>
 
 namespace veldin {
+
+OrvoServices OrvoServices::from(const ShellServices& shell) {
+  OrvoServices s;
+  s.defaults = shell.defaults;
+  if (shell.clock) s.clock = shell.clock;
+  if (shell.sleep) {
+    const Sleeper sleep = shell.sleep;
+    s.sleep = [sleep](std::chrono::milliseconds ms) { return sleep(ms, nullptr); };
+  }
+  QPointer<OpenRef> router(shell.router ? shell.router : &OpenRef::shared());
+  s.openRun = [router](const QString& id) {
+    if (router) router->setRun(RunLink{id});
+  };
+  return s;
+}
 
 std::function<QCoro::Task<void>(std::chrono::milliseconds)> OrvoServices::defaultSleep() {
   return [](std::chrono::milliseconds ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); };

@@ -17,6 +17,8 @@
 
 namespace veldin {
 
+struct ShellServices;
+
 struct OrvoServices {
   std::function<PeskClient()> client = [] { return PeskClient::local(); };
   std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep = defaultSleep();
@@ -26,6 +28,10 @@ struct OrvoServices {
   std::function<void(const QString& runID)> openRun;
   // Opens an http(s) link in the browser.
   std::function<void(const QUrl& link)> openLink = defaultOpenLink();
+
+  // The services of the running application: the shell's defaults, clock and sleeper, and its
+  // router to show runs.
+  static OrvoServices from(const ShellServices& shell);
 
   static std::function<QCoro::Task<void>(std::chrono::milliseconds)> defaultSleep();
   static std::function<void(const QUrl&)> defaultOpenLink();

@@ -1,6 +1,7 @@
 #include "app/shell/AppWindows.h"
 
 #include "app/orvo/NotificationsSettingsView.h"
+
 #include "app/shell/RootWindow.h"
 #include "app/shell/ShortcutsView.h"
 #include "app/shell/TessaretSettingsView.h"
@@ -100,8 +101,8 @@ void AppWindows::showSettings() {
     auto* layout = new QVBoxLayout(dialog);
     auto* tabs = new QTabWidget(dialog);
     tabs->setObjectName(QStringLiteral("settings.tabs"));
-    tabs->addTab(new NotificationsSettingsView(OrvoServices{}, tabs),
-                 Icons::icon(QStringLiteral("bell.badge")), QStringLiteral("Notifications"));
+    tabs->addTab(new NotificationsSettingsView({}, tabs), Icons::icon(QStringLiteral("bell.badge")),
+                 QStringLiteral("Notifications"));
     const QString share = actions_.keyShareState ? actions_.keyShareState() : QString();
     tabs->addTab(new TessaretSettingsView(services_.hub, share, actions_.shareKey, tabs),
                  Icons::icon(QStringLiteral("person.crop.circle.badge.checkmark")), QStringLiteral("Tessaret"));

@@ -42,11 +42,24 @@ void RootWindow::makeModels() {
   s.complete();
   const auto orvo = s.orvo;
   DashboardModel::Services dash;
-  dash.fetch = [orvo]() -> QCoro::Task<DashboardInput> {
-    const PeskClient client = orvo();
-    co_return co_await DashboardModel::gatherWith(client);
-  };
+  dash.client = orvo;
   dash.clock = s.clock;
+  if (TessaretSession* hub = s.hub) {
+    QPointer<TessaretSession> session(hub);
+    dash.signedIn = [session] { return session && session->signedIn(); };
+    dash.signOut = [session](const QString& reason) {
+      if (session) session->signOut(reason);
+    };
+  }
+  const auto secrets = s.secrets;
+  dash.token = [secrets]() -> QCoro::Task<std::optional<QString>> {
+    const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+    if (!bytes) co_return std::nullopt;
+    co_return QString::fromUtf8(*bytes);
+  };
+  dash.send = s.hubSend;
+  dash.security = s.security;
+  dash.defaults = s.defaults;
   dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
   today_ = std::make_unique<Today>(Today::Services{orvo, s.sleep, s.clock});
   ProductsModel::Services prod;

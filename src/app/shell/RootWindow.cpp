@@ -1,5 +1,8 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/orvo/AutomationsView.h"
+#include "app/orvo/CostsView.h"
+
 #include "app/shell/Folding.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
@@ -71,7 +74,22 @@ RootWindow::~RootWindow() {
 
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
-    QWidget* page = new Placeholder(rawValue(s), icon(s), detail_);
+    QWidget* page = nullptr;
+    if (s == Screen::automations) {
+      auto* automations = new AutomationsView(OrvoServices::from(services_), detail_);
+      bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
+      bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
+      page = automations;
+    } else if (s == Screen::costs) {
+      // The costs model lives as long as the window, so its data and selection survive
+      // switching screens.
+      auto* model = new CostsModel(OrvoServices::from(services_), Calendar::current(), this);
+      auto* costs = new CostsView(model, detail_);
+      bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
+      page = costs;
+    } else {
+      page = new Placeholder(rawValue(s), icon(s), detail_);
+    }
     page->setObjectName(key(s));
     pages_.insert(s, page);
     detail_->addWidget(page);

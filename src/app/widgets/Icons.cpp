@@ -6,7 +6,10 @@
 #include <QPixmap>
 
 // The screens' icon files live in the static library: register them before the first look-up.
-static void registerDashboardIcons() { Q_INIT_RESOURCE(dashboard); }
+static void registerDashboardIcons() {
+  Q_INIT_RESOURCE(dashboard);
+  Q_INIT_RESOURCE(orvo);
+}
 
 namespace veldin::Icons {
 

@@ -81,9 +81,9 @@ TEST_F(Root, AtStartTheDashboardLoadsAtOnceAndTheProductsWaitForTheirScreen) {
   EXPECT_EQ(window.dashboard().loads(), 1);
   EXPECT_TRUE(sleeper.waits().isEmpty());  // no input yet: no wait before the first load
   EXPECT_FALSE(window.products().loaded());
-  ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && securityReads == 1; }));
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && window.security().loads() == 1; }));
   EXPECT_TRUE(window.bugs().bugs().isEmpty());  // signed out
-  EXPECT_TRUE(orvo.requestsTo("/api/v1/families").isEmpty());
+  EXPECT_EQ(window.products().loads(), 0);
 }
 
 TEST_F(Root, ABurstOfRevisionsGivesOneDashboardReloadAfterTheLast) {
@@ -92,7 +92,7 @@ TEST_F(Root, ABurstOfRevisionsGivesOneDashboardReloadAfterTheLast) {
   RootWindow window(services());
   window.show();
   ASSERT_TRUE(until([&] { return window.today().revision() == 9u; }));
-  ASSERT_TRUE(until([&] { return securityReads == 4; }));  // once at start, once per revision
+  ASSERT_TRUE(until([&] { return window.security().loads() == 4; }));  // at start, then per revision
   ASSERT_TRUE(until([&] { return !window.dashboard().loading(); }));
   const int before = window.dashboard().loads();
   // Each revision waited 2 s; the newer ones cut the older waits short.
