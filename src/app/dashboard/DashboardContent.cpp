@@ -1,68 +1,559 @@
 #include "app/dashboard/DashboardContent.h"
 
+#include "app/dashboard/BoardCharts.h"
+#include "app/dashboard/BoardParts.h"
+#include "app/widgets/Formats.h"
+#include "app/widgets/Greeting.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Tile.h"
 #include "core/base/Fr.h"
+#include "kit/AppIdentity.h"
+#include "kit/AppSidebar.h"
+#include "kit/Appearance.h"
 
 #include <QFrame>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace veldin {
 
 namespace {
 
-QWidget* tile(const QString& title, const QString& value, QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setObjectName(QStringLiteral("dashboard.tile"));
-  auto* layout = new QVBoxLayout(frame);
-  auto* v = new QLabel(value, frame);
-  v->setTextFormat(Qt::PlainText);
-  QFont big = v->font();
-  big.setPointSizeF(big.pointSizeF() * 2);
-  big.setBold(true);
-  v->setFont(big);
-  auto* t = new QLabel(title, frame);
-  t->setTextFormat(Qt::PlainText);
-  layout->addWidget(v);
-  layout->addWidget(t);
-  return frame;
+QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
+  auto* label = new QLabel(text, parent);
+  if (!name.isEmpty()) label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
 }
+
+void colour(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::ButtonText, c);
+  w->setPalette(p);
+}
+
+QColor tint(BoardParts::Tint t, const Look& look) {
+  switch (t) {
+    case BoardParts::Tint::ok: return Look::ok();
+    case BoardParts::Tint::ko: return Look::ko();
+    case BoardParts::Tint::orange: return look.orange;
+    case BoardParts::Tint::accent: return Look::accent();
+    case BoardParts::Tint::none:
+    case BoardParts::Tint::secondary: break;
+  }
+  return look.secondary;
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("divider"));
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
+                          .arg(withAlpha(Look::of(parent).secondary, 0.25).name(QColor::HexArgb)));
+  return line;
+}
+
+// A flat row that reacts on its whole rectangle.
+class Clickable final : public QWidget {
+ public:
+  Clickable(std::function<void()> click, QWidget* parent) : QWidget(parent), click_(std::move(click)) {
+    if (click_) setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (click_ && isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click_();
+  }
+
+ private:
+  std::function<void()> click_;
+};
+
+// The tiles: as many columns of at least 200 points as fit, 16 apart, sharing the width.
+class TileGrid final : public QWidget {
+ public:
+  explicit TileGrid(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tiles")); }
+  void add(Tile* tile) {
+    tile->setParent(this);
+    tiles_ << tile;
+  }
+  const QList<Tile*>& tiles() const { return tiles_; }
+  static int columns(int width) { return std::max(1, (width + 16) / (200 + 16)); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int cols = columns(width);
+    const int rows = int((tiles_.size() + cols - 1) / cols);
+    return rows * rowHeight(width) + std::max(0, rows - 1) * 16;
+  }
+  QSize sizeHint() const override { return {1100, heightForWidth(1100)}; }
+  QSize minimumSizeHint() const override { return {200, heightForWidth(200)}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void showEvent(QShowEvent*) override { place(); }
+
+ private:
+  int cellWidth(int width) const {
+    const int cols = columns(width);
+    return (width - (cols - 1) * 16) / cols;
+  }
+  int rowHeight(int width) const {
+    int h = 92 + 32;
+    for (Tile* t : tiles_) h = std::max(h, t->hasHeightForWidth() ? t->heightForWidth(cellWidth(width)) : t->sizeHint().height());
+    return h;
+  }
+  void place() {
+    const int cols = columns(width());
+    const int cell = cellWidth(width());
+    const int h = rowHeight(width());
+    for (int i = 0; i < tiles_.size(); ++i)
+      tiles_[i]->setGeometry((i % cols) * (cell + 16), (i / cols) * (h + 16), cell, h);
+  }
+  QList<Tile*> tiles_;
+};
 
 }  // namespace
 
-DashboardContent::DashboardContent(Dashboard board, QWidget* parent) : QWidget(parent), board_(std::move(board)) {
-  setObjectName(QStringLiteral("dashboard.content"));
-  auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("Tableau de bord"), this);
-  QFont f = title->font();
-  f.setPointSizeF(f.pointSizeF() * 1.8);
-  f.setBold(true);
-  title->setFont(f);
-  layout->addWidget(title);
-  auto* grid = new QGridLayout();
-  grid->setSpacing(12);
-  const QList<QPair<QString, QString>> figures = {
-      {QStringLiteral("runs aujourd’hui"), QString::number(qint64(board_.runsToday.value))},
-      {QStringLiteral("runs sur 7 jours"), QString::number(qint64(board_.runs7d.value))},
-      {QStringLiteral("échecs sur 24 h"), QString::number(qint64(board_.failed24h.value))},
-      {QStringLiteral("à approuver"), QString::number(board_.approvalsWaiting)},
-      {QStringLiteral("escalades"), QString::number(board_.escalationsWaiting)},
-      {QStringLiteral("en cours"), QString::number(board_.runningNow)},
-      {QStringLiteral("projets actifs"), QString::number(board_.activeProjects)},
-      {QStringLiteral("ce mois-ci"), Fr::euros(board_.eurMonth.value, 0)},
+std::optional<QString> DashboardContent::notificationUser() {
+  // The studio's notification app keeps its own settings; on Linux none is installed, so no
+  // suite is found and the greeting is "Hey!".
+  QSettings suite(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qimco.tobrin"));
+  if (!suite.contains(QStringLiteral("hub.user"))) return std::nullopt;
+  const QVariant v = suite.value(QStringLiteral("hub.user"));
+  if (v.typeId() != QMetaType::QString) return std::nullopt;
+  return v.toString();
+}
+
+DashboardContent::DashboardContent(Dashboard board, std::optional<Morning> morning, QList<PinnedLine> pinned,
+                                   Actions actions, QWidget* parent)
+    : QWidget(parent), board_(std::move(board)), morning_(std::move(morning)), pinned_(std::move(pinned)),
+      actions_(std::move(actions)), clock_([] { return QDateTime::currentDateTimeUtc(); }),
+      zone_(QTimeZone::systemTimeZone()), user_(notificationUser()), column_(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("dashboardContent"));
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(32);
+  rebuild();
+}
+
+void DashboardContent::setBoard(Dashboard board, std::optional<Morning> morning, QList<PinnedLine> pinned) {
+  board_ = std::move(board);
+  morning_ = std::move(morning);
+  pinned_ = std::move(pinned);
+  rebuild();
+}
+
+void DashboardContent::setClock(std::function<QDateTime()> clock, QTimeZone zone) {
+  clock_ = std::move(clock);
+  zone_ = std::move(zone);
+  rebuild();
+}
+
+void DashboardContent::setUser(std::optional<QString> user) {
+  user_ = std::move(user);
+  rebuild();
+}
+
+QStringList DashboardContent::sectionTitles() const { return BoardParts::sections(board_, morning_, pinned_); }
+
+int DashboardContent::heightForWidth(int width) const { return column_->heightForWidth(width); }
+
+void DashboardContent::open(const Blocker::Target& target) const {
+  if (actions_.open) actions_.open(target);
+}
+
+void DashboardContent::rebuild() {
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  column_->addWidget(header());
+  if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));
+  if (morning_ && !morning_->isEmpty()) column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this));
+  if (!board_.renders.isEmpty()) column_->addWidget(new Panel(QStringLiteral("Renders en cours"), renders(), this));
+  column_->addWidget(tileGrid());
+
+  auto* runs = new RunsChart(board_.runsPerDay, zone_, this);
+  if (hoveredDay_) runs->setHoveredDay(hoveredDay_);
+  connect(runs, &RunsChart::hoveredDayChanged, this, [this, runs] { hoveredDay_ = runs->hoveredDay(); });
+  column_->addWidget(chartRow(new Panel(QStringLiteral("Runs par jour, 14 jours"), runs, this),
+                              new Panel(QStringLiteral("IA ce mois-ci, par famille"),
+                                        new RankChart(board_.eurPerFamily, Formats::eur, this), this)));
+  column_->addWidget(chartRow(
+      new Panel(QString::fromUtf8("Top 5 projets, €"), new RankChart(board_.topByEUR, Formats::eur, this), this),
+      new Panel(QStringLiteral("Top 5 projets, heures"), new RankChart(board_.topByHours, Formats::hours, this), this)));
+  if (!board_.cards.isEmpty()) column_->addWidget(new Panel(BoardParts::roadmapTitle(board_), cards(), this));
+  if (board_.openBugs || !board_.toHandle.isEmpty()) {
+    auto* list = new ToHandleList(
+        board_.toHandle, [this](const Report& r) { open(Blocker::Target(r)); }, clock_(), toHandle_, this);
+    connect(list, &ToHandleList::stateChanged, this, [this, list] { toHandle_ = list->state(); });
+    column_->addWidget(new Panel(QString::fromUtf8("À traiter"), list, this));
+  } else {
+    toHandle_ = {};  // a list that leaves the screen forgets its folds and its line
+  }
+  column_->addWidget(new Panel(QStringLiteral("Ce qui bloque"), blockers(), this));
+  column_->addStretch(1);
+}
+
+QWidget* DashboardContent::header() {
+  const Look look = Look::of(this);
+  auto* w = new QWidget(this);
+  w->setObjectName(QStringLiteral("header"));
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(6);
+  v->addWidget(new qim::AppMark(qim::AppIdentity::veldin(), w));
+  v->addWidget(new Greeting(BoardParts::greeting(user_), board_.needsAttention(), w), 0, Qt::AlignLeft);
+  auto* today = plain(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
+  colour(today, look.secondary);
+  v->addWidget(today);
+  auto* headline = plain(board_.headline(), w, QStringLiteral("header.headline"));
+  headline->setFont(styleFont(TextStyle::title3));
+  headline->setWordWrap(true);
+  headline->setContentsMargins(0, 6, 0, 0);
+  v->addWidget(headline);
+  auto link = [&](const QString& text, const QString& symbol, const QString& tip, Blocker::Target target,
+                  const QString& name) {
+    auto* b = new QToolButton(w);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setText(text);
+    b->setIcon(Icons::icon(symbol));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    colour(b, Look::coral());
+    connect(b, &QToolButton::clicked, this, [this, target] { open(target); });
+    v->addWidget(b, 0, Qt::AlignLeft);
   };
-  for (qsizetype i = 0; i < figures.size(); ++i)
-    grid->addWidget(tile(figures[i].first, figures[i].second, this), int(i / 4), int(i % 4));
-  layout->addLayout(grid);
-  auto* blockers = new QLabel(this);
-  blockers->setTextFormat(Qt::PlainText);
-  blockers->setWordWrap(true);
-  QStringList lines;
-  for (const Blocker& b : board_.blockers) lines << rawValue(b.kind) + QStringLiteral(" · ") + b.title;
-  blockers->setText(lines.isEmpty() ? QStringLiteral("Rien ne bloque.") : lines.join(QLatin1Char('\n')));
-  layout->addWidget(blockers);
-  layout->addStretch(1);
+  if (const auto line = board_.approvalsLine())
+    link(*line, QStringLiteral("checkmark.seal.fill"), QString::fromUtf8("Ouvre « Approbations »"), Blocker::Today{},
+         QStringLiteral("header.approvals"));
+  for (const BudgetAlert& alert : board_.budgetAlerts)
+    link(alert.sentence(), QStringLiteral("exclamationmark.triangle.fill"), QString::fromUtf8("Ouvre « Coûts IA »"),
+         Blocker::Costs{}, QStringLiteral("header.budget"));
+  return w;
+}
+
+QWidget* DashboardContent::tileGrid() {
+  const Look look = Look::of(this);
+  auto* grid = new TileGrid(this);
+  for (const BoardParts::TileSpec& s : BoardParts::tiles(board_, clock_(), zone_)) {
+    Tile::Spec spec{s.title, s.value, s.note, s.trend, s.unit, s.goodWhenUp, std::nullopt, {}};
+    if (s.status != BoardParts::Tint::none) spec.status = tint(s.status, look);
+    if (s.action) spec.action = [this, target = *s.action] { open(target); };
+    grid->add(new Tile(spec, grid));
+  }
+  return grid;
+}
+
+QWidget* DashboardContent::chartRow(QWidget* left, QWidget* right) {
+  auto* w = new QWidget(this);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(32);
+  row->addWidget(left, 1, Qt::AlignTop);
+  row->addWidget(right, 1, Qt::AlignTop);
+  return w;
+}
+
+QWidget* DashboardContent::navRow(const QString& symbol, const QColor& symbolColour, const QString& label,
+                                  int labelWidth, const QColor& labelColour, const QString& title,
+                                  const QString& trailing, std::function<void()> click, bool chevron) {
+  const Look look = Look::of(this);
+  auto* row = new Clickable(std::move(click), this);
+  row->setObjectName(QStringLiteral("navRow"));
+  row->setAccessibleName(title);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 6, 0, 6);
+  if (!symbol.isEmpty()) {
+    auto* s = new QLabel(row);
+    s->setFixedWidth(18);
+    s->setPixmap(Icons::icon(symbol).pixmap(14, 14));
+    s->setProperty("icon", symbol);
+    s->setProperty("tint", symbolColour);
+    h->addWidget(s);
+  }
+  auto* l = plain(label, row, QStringLiteral("navRow.label"));
+  l->setFixedWidth(labelWidth);
+  l->setFont(styleFont(TextStyle::caption, QFont::Bold));
+  colour(l, labelColour);
+  h->addWidget(l);
+  h->addWidget(plain(title, row, QStringLiteral("navRow.title")), 1);
+  if (!trailing.isEmpty()) {
+    auto* t = plain(trailing, row, QStringLiteral("navRow.trailing"));
+    t->setFont(styleFont(TextStyle::caption));
+    colour(t, look.secondary);
+    h->addWidget(t);
+  }
+  auto* c = plain(QString::fromUtf8("›"), row, QStringLiteral("navRow.chevron"));
+  colour(c, chevron ? look.tertiary : QColor(Qt::transparent));
+  h->addWidget(c);
+  return row;
+}
+
+QWidget* DashboardContent::pins() {
+  auto* w = new QWidget(this);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  for (const PinnedLine& line : pinned_) {
+    auto* row = new QWidget(w);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(navRow(QStringLiteral("pin.fill"), Look::accent(), line.kind, 60, Look::of(this).secondary, line.title,
+                        line.note, [this, target = line.target] { open(target); }),
+                 1);
+    auto* unpin = new QToolButton(row);
+    unpin->setObjectName(QStringLiteral("pins.unpin"));
+    unpin->setAccessibleName(QString::fromUtf8("Désépingler"));
+    unpin->setIcon(Icons::icon(QStringLiteral("pin.slash")));
+    unpin->setAutoRaise(true);
+    // The title comes from outside: the tooltip shows it as text, never as markup.
+    unpin->setToolTip(QStringLiteral("<p>") +
+                      (QString::fromUtf8("Retire « ") + line.title + QString::fromUtf8(" » du tableau de bord")).toHtmlEscaped() +
+                      QStringLiteral("</p>"));
+    connect(unpin, &QToolButton::clicked, this, [this, ref = line.ref] {
+      if (actions_.unpin) actions_.unpin(ref);
+    });
+    h->addWidget(unpin);
+    v->addWidget(row);
+    if (line.ref != pinned_.last().ref) v->addWidget(divider(w));
+  }
+  return w;
+}
+
+QWidget* DashboardContent::night() {
+  const Look look = Look::of(this);
+  auto* w = new QWidget(this);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  auto* head = new QHBoxLayout;
+  head->setContentsMargins(0, 0, 0, 8);
+  head->addWidget(plain(morning_->summary(), w, QStringLiteral("morning.summary")), 1);
+  auto* seen = new QPushButton(QStringLiteral("Tout vu"), w);
+  seen->setObjectName(QStringLiteral("morning.allSeen"));
+  seen->setAccessibleName(QStringLiteral("Tout vu"));
+  seen->setToolTip(QString::fromUtf8("Cache ce qui est là ; ce qui arrive ensuite revient ici."));
+  connect(seen, &QPushButton::clicked, this, [this] {
+    if (actions_.allSeen) actions_.allSeen();
+  });
+  head->addWidget(seen);
+  v->addLayout(head);
+  struct Group {
+    const char* label;
+    const char* symbol;
+    QColor colour;
+    const QList<Morning::Line>* lines;
+  };
+  const Group groups[] = {{"Échec", "xmark.octagon.fill", Look::ko(), &morning_->failed},
+                          {"Sortie", "shippingbox.fill", Look::ok(), &morning_->releases},
+                          {"Nouveau bug", "ladybug.fill", Look::ko(), &morning_->bugs},
+                          {"Approbation", "hand.raised.fill", look.orange, &morning_->approvals}};
+  for (const Group& g : groups)
+    for (const Morning::Line& line : *g.lines) {
+      v->addWidget(divider(w));
+      const QString time = line.date ? Fr::locale().toString(line.date->toTimeZone(zone_), QStringLiteral("HH:mm")) : QString();
+      v->addWidget(navRow(QString::fromLatin1(g.symbol), g.colour, QString::fromUtf8(g.label), 110, look.secondary,
+                          line.title, time, [this, target = line.target] { open(target); }));
+    }
+  return w;
+}
+
+QWidget* DashboardContent::renders() {
+  const Look look = Look::of(this);
+  auto* w = new QWidget(this);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+  for (const Render& r : board_.renders) {
+    auto* one = new QWidget(w);
+    one->setObjectName(QStringLiteral("render"));
+    auto* c = new QVBoxLayout(one);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    auto* title = plain(BoardParts::renderTitle(r), one, QStringLiteral("render.title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    top->addWidget(title, 1);
+    auto* progress = plain(QString::number(r.progress) + QStringLiteral(" %"), one, QStringLiteral("render.progress"));
+    colour(progress, look.secondary);
+    top->addWidget(progress);
+    c->addLayout(top);
+    auto* bar = new QProgressBar(one);
+    bar->setObjectName(QStringLiteral("render.bar"));
+    bar->setRange(0, 100);
+    bar->setValue(int(std::clamp<qint64>(r.progress, 0, 100)));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                           .arg(look.quaternary.name(), Look::accent().name()));
+    c->addWidget(bar);
+    auto* detail = plain(BoardParts::renderDetail(r, clock_(), zone_), one, QStringLiteral("render.detail"));
+    detail->setFont(styleFont(TextStyle::caption));
+    colour(detail, look.secondary);
+    c->addWidget(detail);
+    v->addWidget(one);
+  }
+  return w;
+}
+
+QWidget* DashboardContent::cards() {
+  const Look look = Look::of(this);
+  auto* w = new QWidget(this);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(14);
+  head->setContentsMargins(0, 0, 0, 6);
+  for (const QString& count : BoardParts::cardCounts(board_.cards)) {
+    auto* l = plain(count, w, QStringLiteral("cards.count"));
+    l->setFont(styleFont(TextStyle::caption));
+    colour(l, look.secondary);
+    head->addWidget(l);
+  }
+  head->addStretch(1);
+  const int n = BoardParts::toCreate(board_.cards);
+  if (n >= 1) {
+    auto* create = new QPushButton(BoardParts::createButton(n), w);
+    create->setObjectName(QStringLiteral("cards.create"));
+    create->setAccessibleName(BoardParts::createButton(n));
+    connect(create, &QPushButton::clicked, this, &DashboardContent::askCreate);
+    head->addWidget(create);
+  }
+  v->addLayout(head);
+  for (const CardState& c : board_.cards) {
+    using S = CardState::Status;
+    const QColor statusColour = c.status == S::inProgress ? Look::accent()
+                                : c.status == S::blocked  ? Look::ko()
+                                : c.status == S::ready    ? Look::ok()
+                                                          : look.secondary;
+    std::function<void()> click;
+    if (c.projectID) click = [this, id = *c.projectID] { open(Blocker::Project{id}); };
+    QWidget* row = navRow({}, {}, rawValue(c.status), 120, statusColour, c.card.title, c.note, click, c.projectID.has_value());
+    // The product between the status and the title.
+    auto* tool = plain(c.card.tool, row, QStringLiteral("cards.tool"));
+    tool->setFixedWidth(80);
+    tool->setFont(styleFont(TextStyle::caption));
+    colour(tool, look.secondary);
+    static_cast<QHBoxLayout*>(row->layout())->insertWidget(1, tool);
+    row->setEnabled(c.projectID.has_value());
+    v->addWidget(row);
+    v->addWidget(divider(w));
+  }
+  return w;
+}
+
+void DashboardContent::askCreate() {
+  if (confirmation_) return;
+  const int n = BoardParts::toCreate(board_.cards);
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("cards.confirm"));
+  box->setWindowModality(Qt::WindowModal);
+  box->setWindowTitle(BoardParts::createTitle(n));
+  box->setText(BoardParts::createTitle(n));
+  box->setInformativeText(QString::fromUtf8(
+      "Une mission par carte, dans le projet de son produit. Les agents peuvent ensuite s’en saisir."));
+  QPushButton* create = box->addButton(QString::fromUtf8("Créer"), QMessageBox::AcceptRole);
+  create->setObjectName(QStringLiteral("cards.confirm.create"));
+  box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cards.confirm.cancel"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::buttonClicked, this, [this, create](QAbstractButton* b) {
+    if (b == create && actions_.createCards) actions_.createCards();
+  });
+  connect(box, &QObject::destroyed, this, [this] { confirmation_ = nullptr; });
+  confirmation_ = box;
+  box->open();
+}
+
+QWidget* DashboardContent::blockers() {
+  const Look look = Look::of(this);
+  auto* w = new QWidget(this);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  if (board_.blockers.isEmpty()) {
+    auto* row = new QHBoxLayout;
+    auto* s = new QLabel(w);
+    s->setPixmap(Icons::icon(QStringLiteral("checkmark.circle")).pixmap(14, 14));
+    row->addWidget(s);
+    auto* none = plain(QStringLiteral("Rien ne bloque."), w, QStringLiteral("blockers.none"));
+    colour(none, look.secondary);
+    row->addWidget(none, 1);
+    v->addLayout(row);
+    return w;
+  }
+  for (const Blocker& b : BoardParts::shownBlockers(board_.blockers)) {
+    const QString when = b.date ? Fr::relative(*b.date, clock_(), zone_) : QString();
+    v->addWidget(navRow(BoardParts::blockerSymbol(b.kind), tint(BoardParts::blockerTint(b.kind), look), rawValue(b.kind),
+                        150, look.secondary, b.title, when, [this, target = b.target] { open(target); }));
+    v->addWidget(divider(w));
+  }
+  if (const auto more = BoardParts::moreBlockers(board_.blockers)) {
+    auto* l = plain(*more, w, QStringLiteral("blockers.more"));
+    l->setFont(styleFont(TextStyle::caption));
+    l->setContentsMargins(0, 6, 0, 0);
+    colour(l, look.secondary);
+    v->addWidget(l);
+  }
+  return w;
+}
+
+QImage renderSnapshot(const Dashboard& board, bool dark) { return renderSnapshot(board, dark, std::nullopt, {}); }
+
+QImage renderSnapshot(const Dashboard& board, bool dark, const std::optional<Morning>& morning,
+                      const QList<PinnedLine>& pinned) {
+  const qim::Appearance appearance = qim::Appearance::forDark(dark);
+  qim::AppBackdrop backdrop(qim::AppIdentity::veldin(), appearance.textBackground, appearance);
+  auto* padded = new QWidget;
+  auto* layout = new QVBoxLayout(padded);
+  layout->setContentsMargins(40, 32, 40, 32);
+  padded->setPalette(appearance.palette());
+  auto* content = new DashboardContent(board, morning, pinned, {}, padded);
+  layout->addWidget(content);
+  backdrop.setContent(padded);
+  qim::applyAppearance(&backdrop, appearance);
+  // Colours are taken from the palette when the sections are made: make them again in it.
+  content->setBoard(board, morning, pinned);
+  const int width = 1180;
+  backdrop.setAttribute(Qt::WA_DontShowOnScreen, true);
+  backdrop.resize(width, 20000);
+  backdrop.show();
+  QCoreApplication::processEvents();
+  // As high as the sections reach at that width, with the 32 points under them.
+  int bottom = 0;
+  for (QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (section->isVisibleTo(content)) bottom = std::max(bottom, section->geometry().bottom());
+  backdrop.resize(width, content->mapTo(&backdrop, QPoint(0, bottom)).y() + 1 + 32);
+  QCoreApplication::processEvents();
+  QImage image(QSize(width, backdrop.height()) * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(appearance.textBackground);
+  {
+    QPainter painter(&image);
+    backdrop.render(&painter);
+  }
+  backdrop.hide();
+  return image;
 }
 
 }  // namespace veldin

@@ -802,6 +802,12 @@ void ReportView::build() {
   }
 }
 
+void ReportView::setAppearance(const qim::Appearance& appearance) {
+  const QColor faint = appearance.palette().color(QPalette::PlaceholderText);
+  for (QLabel* label : std::as_const(secondaries_)) setColor(label, faint);
+  renderTop();
+}
+
 bool ReportView::eventFilter(QObject* watched, QEvent* event) {
   // Colours taken from the palette follow a change of appearance.
   if (watched == page_ && event->type() == QEvent::PaletteChange) {

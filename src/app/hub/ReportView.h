@@ -8,6 +8,7 @@
 #include "core/hub/Tessaret.h"
 #include "core/orvo/Models.h"
 #include "core/reports/Report.h"
+#include "kit/Appearance.h"
 #include "platform/SecretStore.h"
 
 #include <QList>
@@ -78,7 +79,7 @@ bool opensDirectly(const QString& path);
 
 }  // namespace ReportScreen
 
-class ReportView final : public QWidget {
+class ReportView final : public QWidget, public qim::Themed {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ReportView)
  public:
@@ -138,6 +139,7 @@ class ReportView final : public QWidget {
 
   void setReply(const QString& text);
   void setVersion(const QString& text);
+  void setAppearance(const qim::Appearance& appearance) override;
 
  signals:
   void stateChanged();

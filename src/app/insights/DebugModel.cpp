@@ -1,5 +1,7 @@
 #include "app/insights/DebugModel.h"
 
+#include "core/base/Text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+
+#include <algorithm>
 
 namespace veldin {
 
@@ -93,6 +97,43 @@ void DebugModel::togglePause() {
   const QList<DebugMessage> batch = std::exchange(held_, {});
   emit heldChanged();
   receive(batch);
+}
+
+void DebugModel::clear() {
+  QList<DebugMessage> rest;
+  for (const DebugMessage& m : messages_)
+    if (!filter_.keep(m)) rest.append(m);
+  setMessages(std::move(rest));
+  save();
+}
+
+void DebugModel::setFilter(DebugFilter filter) {
+  if (filter == filter_) return;
+  filter_ = std::move(filter);
+  emit filterChanged();
+}
+
+QList<DebugMessage> DebugModel::shown() const {
+  QList<DebugMessage> out;
+  for (const DebugMessage& m : messages_)
+    if (filter_.keep(m)) out.append(m);
+  return out;
+}
+
+QStringList DebugModel::projects() const {
+  QStringList out;
+  for (const DebugMessage& m : messages_)
+    if (!out.contains(m.project)) out.append(m.project);
+  Text::sortLikeFileBrowser(out, [](const QString& p) { return p; });
+  return out;
+}
+
+QStringList DebugModel::levels() const {
+  QStringList out;
+  for (const DebugMessage& m : messages_)
+    if (!out.contains(m.kind)) out.append(m.kind);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void DebugModel::setKeep(bool keep) {

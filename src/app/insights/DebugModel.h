@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +58,16 @@ class DebugModel final : public QObject {
   void receive(const QList<DebugMessage>& batch);
   // Pauses, or resumes and applies everything held as one batch.
   void togglePause();
+  // Removes what the filter shows (everything with the empty filter); the held stay.
+  void clear();
+
+  const DebugFilter& filter() const { return filter_; }
+  void setFilter(DebugFilter filter);
+  // The messages the filter keeps, newest first.
+  QList<DebugMessage> shown() const;
+  // The distinct projects, sorted like file names; the distinct kinds, in code order.
+  QStringList projects() const;
+  QStringList levels() const;
 
   const QList<DebugMessage>& messages() const { return messages_; }
   bool listening() const { return listening_; }
@@ -77,6 +88,7 @@ class DebugModel final : public QObject {
   void pausedChanged();
   void heldChanged();
   void keepChanged();
+  void filterChanged();
 
  private:
   void setMessages(QList<DebugMessage> messages);
@@ -90,6 +102,7 @@ class DebugModel final : public QObject {
   std::optional<QString> problem_;
   bool paused_ = false;
   QList<DebugMessage> held_;
+  DebugFilter filter_;
   qsizetype dropped_ = 0;
   bool keep_ = false;
   std::unique_ptr<DebugReceiver> receiver_;

@@ -180,12 +180,12 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   layout_ = new QVBoxLayout(content);
   layout_->setContentsMargins(16, 12, 16, 16);
 
-  auto* title = OrvoStyle::label(model_->name(target_), content, QStringLiteral("costs.detail.title"));
-  QFont big = title->font();
+  title_ = OrvoStyle::label(model_->name(target_), content, QStringLiteral("costs.detail.title"));
+  QFont big = title_->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
   big.setBold(true);
-  title->setFont(big);
-  layout_->addWidget(title);
+  title_->setFont(big);
+  layout_->addWidget(title_);
 
   auto* chartBox = section(QString::fromUtf8("Coût par mois"), content);
   auto* chartLayout = new QVBoxLayout(chartBox);
@@ -246,6 +246,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
 }
 
 void CostDetail::refresh() {
+  title_->setText(model_->name(target_));  // the names may come with a later load
   const auto report = model_->current();
   const auto line = report ? target_.line(*report, model_->tree()) : std::nullopt;
   chart_->setMonths(Costs::trend(model_->reports(), model_->months(), target_, model_->tree()));

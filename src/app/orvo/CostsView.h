@@ -91,6 +91,7 @@ class CostDetail final : public QWidget {
   CostTarget target_;
   std::optional<double> budget_;
   QVBoxLayout* layout_ = nullptr;
+  QLabel* title_ = nullptr;
   MonthChart* chart_ = nullptr;
   QWidget* tools_ = nullptr;
   QWidget* byModel_ = nullptr;

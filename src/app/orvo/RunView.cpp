@@ -17,11 +17,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace veldin {
 
@@ -417,8 +420,10 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
     RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
-    text->document()->setTextWidth(540);
-    text->setFixedHeight(std::min(260, int(text->document()->size().height()) + 8));
+    // As tall as the text, up to 260 points; it follows the layout of the document.
+    auto fit = [text](const QSizeF& size) { text->setFixedHeight(std::min(260, int(std::ceil(size.height())) + 4)); };
+    connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, text, fit);
+    fit(text->document()->size());
     auto open = services_.openLink;
     connect(text, &QTextBrowser::anchorClicked, text, [open](const QUrl& url) {
       if (isHttp(url) && open) open(url);

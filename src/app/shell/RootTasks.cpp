@@ -7,6 +7,7 @@
 #include "app/hub/BugsModel.h"
 #include "app/hub/RoadmapsModel.h"
 #include "app/insights/SecurityModel.h"
+#include "app/insights/TimelineView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/orvo/RunView.h"
@@ -78,6 +79,7 @@ void RootWindow::makeModels() {
 }
 
 void RootWindow::wireReactions() {
+  connect(timelineList(), &TimelineList::changed, this, &RootWindow::timelineChanged);
   connect(today_.get(), &Today::revisionChanged, this, [this] {
     spawn(this, security_->load());
     reloadDashboard();
@@ -100,7 +102,7 @@ void RootWindow::wireReactions() {
   connect(this, &RootWindow::reportChanged, this, &RootWindow::showSheets);
   // Badges follow their models.
   connect(today_.get(), &Today::itemsChanged, this, &RootWindow::refreshSidebar);
-  connect(bugs_.get(), &BugsModel::bugsChanged, this, &RootWindow::refreshSidebar);
+  connect(bugs_.get(), &BugsModel::changed, this, &RootWindow::refreshSidebar);
   connect(security_.get(), &SecurityModel::alertsChanged, this, &RootWindow::refreshSidebar);
   connect(weekly_.get(), &WeeklyModel::lastSeenChanged, this, &RootWindow::refreshSidebar);
 }
@@ -210,15 +212,20 @@ QCoro::Task<void> RootWindow::takeDocs() {
   products_->setPath({*project});
 }
 
+const std::optional<QList<TimelineRelease>>& RootWindow::timeline() const {
+  static const std::optional<QList<TimelineRelease>> none;
+  return timeline_ ? timeline_->releases() : none;
+}
+
 QCoro::Task<void> RootWindow::searchReaction() {
-  if (!searching_ || timeline_) co_return;
+  if (!searching_ || timeline()) co_return;
   const quint64 generation = ++searchGeneration_;
   QPointer<RootWindow> self(this);
   const auto fetch = services_.timeline;
   QList<TimelineRelease> releases = co_await fetch();
-  if (!self || generation != searchGeneration_ || timeline_) co_return;
-  timeline_ = std::move(releases);
-  emit timelineChanged();
+  if (!self || generation != searchGeneration_ || timeline()) co_return;
+  // The same list the release timeline screen fills.
+  timelineList()->setReleases(std::move(releases));
 }
 
 void RootWindow::setReport(std::optional<Report> report) {
@@ -284,7 +291,7 @@ QList<SearchHit> RootWindow::searchIndex() const {
   QList<RoadmapCard> cards;
   for (const QString& product : roadmaps_->products()) cards += roadmaps_->byProduct().value(product);
   cards += input.cards;
-  return Search::index(projects, bugs, input.runs, input.tasks, timeline_.value_or(QList<TimelineRelease>{}), cards);
+  return Search::index(projects, bugs, input.runs, input.tasks, timeline().value_or(QList<TimelineRelease>{}), cards);
 }
 
 int RootWindow::badge(Screen screen) const {

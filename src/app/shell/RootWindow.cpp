@@ -3,6 +3,13 @@
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
 
+#include "app/insights/DebugView.h"
+#include "app/orvo/OrvoServices.h"
+#include "app/insights/JournalView.h"
+#include "app/insights/SecurityView.h"
+#include "app/insights/TimelineView.h"
+#include "app/insights/WeeklyModel.h"
+#include "app/insights/WeeklyView.h"
 #include "app/shell/Folding.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
@@ -87,6 +94,35 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::debug) {
+      page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
+    } else if (s == Screen::journal) {
+      auto* journal = new JournalView(Journal::path, detail_);
+      bindShortcut(s, Shortcuts::refreshJournal, [journal] { journal->load(); });
+      page = journal;
+    } else if (s == Screen::timeline) {
+      // The list outlives the screen: global search reads it.
+      auto session = services_.session;
+      TimelineView::Services services;
+      services.fetch = [session] { return TimelineView::fetch(session); };
+      services.clock = services_.clock;
+      auto* timeline = new TimelineView(timelineList(), std::move(services), detail_);
+      bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });
+      page = timeline;
+    } else if (s == Screen::security) {
+      const OrvoServices orvo = OrvoServices::from(services_);
+      auto* model = new SecurityModel(SecurityModel::Services{{}, orvo.client, orvo.sleep}, this);
+      page = new SecurityView(model, {services_.clock, {}}, detail_);
+    } else if (s == Screen::weekly) {
+      const OrvoServices orvo = OrvoServices::from(services_);
+      WeeklyModel::Services services;
+      services.defaults = services_.defaults;
+      services.client = orvo.client;
+      services.clock = services_.clock;
+      services.session = services_.hub;
+      services.secrets = services_.secrets;
+      auto* model = new WeeklyModel(std::move(services), this);
+      page = new WeeklyView(model, detail_);
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }
@@ -191,6 +227,11 @@ void RootWindow::setScreen(std::optional<Screen> screen) {
 }
 
 QWidget* RootWindow::page(Screen screen) const { return pages_.value(screen); }
+
+TimelineList* RootWindow::timelineList() {
+  if (!timeline_) timeline_ = new TimelineList(this);
+  return timeline_;
+}
 
 void RootWindow::buildToolbar() {
   auto* bar = new QToolBar(this);

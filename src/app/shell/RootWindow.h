@@ -36,6 +36,7 @@ class SecurityModel;
 class Today;
 class Wake;
 class WeeklyModel;
+class TimelineList;
 
 class RootWindow final : public QMainWindow {
   Q_OBJECT
@@ -60,6 +61,9 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
+
+  // The release timeline's list, none until its first fetch; global search reads it.
+  TimelineList* timelineList();
 
   // Binds a shortcut of the table to one screen: the action runs only while that screen is
   // shown. Several screens may share one key (the ten "Actualiser" share Ctrl+R): one window
@@ -86,7 +90,7 @@ class RootWindow final : public QMainWindow {
   // The report of the report sheet; the release timeline once fetched.
   const std::optional<Report>& report() const { return report_; }
   void setReport(std::optional<Report> report);
-  const std::optional<QList<TimelineRelease>>& timeline() const { return timeline_; }
+  const std::optional<QList<TimelineRelease>>& timeline() const;
 
   // Goes where a dashboard line points, or shows a search hit.
   void open(const Blocker::Target& target);
@@ -128,6 +132,7 @@ class RootWindow final : public QMainWindow {
   QString folded() const;
 
   ShellServices services_;
+  TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
   QStackedWidget* detail_ = nullptr;
@@ -148,7 +153,6 @@ class RootWindow final : public QMainWindow {
   std::unique_ptr<CostsModel> costs_;
   std::unique_ptr<SecurityModel> security_;
   std::optional<Report> report_;
-  std::optional<QList<TimelineRelease>> timeline_;
   // The dashboard reload keyed on the revision: a newer revision outdates the waiting one.
   quint64 dashboardGeneration_ = 0;
   std::shared_ptr<Wake> dashboardWake_;

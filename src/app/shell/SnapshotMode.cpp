@@ -24,7 +24,7 @@ QCoro::Task<int> snapshot(std::function<PeskClient()> orvo, QString path, std::o
     auto* margins = new QWidget();
     auto* layout = new QVBoxLayout(margins);
     layout->setContentsMargins(40, 32, 40, 32);
-    layout->addWidget(new DashboardContent(board, margins));
+    layout->addWidget(new DashboardContent(board, std::nullopt, {}, {}, margins));
     backdrop.setContent(margins);
     qim::writeSnapshot(&backdrop, 1180, dark, path);
     print(QStringLiteral("snapshot: ") + path);

@@ -8,7 +8,7 @@
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
-#include "../orvo/OrvoTestSupport.h"
+#include "HubTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,24 +75,12 @@ class ReportScreenTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(hub.listening());
     hub.setForumKey("forum-key");
-    hub.keychain.store().set("tessaret", "hub-token");
-    TessaretSession::Services s;
-    s.defaults = Defaults::iniFile(orvo.dir.filePath("session.ini"));
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
-    s.openBrowser = [](const QUrl&) { return true; };
-    s.activate = [] {};
-    session = std::make_unique<TessaretSession>(std::move(s));
+    session = signedInSession(hub, orvo);
     cache = orvo.dir.filePath("cache");
   }
 
   ReportView::Services services() {
-    ReportView::Services s;
-    s.session = session.get();
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
-    s.orvo = orvo.services();
-    s.cacheFolder = cache;
+    ReportView::Services s = test::reportServices(hub, orvo, session.get());
     s.openFile = [this](const QString& path) {
       openedFiles << path;
       return true;

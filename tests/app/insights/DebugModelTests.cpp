@@ -2,7 +2,9 @@
 // by hand, and a recording writer over a temporary folder.
 #include "app/insights/DebugModel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +199,44 @@ TEST_F(DebugModelTest, ABadKeptFileIsSetAsideAndTheLogStartsEmpty) {
   QFile aside(file + QStringLiteral(".bad"));
   ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
   EXPECT_EQ(aside.readAll(), QByteArray("{not a list"));
+}
+
+TEST_F(DebugModelTest, ClearRemovesOnlyWhatTheFilterShowsAndTheListsSort) {
+  DebugModel model(services());
+  auto m = [](const QString& id, const QString& project, const QString& kind) {
+    DebugMessage x = msg(id, id);
+    x.project = project;
+    x.kind = kind;
+    return x;
+  };
+  model.receive({m("1", "shop10", "info"), m("2", "Shop2", "error"), m("3", "shop2", "Error"),
+                 m("4", "shop10", "warning"), m("5", "Shop2", "error")});
+  EXPECT_EQ(model.projects(), (QStringList{"Shop2", "shop2", "shop10"}));
+  EXPECT_EQ(model.levels(), (QStringList{"Error", "error", "info", "warning"}));
+
+  model.setFilter({QStringLiteral("error"), std::nullopt, {}});
+  EXPECT_EQ(texts(model.shown()), (QStringList{"5", "2"}));
+  model.togglePause();
+  model.receive({m("6", "shop10", "error")});
+  model.clear();
+  EXPECT_EQ(texts(model.messages()), (QStringList{"4", "3", "1"}));
+  EXPECT_EQ(model.held().size(), 1);  // held messages arrive on resume
+  model.setFilter({});
+  model.togglePause();
+  model.clear();
+  EXPECT_TRUE(model.messages().isEmpty());
+}
+
+TEST_F(DebugModelTest, TheKeptLogIsTheUsersAlone) {
+  DebugModel model(services());
+  model.receive({msg("a", "secret")});
+  model.setKeep(true);
+  openGate(1);
+  const QFileInfo file(dir.filePath(QStringLiteral("Veldin/debug.json")));
+  const QFileInfo folder(file.absolutePath());
+  // Nothing for the group or the others.
+  EXPECT_EQ(file.permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+  EXPECT_EQ(folder.permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 #include "DebugModelTests.moc"

@@ -219,6 +219,7 @@ TEST_F(AutomationsScreen, RecentRunsAreFetchedOncePerLoad) {
   EXPECT_EQ(h.orvo.requestsTo("/api/v1/runs").size(), 1);
   EXPECT_FALSE(view.state().runs["veldin-nightly-tests"].isEmpty());
   qim::writeSnapshot(&view, 900, false, snapshotPath("Automations.png"));
+  qim::writeSnapshot(&view, 900, true, snapshotPath("Automations-dark.png"));
 }
 
 TEST(AutomationsScreenAlone, WithoutAKeyThePlaceholderSaysSo) {

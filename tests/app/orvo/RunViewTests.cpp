@@ -223,11 +223,13 @@ TEST(RunSheetView, ShowsTheRunAndClosesOnEscape) {
   // A link in the agent's text opens on click only, through the opener.
   auto* agent = view.findChild<QTextBrowser*>("run.agent");
   ASSERT_TRUE(agent);
+  EXPECT_LT(agent->height(), 60);  // one line of text, not a tall box
   emit agent->anchorClicked(QUrl("file:///etc/passwd"));
   emit agent->anchorClicked(QUrl("https://ci.example/r/103"));
   EXPECT_EQ(*h.links, (QList<QUrl>{QUrl("https://ci.example/r/103")}));
 
   qim::writeSnapshot(&view, 620, false, snapshotPath("RunView.png"));
+  qim::writeSnapshot(&view, 620, true, snapshotPath("RunView-dark.png"));
 
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(view.isVisible());

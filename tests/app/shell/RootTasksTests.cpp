@@ -180,7 +180,7 @@ TEST_F(Root, SigningOutReloadsTheBugsAndABugsLoadFromBeforeStoresNothing) {
   EXPECT_EQ(window.badge(Screen::bugs), 1);
   const int loads = window.bugs().loads();
   session->signOut();
-  ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1; }));
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1 && window.bugs().bugs().isEmpty(); }));
   EXPECT_TRUE(window.bugs().bugs().isEmpty());
   EXPECT_EQ(window.badge(Screen::bugs), 0);
 }

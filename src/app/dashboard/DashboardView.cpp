@@ -1,0 +1,283 @@
+#include "app/dashboard/DashboardView.h"
+
+#include "app/dashboard/DashboardContent.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
+#include "core/base/Fr.h"
+#include "core/local/Shortcuts.h"
+#include "kit/AppIdentity.h"
+#include "kit/Appearance.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace veldin {
+
+namespace {
+constexpr std::chrono::milliseconds kToastTime{6000};
+void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+}  // namespace
+
+DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(std::move(services)) {
+  setObjectName(QStringLiteral("dashboard"));
+  setAccessibleName(QStringLiteral("Tableau de bord"));
+  setWindowTitle(QStringLiteral("Tableau de bord"));
+  const Look look = Look::of(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(12, 8, 12, 8);
+  auto* familyLabel = new QLabel(QStringLiteral("Famille"), this);
+  bar->addWidget(familyLabel);
+  family_ = new QComboBox(this);
+  family_->setObjectName(QStringLiteral("dashboard.family"));
+  family_->setAccessibleName(QStringLiteral("Famille"));
+  familyLabel->setBuddy(family_);
+  bar->addWidget(family_);
+  const Shortcut& shortcut = Shortcuts::refreshDashboard;
+  refresh_ = new QPushButton(Icons::icon(QStringLiteral("arrow.clockwise")), shortcut.title, this);
+  refresh_->setObjectName(QStringLiteral("dashboard.refresh"));
+  refresh_->setAccessibleName(shortcut.title);
+  refresh_->setToolTip(shortcut.title + QStringLiteral(" (") + Keys::label(shortcut) + QLatin1Char(')'));
+  connect(refresh_, &QPushButton::clicked, this, &DashboardView::refresh);
+  bar->addWidget(refresh_);
+  bar->addStretch(1);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("dashboard.updated"));
+  status_->setTextFormat(Qt::PlainText);
+  status_->setFont(styleFont(TextStyle::caption));
+  QPalette sp = status_->palette();
+  sp.setColor(QPalette::WindowText, look.secondary);
+  status_->setPalette(sp);
+  bar->addWidget(status_);
+  layout->addLayout(bar);
+  if (services_.ownShortcut) {
+    // Only while this screen holds the focus: other screens bind the same key.
+    auto* key = new QShortcut(Keys::sequence(shortcut), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, &DashboardView::refresh);
+  }
+
+  stack_ = new QStackedWidget(this);
+  busy_ = new QProgressBar(stack_);
+  busy_->setObjectName(QStringLiteral("dashboard.busy"));
+  busy_->setRange(0, 0);
+  busy_->setMaximumWidth(200);
+  auto* busyPage = new QWidget(stack_);
+  auto* bp = new QVBoxLayout(busyPage);
+  bp->addStretch(1);
+  bp->addWidget(busy_, 0, Qt::AlignCenter);
+  bp->addStretch(1);
+  stack_->addWidget(busyPage);
+
+  scroll_ = new QScrollArea(stack_);
+  scroll_->setObjectName(QStringLiteral("dashboard.scroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* backdrop = new qim::AppBackdrop(qim::AppIdentity::veldin(), std::nullopt, qim::Appearance::forDark(look.dark));
+  column_ = new QWidget;
+  column_->setMaximumWidth(1180);
+  auto* col = new QVBoxLayout(column_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* notesBox = new QWidget(column_);
+  notes_ = new QVBoxLayout(notesBox);
+  notes_->setContentsMargins(40, 0, 40, 0);
+  notes_->setSpacing(0);
+  col->addWidget(notesBox);
+  auto* boardBox = new QWidget(column_);
+  boardBox->setObjectName(QStringLiteral("dashboard.board"));
+  auto* bl = new QVBoxLayout(boardBox);
+  bl->setContentsMargins(40, 32, 40, 32);
+  col->addWidget(boardBox, 1);
+  auto* centred = new QWidget;
+  auto* ch = new QHBoxLayout(centred);
+  ch->setContentsMargins(0, 0, 0, 0);
+  ch->addStretch(0);
+  ch->addWidget(column_, 1);
+  ch->addStretch(0);
+  backdrop->setContent(centred);
+  scroll_->setWidget(backdrop);
+  stack_->addWidget(scroll_);
+  layout->addWidget(stack_, 1);
+
+  toast_ = new QLabel(this);
+  toast_->setObjectName(QStringLiteral("dashboard.toast"));
+  toast_->setTextFormat(Qt::PlainText);
+  toast_->setAlignment(Qt::AlignCenter);
+  toast_->setFont(styleFont(TextStyle::callout));
+  toast_->setContentsMargins(8, 8, 8, 8);
+  toast_->setAutoFillBackground(true);
+  toast_->hide();
+  layout->addWidget(toast_);
+
+  connect(family_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (syncing_ || index < 0) return;
+    const QVariant slug = family_->itemData(index);
+    model_.setFamily(slug.isValid() ? std::optional<QString>(slug.toString()) : std::nullopt);
+  });
+  connect(&model_, &DashboardModel::familiesChanged, this, &DashboardView::refreshFamilies);
+  connect(&model_, &DashboardModel::familyChanged, this, [this] {
+    refreshFamilies();
+    refreshBody();
+  });
+  connect(&model_, &DashboardModel::inputChanged, this, &DashboardView::refreshBody);
+  connect(&model_, &DashboardModel::pinsChanged, this, &DashboardView::refreshBody);
+  connect(&model_, &DashboardModel::seenChanged, this, &DashboardView::refreshBody);
+  connect(&model_, &DashboardModel::errorChanged, this, &DashboardView::refreshBody);
+  connect(&model_, &DashboardModel::notesChanged, this, &DashboardView::refreshNotes);
+  connect(&model_, &DashboardModel::updatedChanged, this, &DashboardView::refreshStatus);
+  connect(&model_, &DashboardModel::noticeChanged, this, &DashboardView::refreshToast);
+  // The board's boxes hold the notes and the content.
+  boardBox->setProperty("layout", QVariant::fromValue(static_cast<QObject*>(bl)));
+  refreshFamilies();
+  refreshBody();
+  refreshNotes();
+  refreshStatus();
+}
+
+DashboardView::~DashboardView() {
+  if (toastWake_) toastWake_->wake();
+}
+
+void DashboardView::refresh() { spawn(&model_, model_.load()); }
+
+void DashboardView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A budget edited on the costs screen and pins changed elsewhere count at once.
+  model_.rereadBudgets();
+  model_.rereadPins();
+  refreshToast();
+}
+
+void DashboardView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  dropToast();
+}
+
+void DashboardView::refreshFamilies() {
+  syncing_ = true;
+  family_->clear();
+  family_->addItem(QStringLiteral("Toutes les familles"));
+  int selected = model_.family() ? -1 : 0;
+  for (const Family& f : model_.families()) {
+    family_->addItem(f.name, f.slug);
+    if (model_.family() == f.slug) selected = family_->count() - 1;
+  }
+  family_->setCurrentIndex(selected);
+  syncing_ = false;
+}
+
+void DashboardView::refreshBody() {
+  const auto board = model_.board();
+  if (!board) {
+    if (model_.error()) {
+      if (error_) {
+        stack_->removeWidget(error_);
+        error_->deleteLater();
+      }
+      error_ = new Placeholder(*model_.error(), QStringLiteral("bolt.horizontal.circle"), stack_);
+      error_->setObjectName(QStringLiteral("dashboard.error"));
+      stack_->addWidget(error_);
+      stack_->setCurrentWidget(error_);
+    } else {
+      stack_->setCurrentIndex(0);
+    }
+    return;
+  }
+  if (!content_) {
+    DashboardContent::Actions actions;
+    actions.open = [this](const Blocker::Target& t) {
+      if (services_.open) services_.open(t);
+    };
+    actions.unpin = [this](const QString& ref) { model_.unpin(ref); };
+    actions.createCards = [this] { spawn(&model_, model_.createMissing()); };
+    actions.allSeen = [this] { model_.allSeen(); };
+    content_ = new DashboardContent(*board, model_.morning(), model_.pinned(), actions);
+    auto* box = column_->findChild<QWidget*>(QStringLiteral("dashboard.board"));
+    qobject_cast<QVBoxLayout*>(box->layout())->addWidget(content_);
+  } else {
+    content_->setBoard(*board, model_.morning(), model_.pinned());
+  }
+  stack_->setCurrentWidget(scroll_);
+}
+
+void DashboardView::refreshNotes() {
+  while (QLayoutItem* item = notes_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  for (const QString& note : model_.sourceNotes()) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 12, 0, 0);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(Icons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(14, 14));
+    h->addWidget(icon);
+    auto* text = new QLabel(note, row);
+    text->setObjectName(QStringLiteral("dashboard.note"));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(styleFont(TextStyle::callout));
+    text->setWordWrap(true);
+    h->addWidget(text, 1);
+    notes_->addWidget(row);
+  }
+}
+
+void DashboardView::refreshStatus() {
+  const auto& updated = model_.updated();
+  status_->setVisible(updated.has_value());
+  if (updated)
+    status_->setText(QStringLiteral("À jour ") +
+                     Fr::locale().toString(updated->toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("HH:mm")));
+}
+
+void DashboardView::refreshToast() {
+  const auto& notice = model_.notice();
+  if (!notice) {
+    toast_->hide();
+    return;
+  }
+  if (!isVisible()) return;  // waits in the model until the screen shows
+  toast_->setText(*notice);
+  toast_->show();
+  if (toastWake_) return;  // a new text goes with the first timer
+  toastWake_ = std::make_shared<Wake>();
+  auto timer = [](QPointer<DashboardView> self, Sleeper sleep, std::shared_ptr<Wake> wake) -> QCoro::Task<void> {
+    co_await sleep(kToastTime, wake);
+    if (!self || self->toastWake_ != wake) co_return;
+    self->toastWake_.reset();
+    self->model_.setNotice(std::nullopt);
+  };
+  spawn(this, timer(QPointer<DashboardView>(this), services_.sleep, toastWake_));
+}
+
+void DashboardView::dropToast() {
+  if (!toastWake_ && toast_->isHidden()) return;
+  // Leaving the screen clears the toast at once.
+  auto wake = std::move(toastWake_);
+  toastWake_.reset();
+  if (wake) wake->wake();
+  toast_->hide();
+  if (model_.notice()) model_.setNotice(std::nullopt);
+}
+
+}  // namespace veldin

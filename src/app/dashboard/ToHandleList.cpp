@@ -1,0 +1,179 @@
+#include "app/dashboard/ToHandleList.h"
+
+#include "app/dashboard/BoardParts.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "core/base/Fr.h"
+#include "core/reports/ToHandle.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void colour(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  w->setPalette(p);
+}
+
+// One line: a flat row that reacts on its whole rectangle.
+class Line final : public QWidget {
+ public:
+  Line(std::function<void()> click, QWidget* parent) : QWidget(parent), click_(std::move(click)) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, true);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click_();
+  }
+
+ private:
+  std::function<void()> click_;
+};
+
+}  // namespace
+
+ToHandleList::ToHandleList(QList<Report> list, std::function<void(const Report&)> open, QDateTime now, State state,
+                           QWidget* parent)
+    : QWidget(parent), list_(std::move(list)), open_(std::move(open)), now_(std::move(now)), state_(std::move(state)),
+      column_(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("toHandle"));
+  setAccessibleName(QString::fromUtf8("À traiter"));
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(4);
+  if (!list_.isEmpty()) setFocusPolicy(Qt::StrongFocus);
+  rebuild();
+}
+
+QList<Report> ToHandleList::visible() const {
+  QList<Report> out;
+  for (const ToHandle::Group& g : ToHandle::grouped(list_))
+    if (!state_.folded.contains(g.project)) out << g.reports;
+  return out;
+}
+
+void ToHandleList::move(int step) {
+  QList<ReportRef> refs;
+  for (const Report& r : visible()) refs << r.ref;
+  state_.current = ToHandle::step(state_.current, step, refs);
+  rebuild();
+  emit stateChanged();
+}
+
+void ToHandleList::setFolded(const QString& project, bool folded) {
+  if (folded)
+    state_.folded.insert(project);
+  else
+    state_.folded.remove(project);
+  rebuild();
+  emit stateChanged();
+}
+
+void ToHandleList::keyPressEvent(QKeyEvent* event) {
+  if (list_.isEmpty()) return QWidget::keyPressEvent(event);
+  if (event->key() == Qt::Key_J && event->modifiers() == Qt::NoModifier) return move(+1);
+  if (event->key() == Qt::Key_K && event->modifiers() == Qt::NoModifier) return move(-1);
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    for (const Report& r : visible())
+      if (state_.current == r.ref) {
+        if (open_) open_(r);
+        return;
+      }
+    event->ignore();  // nothing highlighted: the key goes on to the window
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ToHandleList::rebuild() {
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  const Look look = Look::of(this);
+  if (list_.isEmpty()) {
+    auto* none = plain(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
+    colour(none, look.secondary);
+    column_->addWidget(none);
+    return;
+  }
+  for (const ToHandle::Group& g : ToHandle::grouped(list_)) {
+    const bool open = !state_.folded.contains(g.project);
+    auto* header = new QToolButton(this);
+    header->setObjectName(QStringLiteral("toHandle.group"));
+    header->setAccessibleName(g.project);
+    header->setText(g.project + QString::fromUtf8(" · ") + QString::number(g.reports.size()));
+    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setAutoRaise(true);
+    header->setFont(styleFont(TextStyle::headline));
+    header->setFocusPolicy(Qt::NoFocus);
+    const QString project = g.project;
+    connect(header, &QToolButton::clicked, this, [this, project, open] { setFolded(project, open); });
+    column_->addWidget(header);
+    if (!open) continue;
+    for (const Report& r : g.reports) {
+      auto* line = new Line([this, r] {
+        state_.current = r.ref;
+        emit stateChanged();
+        if (open_) open_(r);
+      }, this);
+      line->setObjectName(QStringLiteral("toHandle.line"));
+      line->setAccessibleName(r.kindLabel() + QStringLiteral(" : ") + r.title);
+      const bool current = state_.current == r.ref;
+      line->setProperty("current", current);
+      if (current)
+        line->setStyleSheet(QStringLiteral("#toHandle\\.line { background: %1; border-radius: 6px; }")
+                                .arg(withAlpha(look.blue, 0.15).name(QColor::HexArgb)));
+      auto* row = new QHBoxLayout(line);
+      row->setContentsMargins(6, 6, 6, 6);
+      const bool idea = r.type == QLatin1String("idee");
+      auto* symbol = new QLabel(line);
+      symbol->setFixedWidth(18);
+      symbol->setPixmap(Icons::icon(idea ? QStringLiteral("lightbulb") : QStringLiteral("ant")).pixmap(14, 14));
+      row->addWidget(symbol);
+      auto* kind = plain(BoardParts::reportKind(r), line, QStringLiteral("toHandle.kind"));
+      kind->setFixedWidth(150);
+      kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
+      colour(kind, r.isSevere() ? Look::ko() : idea ? look.orange : look.secondary);
+      row->addWidget(kind);
+      auto* title = plain(r.title, line, QStringLiteral("toHandle.title"));
+      row->addWidget(title, 1);
+      if (r.created) {
+        auto* date = plain(Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line, QStringLiteral("toHandle.date"));
+        date->setFont(styleFont(TextStyle::caption));
+        colour(date, look.secondary);
+        row->addWidget(date);
+      }
+      auto* chevron = plain(QString::fromUtf8("›"), line, QStringLiteral("toHandle.chevron"));
+      colour(chevron, look.tertiary);
+      row->addWidget(chevron);
+      column_->addWidget(line);
+    }
+  }
+  auto* hint = plain(QString::fromUtf8("j / k pour passer d’une ligne à l’autre, Entrée pour ouvrir."), this,
+                     QStringLiteral("toHandle.hint"));
+  hint->setFont(styleFont(TextStyle::caption));
+  hint->setContentsMargins(0, 4, 0, 0);
+  colour(hint, look.tertiary);
+  column_->addWidget(hint);
+}
+
+}  // namespace veldin

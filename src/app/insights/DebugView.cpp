@@ -1,0 +1,369 @@
+#include "app/insights/DebugView.h"
+
+#include "app/insights/InsightWidgets.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "core/base/Fr.h"
+#include "core/local/Shortcuts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace DebugConsole {
+
+QString tint(const DebugMessage& message) {
+  if (message.isError()) return QStringLiteral("red");
+  static const QStringList named = {QStringLiteral("green"), QStringLiteral("orange"), QStringLiteral("purple"),
+                                    QStringLiteral("blue"), QStringLiteral("red")};
+  if (message.color && named.contains(*message.color)) return *message.color;
+  return QStringLiteral("secondary");
+}
+
+QString visibleText(const QString& text) {
+  const QStringList lines = text.split(u'\n');
+  return lines.mid(0, maxLines).join(u'\n');
+}
+
+QString time(const QDateTime& at, const QTimeZone& zone) {
+  return Fr::locale().toString(at.toTimeZone(zone).time(), QStringLiteral("HH:mm:ss"));
+}
+
+QString emptyTitle(bool anyMessage, bool listening) {
+  if (anyMessage) return QStringLiteral("Aucun message pour ces filtres");
+  if (listening) return QStringLiteral("Rien reçu pour l’instant");
+  return QStringLiteral("Le récepteur n’écoute pas");
+}
+
+QString emptyDescription(const std::optional<QString>& problem) {
+  if (problem) return *problem;
+  return QStringLiteral("Les apps qui utilisent qim-debug (PHP, TypeScript) envoient ici leurs messages, sur 127.0.0.1:") +
+         QString::number(DebugWire::port) + u'.';
+}
+
+QString status(bool listening) {
+  return listening ? QStringLiteral("Écoute 127.0.0.1:") + QString::number(DebugWire::port)
+                   : QStringLiteral("N’écoute pas");
+}
+
+QString pauseLabel(bool paused, qsizetype held) {
+  return paused ? QStringLiteral("Reprendre (") + QString::number(held) + u')' : QStringLiteral("Pause");
+}
+
+}  // namespace DebugConsole
+
+DebugListModel::DebugListModel(DebugModel* model, QObject* parent) : QAbstractListModel(parent), model_(model) {
+  connect(model_, &DebugModel::messagesChanged, this, &DebugListModel::reload);
+  connect(model_, &DebugModel::filterChanged, this, &DebugListModel::reload);
+  rows_ = model_->shown();
+}
+
+void DebugListModel::reload() {
+  beginResetModel();
+  rows_ = model_->shown();
+  endResetModel();
+}
+
+int DebugListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant DebugListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const DebugMessage& m = rows_[index.row()];
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return m.text;
+  if (role == Qt::ToolTipRole) return m.origin.value_or(QString());
+  return {};
+}
+
+namespace {
+
+QColor colorNamed(const QString& name, const QPalette& palette) {
+  if (name == u"red") return Insight::red();
+  if (name == u"green") return Insight::green();
+  if (name == u"orange") return Insight::orange();
+  if (name == u"purple") return Insight::purple();
+  if (name == u"blue") return Insight::blue();
+  return palette.color(QPalette::PlaceholderText);
+}
+
+QColor faded(QColor c, double alpha) {
+  c.setAlphaF(alpha);
+  return c;
+}
+
+constexpr int kPad = 3;
+constexpr int kGap = 4;
+constexpr int kSide = 8;
+
+}  // namespace
+
+QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* rows = static_cast<const DebugListModel*>(index.model());
+  const DebugMessage& m = rows->at(index.row());
+  const QFontMetrics head(Insight::font(Insight::Style::caption, true));
+  const QFontMetrics body(Insight::font(Insight::Style::callout, false, true));
+  const int lines = int(DebugConsole::visibleText(m.text).count(u'\n')) + 1;
+  return QSize(option.rect.width(), kPad + head.height() + kGap + lines * body.lineSpacing() + kPad + 2);
+}
+
+void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* rows = static_cast<const DebugListModel*>(index.model());
+  const DebugMessage& m = rows->at(index.row());
+  painter->save();
+  const QPalette& pal = option.palette;
+  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, faded(pal.color(QPalette::Highlight), 0.25));
+  const QColor text = pal.color(QPalette::Text);
+  const QColor secondary = pal.color(QPalette::PlaceholderText);
+  const QColor tertiary = faded(secondary, 0.7);
+  QRect r = option.rect.adjusted(kSide, kPad, -kSide, -kPad);
+
+  // The header: kind, label, project … origin, time.
+  const QFont bold = Insight::font(Insight::Style::caption, true);
+  const QFont caption = Insight::font(Insight::Style::caption);
+  const QFont mono = Insight::font(Insight::Style::caption, false, true);
+  const int headHeight = QFontMetrics(bold).height();
+  int x = r.left();
+  auto draw = [&](const QString& s, const QFont& f, const QColor& c) {
+    painter->setFont(f);
+    painter->setPen(c);
+    const int w = QFontMetrics(f).horizontalAdvance(s);
+    painter->drawText(QRect(x, r.top(), w + 1, headHeight), Qt::AlignLeft | Qt::AlignVCenter, s);
+    x += w + 8;
+  };
+  draw(m.kind, bold, colorNamed(DebugConsole::tint(m), pal));
+  if (m.label) draw(*m.label, caption, secondary);
+  if (rows->showsProject()) draw(m.project, caption, tertiary);
+  int right = r.right();
+  auto drawRight = [&](const QString& s, const QFont& f, const QColor& c) {
+    painter->setFont(f);
+    painter->setPen(c);
+    const int w = QFontMetrics(f).horizontalAdvance(s);
+    painter->drawText(QRect(right - w, r.top(), w + 1, headHeight), Qt::AlignRight | Qt::AlignVCenter, s);
+    right -= w + 8;
+  };
+  drawRight(DebugConsole::time(m.receivedAt), mono, secondary);
+  if (m.origin && right > x) {
+    painter->setFont(mono);
+    painter->setPen(secondary);
+    const QString origin = QFontMetrics(mono).elidedText(*m.origin, Qt::ElideMiddle, right - x);
+    painter->drawText(QRect(x, r.top(), right - x, headHeight), Qt::AlignRight | Qt::AlignVCenter, origin);
+  }
+
+  // The text, eight lines at most, each cut to the row's width.
+  const QFont body = Insight::font(Insight::Style::callout, false, true);
+  const QFontMetrics fm(body);
+  painter->setFont(body);
+  painter->setPen(text);
+  int y = r.top() + headHeight + kGap;
+  for (const QString& line : DebugConsole::visibleText(m.text).split(u'\n')) {
+    painter->drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                      fm.elidedText(line, Qt::ElideRight, r.width()));
+    y += fm.lineSpacing();
+  }
+  painter->setPen(faded(secondary, 0.3));
+  painter->drawLine(option.rect.bottomLeft() + QPoint(kSide, 0), option.rect.bottomRight() - QPoint(kSide, 0));
+  painter->restore();
+}
+
+DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(std::move(services)) {
+  if (!services_.copy) services_.copy = [](const QString& text) { QApplication::clipboard()->setText(text); };
+  setObjectName(QStringLiteral("debug"));
+  setAccessibleName(QStringLiteral("Debug"));
+  setWindowTitle(QStringLiteral("Debug"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* bar = new QHBoxLayout;
+  auto* title = Insight::label(QStringLiteral("Debug"), this, Insight::Style::title2);
+  title->setFont(Insight::font(Insight::Style::title2, true));
+  title->setWordWrap(false);
+  bar->addWidget(title);
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("debug.search"));
+  search_->setAccessibleName(QStringLiteral("Rechercher"));
+  search_->setPlaceholderText(QStringLiteral("Texte, étiquette, fichier…"));
+  search_->setClearButtonEnabled(true);
+  bar->addWidget(search_, 1);
+  level_ = new QComboBox(this);
+  level_->setObjectName(QStringLiteral("debug.level"));
+  level_->setAccessibleName(QStringLiteral("Niveau"));
+  level_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  project_ = new QComboBox(this);
+  project_->setObjectName(QStringLiteral("debug.project"));
+  project_->setAccessibleName(QStringLiteral("Projet"));
+  project_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  bar->addWidget(level_);
+  bar->addWidget(project_);
+  auto tool = [this, bar](const QString& name, const QString& icon) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setIcon(Icons::icon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(b);
+    return b;
+  };
+  pause_ = tool(QStringLiteral("debug.pause"), QStringLiteral("pause.fill"));
+  copy_ = tool(QStringLiteral("debug.copy"), QStringLiteral("doc.on.doc"));
+  copy_->setText(QStringLiteral("Copier en Markdown"));
+  copy_->setAccessibleName(copy_->text());
+  copy_->setToolTip(QStringLiteral("Copie les messages affichés, en Markdown."));
+  clear_ = tool(QStringLiteral("debug.clear"), QStringLiteral("trash"));
+  clear_->setText(QStringLiteral("Tout effacer"));
+  clear_->setAccessibleName(clear_->text());
+  clear_->setToolTip(QStringLiteral("Tout effacer (") + Keys::label(Shortcuts::clearDebug) + u')');
+  more_ = tool(QStringLiteral("debug.more"), QStringLiteral("ellipsis.circle"));
+  more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  more_->setToolTip(QStringLiteral("Plus"));
+  more_->setAccessibleName(QStringLiteral("Plus d’options"));
+  more_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(more_);
+  keep_ = menu->addAction(QStringLiteral("Garder les 1 000 derniers sur ce Mac"));
+  keep_->setObjectName(QStringLiteral("debug.keep"));
+  keep_->setCheckable(true);
+  more_->setMenu(menu);
+  layout->addLayout(bar);
+
+  stack_ = new QStackedWidget(this);
+  empty_ = new Insight::EmptyState(stack_);
+  empty_->setObjectName(QStringLiteral("debug.empty"));
+  list_ = new QListView(stack_);
+  list_->setObjectName(QStringLiteral("debug.list"));
+  list_->setAccessibleName(QStringLiteral("Messages"));
+  rows_ = new DebugListModel(model_, this);
+  list_->setModel(rows_);
+  list_->setItemDelegate(new DebugRowDelegate(list_));
+  list_->setUniformItemSizes(false);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  stack_->addWidget(empty_);
+  stack_->addWidget(list_);
+  layout->addWidget(stack_, 1);
+
+  status_ = Insight::label({}, this, Insight::Style::caption);
+  status_->setObjectName(QStringLiteral("debug.status"));
+  layout->addWidget(status_);
+
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    DebugFilter f = model_->filter();
+    f.text = text;
+    model_->setFilter(f);
+  });
+  connect(level_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (syncing_ || i < 0) return;
+    DebugFilter f = model_->filter();
+    f.level = i == 0 ? std::nullopt : std::optional(level_->itemData(i).toString());
+    model_->setFilter(f);
+  });
+  connect(project_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (syncing_ || i < 0) return;
+    DebugFilter f = model_->filter();
+    f.project = i == 0 ? std::nullopt : std::optional(project_->itemData(i).toString());
+    model_->setFilter(f);
+  });
+  connect(pause_, &QToolButton::clicked, model_, &DebugModel::togglePause);
+  connect(copy_, &QToolButton::clicked, this, [this] {
+    if (!model_->shown().isEmpty()) services_.copy(DebugLog::markdown(model_->shown()));
+  });
+  connect(clear_, &QToolButton::clicked, this, [this] {
+    if (!model_->shown().isEmpty()) model_->clear();
+  });
+  auto* shortcut = new QShortcut(Keys::sequence(Shortcuts::clearDebug), this);
+  shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(shortcut, &QShortcut::activated, clear_, &QToolButton::click);
+  connect(keep_, &QAction::toggled, model_, &DebugModel::setKeep);
+  connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid()) return;
+    const int row = index.row();
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("Copier en Markdown")), &QAction::triggered, this, [this, row] { copyRow(row); });
+    connect(menu.addAction(QStringLiteral("Créer un bug…")), &QAction::triggered, this, [this, row] { createBug(row); });
+    menu.exec(list_->viewport()->mapToGlobal(at));
+  });
+  for (auto signal : {&DebugModel::messagesChanged, &DebugModel::filterChanged, &DebugModel::pausedChanged,
+                      &DebugModel::heldChanged, &DebugModel::listeningChanged, &DebugModel::problemChanged,
+                      &DebugModel::keepChanged})
+    connect(model_, signal, this, &DebugView::refresh);
+  refresh();
+}
+
+void DebugView::fillPickers() {
+  syncing_ = true;
+  const DebugFilter& f = model_->filter();
+  auto fill = [](QComboBox* box, const QString& all, const QStringList& values, const std::optional<QString>& chosen) {
+    box->clear();
+    box->addItem(all, QString());
+    for (const QString& v : values) box->addItem(v, v);
+    if (!chosen) {
+      box->setCurrentIndex(0);
+      return;
+    }
+    // A chosen value whose messages were cleared stays chosen.
+    int i = box->findData(*chosen);
+    if (i <= 0) {
+      box->addItem(*chosen, *chosen);
+      i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+  };
+  fill(level_, QStringLiteral("Tous les niveaux"), model_->levels(), f.level);
+  fill(project_, QStringLiteral("Tous les projets"), model_->projects(), f.project);
+  syncing_ = false;
+}
+
+void DebugView::refresh() {
+  fillPickers();
+  const QList<DebugMessage> shown = model_->shown();
+  if (shown.isEmpty()) {
+    empty_->show(QStringLiteral("ladybug"), DebugConsole::emptyTitle(!model_->messages().isEmpty(), model_->listening()),
+                 DebugConsole::emptyDescription(model_->problem()));
+    stack_->setCurrentWidget(empty_);
+  } else {
+    stack_->setCurrentWidget(list_);
+  }
+  pause_->setText(DebugConsole::pauseLabel(model_->paused(), model_->held().size()));
+  pause_->setAccessibleName(pause_->text());
+  pause_->setIcon(Icons::icon(model_->paused() ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
+  pause_->setToolTip(model_->paused() ? QStringLiteral("Montre ce qui est arrivé pendant la pause.")
+                                      : QStringLiteral("Fige la liste : les messages attendent."));
+  copy_->setEnabled(!shown.isEmpty());
+  clear_->setEnabled(!shown.isEmpty());
+  {
+    const QSignalBlocker block(keep_);
+    keep_->setChecked(model_->keep());
+  }
+  status_->setText((model_->listening() ? QStringLiteral("● ") : QStringLiteral("○ ")) +
+                   DebugConsole::status(model_->listening()));
+  status_->setAccessibleName(DebugConsole::status(model_->listening()));
+  status_->setToolTip(model_->problem().value_or(QString()));
+  Insight::setSecondary(status_);
+}
+
+void DebugView::copyRow(int row) {
+  if (row < 0 || row >= rows_->rowCount()) return;
+  services_.copy(DebugLog::markdown({rows_->at(row)}));
+}
+
+NewBugForm* DebugView::createBug(int row) {
+  if (row < 0 || row >= rows_->rowCount()) return nullptr;
+  if (sheet_) sheet_->deleteLater();
+  sheet_ = new NewBugForm(BugDraft(rows_->at(row)), services_.bug, this);
+  sheet_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(sheet_, &QDialog::finished, sheet_, &QObject::deleteLater);
+  sheet_->open();
+  return sheet_;
+}
+
+}  // namespace veldin

@@ -1,0 +1,168 @@
+#include "app/insights/InsightWidgets.h"
+
+#include "app/widgets/Icons.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace veldin::Insight {
+
+QFont font(Style style, bool bold, bool mono) {
+  QFont f = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+  const double base = QFont().pointSizeF() > 0 ? QFont().pointSizeF() : 10.0;
+  double ratio = 1.0;
+  switch (style) {
+    case Style::caption: ratio = 0.85; break;
+    case Style::caption2: ratio = 0.78; break;
+    case Style::callout: ratio = 0.95; break;
+    case Style::headline: ratio = 1.0; bold = true; break;
+    case Style::title2: ratio = 1.55; break;
+  }
+  f.setPointSizeF(base * ratio);
+  f.setBold(bold);
+  return f;
+}
+
+QColor red() { return QColor(0xe5, 0x3a, 0x32); }
+QColor green() { return QColor(0x2f, 0xa8, 0x4f); }
+QColor orange() { return QColor(0xe0, 0x7b, 0x00); }
+QColor purple() { return QColor(0xa0, 0x55, 0xd6); }
+QColor blue() { return QColor(0x1f, 0x7a, 0xe0); }
+
+QColor secondary(const QWidget* widget) {
+  QColor c = widget->palette().color(QPalette::WindowText);
+  c.setAlphaF(0.6);
+  return c;
+}
+
+QColor tertiary(const QWidget* widget) {
+  QColor c = widget->palette().color(QPalette::WindowText);
+  c.setAlphaF(0.4);
+  return c;
+}
+
+QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->setWordWrap(true);
+  l->setFont(Insight::font(style));
+  if (selectable) l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  return l;
+}
+
+void setColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
+}
+
+void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
+void setTertiary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
+
+EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+  icon_ = new QLabel(this);
+  icon_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(icon_);
+  title_ = label({}, this, Style::title2);
+  title_->setObjectName(QStringLiteral("empty.title"));
+  title_->setFont(Insight::font(Style::headline));
+  title_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(title_);
+  description_ = label({}, this, Style::callout);
+  description_->setObjectName(QStringLiteral("empty.description"));
+  description_->setAlignment(Qt::AlignCenter);
+  setSecondary(description_);
+  layout->addWidget(description_);
+  layout->addStretch(1);
+}
+
+void EmptyState::show(const QString& icon, const QString& title, const QString& description) {
+  icon_->setPixmap(Icons::icon(icon).pixmap(40, 40));
+  title_->setText(title);
+  setAccessibleName(title);
+  description_->setText(description);
+  description_->setVisible(!description.isEmpty());
+}
+
+QString EmptyState::title() const { return title_->text(); }
+QString EmptyState::description() const { return description_->isVisibleTo(this) ? description_->text() : QString(); }
+
+namespace {
+class Chip final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.end();
+    QLabel::paintEvent(event);
+  }
+};
+}  // namespace
+
+QLabel* chip(const QString& text, QWidget* parent) {
+  auto* l = new Chip(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->setFont(font(Style::caption));
+  l->setContentsMargins(6, 1, 6, 1);
+  return l;
+}
+
+QPixmap shield(const QColor& color, bool filled, int size) {
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double w = size, h = size;
+  QPainterPath path;
+  path.moveTo(w / 2, 1);
+  path.lineTo(w - 2, h * 0.2);
+  path.cubicTo(w - 2, h * 0.6, w * 0.75, h * 0.85, w / 2, h - 1);
+  path.cubicTo(w * 0.25, h * 0.85, 2, h * 0.6, 2, h * 0.2);
+  path.closeSubpath();
+  p.setPen(QPen(color, 1.6));
+  p.setBrush(filled ? QBrush(color) : Qt::NoBrush);
+  p.drawPath(path);
+  if (filled) {
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(w / 2, h * 0.28), QPointF(w / 2, h * 0.56));
+    p.drawPoint(QPointF(w / 2, h * 0.72));
+  }
+  return pixmap;
+}
+
+QWidget* busy(QWidget* parent, const QString& name) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  auto* layout = new QHBoxLayout(box);
+  layout->addStretch(1);
+  auto* bar = new QProgressBar(box);
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setMaximumWidth(160);
+  bar->setAccessibleName(QStringLiteral("Chargement"));
+  layout->addWidget(bar);
+  layout->addStretch(1);
+  return box;
+}
+
+}  // namespace veldin::Insight

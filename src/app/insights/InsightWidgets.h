@@ -1,0 +1,61 @@
+#pragma once
+// The building blocks the insight screens share: the empty-state panel (a symbol, a title, a
+// description), the busy indicator, the text styles of the named fonts and the colours of the
+// status lines. Outside text always goes in as plain text.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLayout;
+
+namespace veldin::Insight {
+
+enum class Style { caption, caption2, callout, headline, title2 };
+QFont font(Style style, bool bold = false, bool mono = false);
+
+// Fixed colours that read on light and dark backgrounds.
+QColor red();
+QColor green();
+QColor orange();
+QColor purple();
+QColor blue();
+// The widget palette's secondary and tertiary text colours.
+QColor secondary(const QWidget* widget);
+QColor tertiary(const QWidget* widget);
+
+// A label of outside text: plain, word-wrapped, selectable when asked.
+QLabel* label(const QString& text, QWidget* parent, Style style = Style::callout, bool selectable = false);
+void setColor(QLabel* label, const QColor& color);
+// Secondary and tertiary text follow the palette (light or dark) the label is given later.
+void setSecondary(QLabel* label);
+void setTertiary(QLabel* label);
+
+// A centred panel: the symbol, the title in bold and the description under it.
+class EmptyState final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(EmptyState)
+ public:
+  explicit EmptyState(QWidget* parent = nullptr);
+  void show(const QString& icon, const QString& title, const QString& description = {});
+  QString title() const;
+  QString description() const;
+
+ private:
+  QLabel* icon_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* description_ = nullptr;
+};
+
+// A caption on a capsule of faint fill (a host name, a tag).
+QLabel* chip(const QString& text, QWidget* parent);
+
+// A small shield, filled or outlined, for the security rows.
+QPixmap shield(const QColor& color, bool filled, int size = 16);
+
+// An indeterminate progress bar, centred.
+QWidget* busy(QWidget* parent, const QString& name);
+
+}  // namespace veldin::Insight

@@ -1,0 +1,251 @@
+#include "app/insights/JournalView.h"
+
+#include "app/insights/InsightWidgets.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "core/base/Files.h"
+#include "core/local/Shortcuts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veldin {
+
+namespace JournalScreen {
+
+QList<JournalEntry> read(const QString& path) {
+  const auto bytes = Files::read(path, maxBytes);
+  if (!bytes) return {};
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(*bytes);
+  if (decoder.hasError()) return {};
+  return Journal::parse(text);
+}
+
+QList<JournalEntry> shown(const JournalState& state) {
+  return Journal::filter(state.entries.value_or(QList<JournalEntry>{}), state.app, state.day);
+}
+
+QStringList sections(const QList<JournalEntry>& shown) {
+  QStringList out;
+  for (const JournalEntry& e : shown)
+    if (out.isEmpty() || out.last() != e.day) out.append(e.day);
+  return out;
+}
+
+QStringList days(const QList<JournalEntry>& entries) {
+  QStringList out;
+  for (const JournalEntry& e : entries)
+    if (!out.contains(e.day)) out.append(e.day);
+  std::sort(out.begin(), out.end(), std::greater<QString>());
+  return out;
+}
+
+Content content(const JournalState& state) {
+  if (!state.entries) return Content::loading;
+  if (state.entries->isEmpty()) return Content::empty;
+  if (shown(state).isEmpty()) return Content::noMatch;
+  return Content::list;
+}
+
+QString missing(const QString& path) {
+  return QStringLiteral("Veldin lit ") + path +
+         QStringLiteral(" : il manque, ou n’a pas encore de ligne datée.");
+}
+
+}  // namespace JournalScreen
+
+JournalView::JournalView(std::function<QString()> path, QWidget* parent)
+    : QWidget(parent), path_(std::move(path)) {
+  setObjectName(QStringLiteral("journal"));
+  setAccessibleName(QStringLiteral("Journal"));
+  setWindowTitle(QStringLiteral("Journal"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* bar = new QHBoxLayout;
+  appPicker_ = new QComboBox(this);
+  appPicker_->setObjectName(QStringLiteral("journal.app"));
+  appPicker_->setAccessibleName(QStringLiteral("App"));
+  appPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  dayPicker_ = new QComboBox(this);
+  dayPicker_->setObjectName(QStringLiteral("journal.day"));
+  dayPicker_->setAccessibleName(QStringLiteral("Jour"));
+  dayPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  refresh_ = new QToolButton(this);
+  refresh_->setObjectName(QStringLiteral("journal.refresh"));
+  refresh_->setText(QStringLiteral("Actualiser"));
+  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
+  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  refresh_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
+  refresh_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshJournal) + u')');
+  connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
+  bar->addWidget(new QLabel(QStringLiteral("App"), this));
+  bar->addWidget(appPicker_);
+  bar->addWidget(new QLabel(QStringLiteral("Jour"), this));
+  bar->addWidget(dayPicker_);
+  bar->addStretch(1);
+  bar->addWidget(refresh_);
+  layout->addLayout(bar);
+
+  stack_ = new QStackedWidget(this);
+  busy_ = Insight::busy(stack_, QStringLiteral("journal.busy"));
+  empty_ = new Insight::EmptyState(stack_);
+  empty_->setObjectName(QStringLiteral("journal.empty"));
+  scroll_ = new QScrollArea(stack_);
+  scroll_->setObjectName(QStringLiteral("journal.list"));
+  scroll_->setAccessibleName(QStringLiteral("Entrées du journal"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  stack_->addWidget(busy_);
+  stack_->addWidget(empty_);
+  stack_->addWidget(scroll_);
+  layout->addWidget(stack_, 1);
+
+  connect(appPicker_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!syncing_ && i >= 0) setApp(appPicker_->itemData(i).toString());
+  });
+  connect(dayPicker_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!syncing_ && i >= 0) setDay(dayPicker_->itemData(i).toString());
+  });
+  refresh();
+}
+
+void JournalView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Read when the screen is shown, each time it is shown.
+  load();
+}
+
+void JournalView::load() {
+  state_.entries = JournalScreen::read(path_());
+  loadedOnce_ = true;
+  refresh();
+}
+
+void JournalView::setApp(const QString& app) {
+  if (state_.app == app) return;
+  state_.app = app;
+  refresh();
+}
+
+void JournalView::setDay(const QString& day) {
+  if (state_.day == day) return;
+  state_.day = day;
+  refresh();
+}
+
+void JournalView::fillPickers() {
+  syncing_ = true;
+  const QList<JournalEntry> all = state_.entries.value_or(QList<JournalEntry>{});
+  appPicker_->clear();
+  appPicker_->addItem(QStringLiteral("Toutes les apps"), QString());
+  for (const QString& site : Journal::chantiers(all)) appPicker_->addItem(site, site);
+  // A choice that the file no longer holds stays chosen.
+  int a = appPicker_->findData(state_.app);
+  if (a < 0) {
+    appPicker_->addItem(state_.app, state_.app);
+    a = appPicker_->count() - 1;
+  }
+  appPicker_->setCurrentIndex(a);
+  dayPicker_->clear();
+  dayPicker_->addItem(QStringLiteral("Tous les jours"), QString());
+  for (const QString& d : JournalScreen::days(all)) dayPicker_->addItem(Journal::title(d), d);
+  int d = dayPicker_->findData(state_.day);
+  if (d < 0) {
+    dayPicker_->addItem(Journal::title(state_.day), state_.day);
+    d = dayPicker_->count() - 1;
+  }
+  dayPicker_->setCurrentIndex(d);
+  syncing_ = false;
+}
+
+void JournalView::refresh() {
+  fillPickers();
+  using JournalScreen::Content;
+  switch (JournalScreen::content(state_)) {
+    case Content::loading:
+      stack_->setCurrentWidget(busy_);
+      break;
+    case Content::empty:
+      empty_->show(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Rien pour l’instant"),
+                   JournalScreen::missing(path_()));
+      stack_->setCurrentWidget(empty_);
+      break;
+    case Content::noMatch:
+      empty_->show(QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("Rien pour ce choix"),
+                   QStringLiteral("Choisis une autre app ou un autre jour."));
+      stack_->setCurrentWidget(empty_);
+      break;
+    case Content::list:
+      fillList(JournalScreen::shown(state_));
+      stack_->setCurrentWidget(scroll_);
+      break;
+  }
+}
+
+void JournalView::fillList(const QList<JournalEntry>& shown) {
+  auto* list = new QWidget;
+  list->setObjectName(QStringLiteral("journal.rows"));
+  auto* layout = new QVBoxLayout(list);
+  layout->setSpacing(4);
+  for (const QString& day : JournalScreen::sections(shown)) {
+    auto* heading = Insight::label(Journal::title(day), list, Insight::Style::headline);
+    heading->setObjectName(QStringLiteral("journal.section"));
+    heading->setFont(Insight::font(Insight::Style::headline));
+    layout->addSpacing(6);
+    layout->addWidget(heading);
+    for (const JournalEntry& e : shown) {
+      if (e.day != day) continue;
+      auto* row = new QWidget(list);
+      row->setObjectName(QStringLiteral("journal.row.") + QString::number(e.line));
+      auto* rowLayout = new QVBoxLayout(row);
+      rowLayout->setContentsMargins(0, 2, 0, 2);
+      rowLayout->setSpacing(3);
+      auto* top = new QHBoxLayout;
+      auto* site = new QPushButton(e.chantier, row);
+      site->setObjectName(QStringLiteral("journal.site"));
+      site->setAccessibleName(e.chantier);
+      site->setFlat(true);
+      site->setCursor(Qt::PointingHandCursor);
+      site->setToolTip(QStringLiteral("Seulement ") + e.chantier);
+      QFont bold = site->font();
+      bold.setBold(true);
+      site->setFont(bold);
+      site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
+                            .arg(Insight::blue().name()));
+      const QString chosen = e.chantier;
+      connect(site, &QPushButton::clicked, this, [this, chosen] { setApp(chosen); });
+      top->addWidget(site);
+      if (!e.audience.isEmpty()) {
+        auto* audience = Insight::label(QStringLiteral("pour ") + e.audience, row, Insight::Style::caption);
+        audience->setObjectName(QStringLiteral("journal.audience"));
+        audience->setWordWrap(false);
+        Insight::setSecondary(audience);
+        top->addWidget(audience);
+      }
+      top->addStretch(1);
+      rowLayout->addLayout(top);
+      auto* text = Insight::label(e.text, row, Insight::Style::callout, true);
+      text->setObjectName(QStringLiteral("journal.text"));
+      rowLayout->addWidget(text);
+      layout->addWidget(row);
+    }
+  }
+  layout->addStretch(1);
+  // A row's button may be what asked for this: the old rows go on a later turn.
+  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+  scroll_->setWidget(list);
+  list_ = list;
+}
+
+}  // namespace veldin

@@ -1,0 +1,163 @@
+#include "app/insights/NewBugForm.h"
+
+#include "app/insights/InsightWidgets.h"
+#include "app/shell/TessaretSession.h"
+#include "core/hub/Bugs.h"
+#include "core/hub/Tessaret.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+QString capitalised(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
+}  // namespace
+
+NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
+    : QDialog(parent), draft_(std::move(draft)), services_(std::move(services)) {
+  if (!services_.session) services_.session = &TessaretSession::shared();
+  if (!services_.secrets) services_.secrets = SecretStore::shared();
+  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  setObjectName(QStringLiteral("newBug"));
+  setAccessibleName(QStringLiteral("Créer un bug"));
+  setWindowTitle(QStringLiteral("Créer un bug"));
+  setWindowModality(Qt::WindowModal);
+  resize(600, 560);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+
+  auto* title = Insight::label(QStringLiteral("Créer un bug"), this, Insight::Style::title2);
+  title->setFont(Insight::font(Insight::Style::title2, true));
+  layout->addWidget(title);
+
+  auto* form = new QFormLayout;
+  subject_ = new QLineEdit(draft_.subject, this);
+  subject_->setObjectName(QStringLiteral("newBug.subject"));
+  subject_->setAccessibleName(QStringLiteral("Titre"));
+  url_ = new QLineEdit(draft_.url, this);
+  url_->setObjectName(QStringLiteral("newBug.url"));
+  url_->setAccessibleName(QStringLiteral("Page"));
+  url_->setToolTip(QStringLiteral("Le bug est rangé sous le nom de domaine de la page (ici, le projet)."));
+  severity_ = new QComboBox(this);
+  severity_->setObjectName(QStringLiteral("newBug.severity"));
+  severity_->setAccessibleName(QStringLiteral("Gravité"));
+  for (const QString& g : Bug::gravities()) severity_->addItem(capitalised(Bug::gravityLabel(g)), g);
+  severity_->setCurrentIndex(std::max(0, severity_->findData(draft_.severity)));
+  form->addRow(QStringLiteral("Titre"), subject_);
+  form->addRow(QStringLiteral("Page"), url_);
+  form->addRow(QStringLiteral("Gravité"), severity_);
+  layout->addLayout(form);
+
+  description_ = new QPlainTextEdit(this);
+  description_->setObjectName(QStringLiteral("newBug.description"));
+  description_->setAccessibleName(QStringLiteral("Description"));
+  description_->setPlainText(draft_.description);
+  description_->setFont(Insight::font(Insight::Style::callout, false, true));
+  description_->setMinimumHeight(200);
+  layout->addWidget(description_, 1);
+
+  signedOut_ = Insight::label(QStringLiteral("Connecte Veldin à Tessaret pour créer un bug."), this);
+  signedOut_->setObjectName(QStringLiteral("newBug.signedOut"));
+  Insight::setSecondary(signedOut_);
+  layout->addWidget(signedOut_);
+  errorLine_ = Insight::label({}, this);
+  errorLine_->setObjectName(QStringLiteral("newBug.error"));
+  Insight::setColor(errorLine_, Insight::red());
+  layout->addWidget(errorLine_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+  cancel->setObjectName(QStringLiteral("newBug.cancel"));
+  cancel->setAccessibleName(cancel->text());
+  cancel->setAutoDefault(false);
+  create_ = new QPushButton(QStringLiteral("Créer"), this);
+  create_->setObjectName(QStringLiteral("newBug.create"));
+  create_->setAccessibleName(create_->text());
+  create_->setDefault(true);
+  buttons->addWidget(cancel);
+  buttons->addWidget(create_);
+  layout->addLayout(buttons);
+
+  // Escape rejects the dialog by itself; Return presses the default button.
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(create_, &QPushButton::clicked, this, [this] {
+    if (canCreate()) QCoro::connect(create(), this, [] {});
+  });
+  connect(subject_, &QLineEdit::textEdited, this, [this](const QString& t) { draft_.subject = t; refresh(); });
+  connect(url_, &QLineEdit::textEdited, this, [this](const QString& t) { draft_.url = t; refresh(); });
+  connect(severity_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (i >= 0) draft_.severity = severity_->itemData(i).toString();
+  });
+  connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+    draft_.description = description_->toPlainText();
+    refresh();
+  });
+  connect(services_.session, &TessaretSession::signedInChanged, this, &NewBugForm::refresh);
+  refresh();
+}
+
+bool NewBugForm::canCreate() const { return !busy_ && draft_.isValid() && services_.session->signedIn(); }
+
+void NewBugForm::refresh() {
+  signedOut_->setVisible(!services_.session->signedIn());
+  errorLine_->setText(error_.value_or(QString()));
+  errorLine_->setVisible(error_.has_value());
+  create_->setEnabled(canCreate());
+}
+
+std::optional<QString> NewBugForm::line(const TessaretAPI::WriteAnswer& answer) {
+  using Kind = TessaretAPI::WriteAnswer::Kind;
+  switch (answer.kind) {
+    case Kind::done:
+    case Kind::signedOut:
+      return std::nullopt;
+    case Kind::missing:
+      return QStringLiteral("Tessaret ne sait pas encore créer de bug. Rien n’a été envoyé.");
+    case Kind::failed:
+      return QStringLiteral("Tessaret ne répond pas. Réessaie dans un moment.");
+    case Kind::refused:
+      return QStringLiteral("Tessaret a refusé : ") + answer.text;
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<void> NewBugForm::create() {
+  if (busy_) co_return;
+  QPointer<NewBugForm> self(this);
+  auto secrets = services_.secrets;
+  const std::optional<QByteArray> token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+  if (!self || !token || token->isEmpty()) co_return;
+  busy_ = true;
+  refresh();
+  const TessaretAPI::WriteAnswer answer =
+      co_await TessaretAPI::createBug(draft_, QString::fromUtf8(*token), services_.send);
+  if (!self) co_return;
+  busy_ = false;
+  using Kind = TessaretAPI::WriteAnswer::Kind;
+  if (answer.kind == Kind::done) {
+    accept();
+    co_return;
+  }
+  if (answer.kind == Kind::signedOut) {
+    // The sheet and the edited draft stay; "Créer" waits for a new sign-in.
+    services_.session->signOut(TessaretAPI::reconnect());
+  } else {
+    error_ = line(answer);
+  }
+  refresh();
+}
+
+}  // namespace veldin

@@ -1,0 +1,239 @@
+#include "app/insights/TimelineView.h"
+
+#include "app/insights/InsightWidgets.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "core/local/Shortcuts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+namespace veldin {
+
+namespace {
+void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+
+QFuture<Timeline::Changelogs> readChangelogs() {
+  return QtConcurrent::run([] { return Timeline::changelogs(); });
+}
+
+const QString kCopyTitle = QStringLiteral("Notes de version de la semaine");
+}  // namespace
+
+namespace TimelineScreen {
+
+QList<TimelineRelease> shown(const std::optional<QList<TimelineRelease>>& releases, const QString& app) {
+  if (!releases) return {};
+  if (app.isEmpty()) return *releases;
+  QList<TimelineRelease> out;
+  for (const TimelineRelease& r : *releases)
+    if (r.product == app) out.append(r);
+  return out;
+}
+
+QString nothing(const QString& host) {
+  return QStringLiteral("Les flux de mise à jour (") + host +
+         QStringLiteral(") n’ont rien donné. Vérifie ta connexion, puis « Actualiser ».");
+}
+
+}  // namespace TimelineScreen
+
+QCoro::Task<QList<TimelineRelease>> TimelineView::fetch(std::shared_ptr<HttpSession> session) {
+  const Timeline::Feeds feeds = co_await Timeline::feeds(std::move(session));
+  const Timeline::Changelogs changelogs = co_await readChangelogs();
+  co_return Timeline::build(feeds, changelogs);
+}
+
+TimelineView::TimelineView(TimelineList* list, Services services, QWidget* parent)
+    : QWidget(parent), list_(list), services_(std::move(services)) {
+  if (!services_.fetch) services_.fetch = [] { return fetch(HttpSession::shared()); };
+  if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTimeUtc(); };
+  if (!services_.sleep)
+    services_.sleep = [](std::chrono::milliseconds d) -> QCoro::Task<void> { co_await QCoro::sleepFor(d); };
+  if (!services_.copy) services_.copy = [](const QString& text) { QApplication::clipboard()->setText(text); };
+  setObjectName(QStringLiteral("timeline"));
+  setAccessibleName(QStringLiteral("Releases"));
+  setWindowTitle(QStringLiteral("Releases"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* bar = new QHBoxLayout;
+  picker_ = new QComboBox(this);
+  picker_->setObjectName(QStringLiteral("timeline.app"));
+  picker_->setAccessibleName(QStringLiteral("App"));
+  picker_->addItem(QStringLiteral("Toutes les apps"), QString());
+  for (const Timeline::App& a : Timeline::apps()) picker_->addItem(a.name, a.product);
+  copy_ = new QToolButton(this);
+  copy_->setObjectName(QStringLiteral("timeline.copy"));
+  copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  copy_->setToolTip(QStringLiteral(
+      "Copie en Markdown les versions de cette semaine (de l’app choisie), avec leurs notes du CHANGELOG, pour Mireu."));
+  reload_ = new QToolButton(this);
+  reload_->setObjectName(QStringLiteral("timeline.refresh"));
+  reload_->setText(QStringLiteral("Actualiser"));
+  reload_->setAccessibleName(reload_->text());
+  reload_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  reload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
+  reload_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshTimeline) + u')');
+  auto* title = Insight::label(QStringLiteral("Releases"), this, Insight::Style::title2);
+  title->setFont(Insight::font(Insight::Style::title2, true));
+  title->setWordWrap(false);
+  bar->addWidget(title);
+  bar->addStretch(1);
+  bar->addWidget(new QLabel(QStringLiteral("App"), this));
+  bar->addWidget(picker_);
+  bar->addWidget(copy_);
+  bar->addWidget(reload_);
+  layout->addLayout(bar);
+
+  stack_ = new QStackedWidget(this);
+  busy_ = Insight::busy(stack_, QStringLiteral("timeline.busy"));
+  empty_ = new Insight::EmptyState(stack_);
+  empty_->setObjectName(QStringLiteral("timeline.empty"));
+  scroll_ = new QScrollArea(stack_);
+  scroll_->setObjectName(QStringLiteral("timeline.list"));
+  scroll_->setAccessibleName(QStringLiteral("Versions publiées"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  stack_->addWidget(busy_);
+  stack_->addWidget(empty_);
+  stack_->addWidget(scroll_);
+  layout->addWidget(stack_, 1);
+
+  connect(picker_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (i >= 0) setApp(picker_->itemData(i).toString());
+  });
+  connect(copy_, &QToolButton::clicked, this, &TimelineView::copyWeek);
+  connect(reload_, &QToolButton::clicked, this, [this] { spawn(this, reload()); });
+  connect(list_, &TimelineList::changed, this, &TimelineView::refresh);
+  refresh();
+  refreshCopy();
+}
+
+void TimelineView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  spawn(this, reload());
+}
+
+QCoro::Task<void> TimelineView::reload() {
+  const quint64 generation = ++generation_;
+  QPointer<TimelineView> self(this);
+  QPointer<TimelineList> list(list_);
+  QList<TimelineRelease> releases = co_await services_.fetch();
+  // A fetch started later is still running, or has set the list: this one is outdated.
+  if (!self || !list || generation != generation_) co_return;
+  list_->setReleases(std::move(releases));
+}
+
+void TimelineView::setApp(const QString& app) {
+  if (app_ == app) return;
+  app_ = app;
+  const int i = picker_->findData(app);
+  if (i >= 0 && picker_->currentIndex() != i) picker_->setCurrentIndex(i);
+  refresh();
+}
+
+void TimelineView::copyWeek() {
+  if (!list_->releases()) return;
+  const QList<TimelineRelease> shown = TimelineScreen::shown(list_->releases(), app_);
+  services_.copy(Timeline::weekNotes(shown, services_.clock(), services_.calendar));
+  copied_ = true;
+  refreshCopy();
+  spawn(this, uncopyLater());
+}
+
+QCoro::Task<void> TimelineView::uncopyLater() {
+  QPointer<TimelineView> self(this);
+  co_await services_.sleep(std::chrono::seconds(2));
+  if (!self) co_return;
+  copied_ = false;
+  refreshCopy();
+}
+
+void TimelineView::refreshCopy() {
+  copy_->setText(copied_ ? QStringLiteral("Copié") : kCopyTitle);
+  copy_->setAccessibleName(copy_->text());
+  copy_->setIcon(Icons::icon(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+  copy_->setEnabled(list_->releases().has_value());
+}
+
+void TimelineView::refresh() {
+  refreshCopy();
+  const auto& releases = list_->releases();
+  if (!releases) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const QList<TimelineRelease> shown = TimelineScreen::shown(releases, app_);
+  if (shown.isEmpty()) {
+    empty_->show(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Aucune version publiée"),
+                 TimelineScreen::nothing(Timeline::updateHost().host()));
+    stack_->setCurrentWidget(empty_);
+    return;
+  }
+  auto* list = new QWidget;
+  auto* rows = new QVBoxLayout(list);
+  rows->setSpacing(2);
+  for (const TimelineRelease& r : shown) {
+    auto* row = new QWidget(list);
+    row->setObjectName(QStringLiteral("timeline.row"));
+    row->setProperty("releaseID", r.id());
+    auto* v = new QVBoxLayout(row);
+    v->setContentsMargins(0, 2, 0, 2);
+    auto* line = new QHBoxLayout;
+    auto* open = new QToolButton(row);
+    open->setObjectName(QStringLiteral("timeline.disclose"));
+    open->setAccessibleName(r.app + u' ' + r.version);
+    open->setArrowType(Qt::RightArrow);
+    open->setAutoRaise(true);
+    line->addWidget(open);
+    auto* app = Insight::label(r.app, row, Insight::Style::callout);
+    app->setFont(Insight::font(Insight::Style::callout, true));
+    app->setWordWrap(false);
+    line->addWidget(app);
+    auto* version = Insight::label(r.version, row, Insight::Style::callout);
+    version->setObjectName(QStringLiteral("timeline.version"));
+    version->setFont(Insight::font(Insight::Style::callout, false, true));
+    version->setWordWrap(false);
+    line->addWidget(version);
+    line->addStretch(1);
+    if (r.date) {
+      auto* date = Insight::label(Timeline::day(*r.date, services_.calendar), row, Insight::Style::callout);
+      date->setObjectName(QStringLiteral("timeline.date"));
+      date->setWordWrap(false);
+      Insight::setSecondary(date);
+      line->addWidget(date);
+    }
+    v->addLayout(line);
+    auto* notes = Insight::label(r.notes.value_or(TimelineScreen::noNotes), row, Insight::Style::callout, true);
+    notes->setObjectName(QStringLiteral("timeline.notes"));
+    notes->setContentsMargins(28, 0, 0, 4);
+    if (!r.notes) Insight::setSecondary(notes);
+    notes->setVisible(false);
+    v->addWidget(notes);
+    connect(open, &QToolButton::clicked, notes, [open, notes] {
+      const bool on = !notes->isVisibleTo(notes->parentWidget());
+      open->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+      notes->setVisible(on);
+    });
+    rows->addWidget(row);
+  }
+  rows->addStretch(1);
+  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+  scroll_->setWidget(list);
+  stack_->setCurrentWidget(scroll_);
+}
+
+}  // namespace veldin

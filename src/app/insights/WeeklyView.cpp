@@ -1,0 +1,234 @@
+#include "app/insights/WeeklyView.h"
+
+#include "app/insights/InsightWidgets.h"
+#include "app/insights/WeeklyModel.h"
+#include "core/reports/Roadmap.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+
+QLabel* line(const QString& text, QWidget* parent, bool secondary = false) {
+  auto* l = Insight::label(text, parent, Insight::Style::callout, true);
+  l->setObjectName(QStringLiteral("weekly.line"));
+  if (secondary) Insight::setSecondary(l);
+  return l;
+}
+
+QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading) {
+  auto* box = new QVBoxLayout;
+  box->setSpacing(4);
+  auto* h = Insight::label(heading, parent, Insight::Style::headline, true);
+  h->setObjectName(QStringLiteral("weekly.heading"));
+  h->setFont(Insight::font(Insight::Style::headline));
+  box->addWidget(h);
+  page->addLayout(box);
+  return box;
+}
+
+QLabel* cell(const QString& text, QWidget* parent, bool header, bool digits) {
+  auto* l = Insight::label(text, parent, header ? Insight::Style::caption : Insight::Style::callout, true);
+  l->setWordWrap(false);
+  l->setObjectName(QStringLiteral("weekly.cell"));
+  if (header) {
+    l->setFont(Insight::font(Insight::Style::caption, true));
+    Insight::setSecondary(l);
+  } else if (digits) {
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  return l;
+}
+
+}  // namespace
+
+WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("weekly.page"));
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(14);
+
+  auto* title = Insight::label(report.title(zone), this, Insight::Style::title2, true);
+  title->setObjectName(QStringLiteral("weekly.title"));
+  title->setFont(Insight::font(Insight::Style::title2, true));
+  page->addWidget(title);
+
+  QVBoxLayout* releases = section(page, this, QStringLiteral("Sorties"));
+  if (report.releases.isEmpty()) releases->addWidget(line(QStringLiteral("Aucune version publiée cette semaine."), this, true));
+  for (const auto& r : report.releases) releases->addWidget(line(r.app + QStringLiteral(" : ") + r.versions.join(QStringLiteral(", ")), this));
+
+  QVBoxLayout* bugs = section(page, this, QStringLiteral("Bugs (Tessaret)"));
+  if (!report.bugsOpened) {
+    bugs->addWidget(line(QStringLiteral("Tessaret n’a pas répondu : connecte-toi avec Tessaret, puis rouvre le rapport."), this, true));
+  } else {
+    bugs->addWidget(line(QStringLiteral("Ouverts : ") + QString::number(*report.bugsOpened), this));
+    bugs->addWidget(line(QStringLiteral("Corrigés : ") + (report.bugsFixed ? QString::number(*report.bugsFixed)
+                                                                          : QStringLiteral("Tessaret ne donne pas encore la date du changement")),
+                         this));
+  }
+
+  QVBoxLayout* orvo = section(page, this, QStringLiteral("Orvo"));
+  if (report.families.isEmpty()) {
+    orvo->addWidget(line(QStringLiteral("Aucun run cette semaine."), this, true));
+  } else {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(4);
+    const QString eur = QStringLiteral("€ IA") + (report.eurMonth ? QStringLiteral(" (") + *report.eurMonth + QStringLiteral(", à ce jour)") : QString());
+    const QStringList heads = {QStringLiteral("Famille"), QStringLiteral("Runs"), QStringLiteral("Échecs"), eur};
+    for (int c = 0; c < heads.size(); ++c) grid->addWidget(cell(heads[c], this, true, false), 0, c, Qt::AlignLeft);
+    int row = 1;
+    for (const auto& f : report.families) {
+      grid->addWidget(cell(f.name, this, false, false), row, 0, Qt::AlignLeft);
+      grid->addWidget(cell(QString::number(f.runs), this, false, true), row, 1, Qt::AlignLeft);
+      grid->addWidget(cell(QString::number(f.failed), this, false, true), row, 2, Qt::AlignLeft);
+      grid->addWidget(cell(WeeklyReport::euros(f.eur), this, false, true), row, 3, Qt::AlignLeft);
+      ++row;
+    }
+    grid->setColumnStretch(4, 1);
+    orvo->addLayout(grid);
+  }
+
+  QVBoxLayout* hours = section(page, this, QStringLiteral("Heures"));
+  hours->addWidget(line(QStringLiteral("Humains : ") + WeeklyReport::hours(report.humanHours), this));
+  hours->addWidget(line(QStringLiteral("Agents : ") + WeeklyReport::hours(report.agentHours), this));
+
+  QVBoxLayout* done = section(page, this, QStringLiteral("Fait sur les feuilles de route"));
+  if (report.done.isEmpty()) done->addWidget(line(QStringLiteral("Aucune carte passée à « Fait » cette semaine."), this, true));
+  for (const RoadmapCard& card : report.done)
+    done->addWidget(line(Roadmap::productName(card.tool) + QStringLiteral(" — ") + card.title, this));
+  page->addStretch(1);
+}
+
+QStringList WeeklyPage::texts() const {
+  QStringList out;
+  for (const QLabel* l : findChildren<QLabel*>()) out.append(l->text());
+  return out;
+}
+
+WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("weekly"));
+  setAccessibleName(QStringLiteral("Rapport de la semaine"));
+  setWindowTitle(QStringLiteral("Rapport de la semaine"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("weekly.scroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+  auto* inner = new QWidget;
+  inner->setMaximumWidth(720 + 48);
+  auto* stack = new QVBoxLayout(inner);
+  stack->setContentsMargins(24, 24, 24, 24);
+  stack->setSpacing(16);
+
+  auto* bar = new QHBoxLayout;
+  auto* week = new QButtonGroup(this);
+  auto segment = [&](const QString& text, bool previous) {
+    auto* b = new QToolButton(inner);
+    b->setText(text);
+    b->setAccessibleName(text);
+    b->setObjectName(previous ? QStringLiteral("weekly.last") : QStringLiteral("weekly.current"));
+    b->setCheckable(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    week->addButton(b);
+    bar->addWidget(b);
+    connect(b, &QToolButton::clicked, model_, [this, previous] { model_->setPrevious(previous); });
+    return b;
+  };
+  last_ = segment(QStringLiteral("La semaine dernière"), true);
+  current_ = segment(QStringLiteral("Cette semaine"), false);
+  bar->setSpacing(0);
+  bar->addStretch(1);
+  send_ = new QToolButton(inner);
+  send_->setObjectName(QStringLiteral("weekly.send"));
+  send_->setText(QStringLiteral("Envoyer en note Tessaret"));
+  send_->setAccessibleName(send_->text());
+  send_->setToolTip(QStringLiteral("Crée la note dans Wesk (Zid), qui l’envoie dans Tessaret. Sans Wesk : copie le texte."));
+  export_ = new QToolButton(inner);
+  export_->setObjectName(QStringLiteral("weekly.export"));
+  export_->setText(QStringLiteral("Exporter"));
+  export_->setAccessibleName(export_->text());
+  export_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(export_);
+  QAction* pdf = menu->addAction(QStringLiteral("PDF…"));
+  pdf->setObjectName(QStringLiteral("weekly.pdf"));
+  QAction* md = menu->addAction(QStringLiteral("Markdown…"));
+  md->setObjectName(QStringLiteral("weekly.markdown"));
+  export_->setMenu(menu);
+  bar->addSpacing(8);
+  bar->addWidget(send_);
+  bar->addWidget(export_);
+  stack->addLayout(bar);
+  // Each export takes the report of the week shown when it is pressed.
+  connect(send_, &QToolButton::clicked, this, [this] {
+    if (auto r = model_->report()) model_->sendToTessaret(*r);
+  });
+  connect(pdf, &QAction::triggered, this, [this] {
+    if (auto r = model_->report()) model_->savePDF(*r);
+  });
+  connect(md, &QAction::triggered, this, [this] {
+    if (auto r = model_->report()) model_->saveMarkdown(*r);
+  });
+
+  notice_ = Insight::label({}, inner, Insight::Style::callout);
+  notice_->setObjectName(QStringLiteral("weekly.notice"));
+  Insight::setSecondary(notice_);
+  stack->addWidget(notice_);
+  error_ = Insight::label({}, inner, Insight::Style::callout);
+  error_->setObjectName(QStringLiteral("weekly.error"));
+  Insight::setColor(error_, Insight::red());
+  stack->addWidget(error_);
+  busy_ = Insight::busy(inner, QStringLiteral("weekly.busy"));
+  stack->addWidget(busy_);
+  content_ = new QVBoxLayout;
+  stack->addLayout(content_);
+  stack->addStretch(1);
+  scroll->setWidget(inner);
+
+  for (auto signal : {&WeeklyModel::inputChanged, &WeeklyModel::previousChanged, &WeeklyModel::errorChanged,
+                      &WeeklyModel::noticeChanged})
+    connect(model_, signal, this, &WeeklyView::refresh);
+  refresh();
+}
+
+void WeeklyView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QCoro::connect(model_->load(), model_, [] {});
+}
+
+WeeklyPage* WeeklyView::page() const { return page_; }
+
+void WeeklyView::refresh() {
+  last_->setChecked(model_->previous());
+  current_->setChecked(!model_->previous());
+  const auto report = model_->report();
+  send_->setVisible(report.has_value());
+  export_->setVisible(report.has_value());
+  notice_->setText(model_->notice().value_or(QString()));
+  notice_->setVisible(model_->notice().has_value());
+  error_->setText(model_->error().value_or(QString()));
+  error_->setVisible(model_->error().has_value());
+  busy_->setVisible(!report && !model_->error());
+  if (page_) {
+    page_->hide();
+    page_->deleteLater();
+    page_ = nullptr;
+  }
+  if (report) {
+    page_ = new WeeklyPage(*report, model_->zone(), content_->parentWidget());
+    content_->addWidget(page_);
+  }
+}
+
+}  // namespace veldin

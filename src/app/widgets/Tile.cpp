@@ -1,0 +1,169 @@
+#include "app/widgets/Tile.h"
+
+#include "app/dashboard/BoardParts.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "kit/AppIdentity.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void colour(QLabel* label, const QColor& c) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, c);
+  label->setPalette(p);
+}
+
+QColor tintColor(BoardParts::Tint tint, const Look& look) {
+  switch (tint) {
+    case BoardParts::Tint::ok: return Look::ok();
+    case BoardParts::Tint::ko: return Look::ko();
+    case BoardParts::Tint::orange: return look.orange;
+    case BoardParts::Tint::accent: return Look::accent();
+    case BoardParts::Tint::none:
+    case BoardParts::Tint::secondary: break;
+  }
+  return look.secondary;
+}
+
+}  // namespace
+
+Card::Card(QWidget* parent) : QFrame(parent), body_(new QVBoxLayout(this)) {
+  body_->setContentsMargins(16, 16, 16, 16);
+  body_->setSpacing(4);
+}
+
+void Card::paintEvent(QPaintEvent*) {
+  const Look look = Look::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  p.fillPath(path, look.dark ? QColor(0x2A, 0x2A, 0x2C) : QColor(0xFB, 0xFB, 0xFC));
+  p.setPen(QPen(withAlpha(look.secondary, 0.2), 1));
+  p.drawPath(path);
+}
+
+Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+  setObjectName(QStringLiteral("panel"));
+  setAccessibleName(title);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  title_ = plain(title, this, QStringLiteral("panel.title"));
+  title_->setFont(styleFont(TextStyle::title3, QFont::Bold));
+  layout->addWidget(title_);
+  auto* card = new Card(this);
+  card->body()->addWidget(content);
+  layout->addWidget(card);
+}
+
+QString Panel::title() const { return title_->text(); }
+
+QColor Tile::tint() { return qim::AppIdentity::veldin().accent; }
+
+Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
+  setObjectName(QStringLiteral("tile"));
+  setAccessibleName(spec_.title);
+  setMinimumHeight(92 + 32);
+  const Look look = Look::of(parent);
+  const QColor tint = spec_.status.value_or(Tile::tint());
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  header->setContentsMargins(0, 0, 0, 2);
+  auto* badge = new QLabel(this);
+  badge->setObjectName(QStringLiteral("tile.badge"));
+  badge->setFixedSize(28, 28);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setPixmap(Icons::icon(BoardParts::icon(spec_.title)).pixmap(16, 16));
+  badge->setProperty("icon", BoardParts::icon(spec_.title));
+  badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
+                           .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
+  header->addWidget(badge);
+  auto* title = plain(spec_.title, this, QStringLiteral("tile.title"));
+  title->setFont(styleFont(TextStyle::callout));
+  colour(title, look.secondary);
+  header->addWidget(title);
+  header->addStretch(1);
+  if (spec_.status) {
+    auto* dot = new QLabel(this);
+    dot->setObjectName(QStringLiteral("tile.dot"));
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(spec_.status->name()));
+    header->addWidget(dot);
+  }
+  body()->addLayout(header);
+
+  auto* value = plain(spec_.value, this, QStringLiteral("tile.value"));
+  QFont big = value->font();
+  big.setPixelSize(28 * 4 / 3);  // 28 points
+  big.setWeight(QFont::DemiBold);
+  big.setStyleHint(QFont::SansSerif);
+  value->setFont(big);
+  body()->addWidget(value);
+
+  if (spec_.trend) {
+    const BoardParts::TrendLine t = BoardParts::trendLine(*spec_.trend, spec_.unit, spec_.goodWhenUp);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(3);
+    auto* arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("tile.trend.icon"));
+    arrow->setProperty("icon", t.symbol);
+    arrow->setPixmap(Icons::icon(t.symbol).pixmap(12, 12));
+    auto* text = plain(t.text, this, QStringLiteral("tile.trend"));
+    text->setFont(styleFont(TextStyle::caption));
+    colour(text, tintColor(t.colour, look));
+    row->addWidget(arrow);
+    row->addWidget(text);
+    row->addStretch(1);
+    body()->addLayout(row);
+  }
+  if (spec_.note) {
+    auto* note = plain(*spec_.note, this, QStringLiteral("tile.note"));
+    note->setFont(styleFont(TextStyle::caption));
+    note->setWordWrap(true);
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
+    colour(note, look.secondary);
+    body()->addWidget(note);
+  }
+  body()->addStretch(1);
+  if (spec_.action) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+}
+
+void Tile::mouseReleaseEvent(QMouseEvent* event) {
+  if (spec_.action && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    spec_.action();
+    return;
+  }
+  Card::mouseReleaseEvent(event);
+}
+
+void Tile::keyPressEvent(QKeyEvent* event) {
+  if (spec_.action && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+    spec_.action();
+    return;
+  }
+  Card::keyPressEvent(event);
+}
+
+}  // namespace veldin

@@ -1,0 +1,300 @@
+// The debug console off-screen: a message posted to a real receiver on an ephemeral port, pause
+// and resume, clearing what a level shows with Ctrl+Shift+K, the row texts, and the new-bug
+// sheet against the fake hub; the snapshots.
+#include "app/insights/DebugView.h"
+
+#include "InsightTestSupport.h"
+#include "app/insights/InsightWidgets.h"
+#include "app/insights/NewBugForm.h"
+#include "app/shell/TessaretSession.h"
+#include "kit/Snapshot.h"
+#include "support/Await.h"
+#include "support/FakeHub.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+
+namespace {
+
+DebugMessage message(const QString& id, const QString& project, const QString& kind, const QString& text,
+                     std::optional<QString> color = std::nullopt) {
+  DebugMessage m;
+  m.id = id;
+  m.project = project;
+  m.kind = kind;
+  m.text = text;
+  m.color = color;
+  m.receivedAt = QDateTime(QDate(2026, 3, 5), QTime(13, 3, 27), Qt::UTC);
+  return m;
+}
+
+QList<DebugMessage> sample() {
+  QList<DebugMessage> list = {
+      message("1", "tobrin", "info", "Panier recalculé : 3 articles, total 42,50 €", "green"),
+      message("2", "wesk", "error", "TypeError: Cannot read properties of undefined (reading 'vault')\n    at sync.ts:118\n    at run.ts:40"),
+      message("3", "tobrin", "sql", "SELECT * FROM invoices WHERE customer_id = 12 ORDER BY created_at DESC", "purple"),
+      message("4", "pellory", "warning", "Image trop lourde : hero.jpg (4,2 Mo)", "orange"),
+  };
+  list[0].label = QStringLiteral("panier");
+  list[0].origin = QStringLiteral("src/Cart.php:88");
+  list[1].origin = QStringLiteral("src/sync.ts:118");
+  list[2].label = QStringLiteral("requête");
+  return list;
+}
+
+struct Console : ::testing::Test {
+  QTemporaryDir dir;
+  DebugReceiver* receiver = nullptr;
+
+  DebugModel::Services services() {
+    return {Defaults::iniFile(dir.filePath("d.ini")), dir.filePath("Veldin/debug.json"),
+            [this](DebugReceiver::Received r, DebugReceiver::State s) {
+              auto made = std::make_unique<DebugReceiver>(std::move(r), std::move(s));
+              receiver = made.get();
+              return made;
+            },
+            0,
+            [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; },
+            [](const QList<DebugMessage>& m, const QString& p) { DebugLog::save(m, p); }};
+  }
+};
+
+QStringList shownTexts(DebugModel& model) {
+  QStringList out;
+  for (const auto& m : model.shown()) out.append(m.text);
+  return out;
+}
+
+}  // namespace
+
+TEST(DebugConsoleTexts, RowsAndStates) {
+  const struct { const char* kind; std::optional<QString> color; const char* tint; } tints[] = {
+      {"exception", QStringLiteral("green"), "red"}, {"error", std::nullopt, "red"},
+      {"info", QStringLiteral("Green"), "secondary"}, {"info", QStringLiteral("green"), "green"},
+      {"info", QStringLiteral("red"), "red"}, {"info", QStringLiteral("teal"), "secondary"},
+      {"info", std::nullopt, "secondary"}, {"log", QStringLiteral("purple"), "purple"}};
+  for (const auto& t : tints)
+    EXPECT_EQ(DebugConsole::tint(message("x", "p", t.kind, "t", t.color)), QString::fromUtf8(t.tint)) << t.kind;
+
+  QStringList twenty;
+  for (int i = 1; i <= 20; ++i) twenty.append(QString::number(i));
+  EXPECT_EQ(DebugConsole::visibleText(twenty.join('\n')), twenty.mid(0, 8).join('\n'));
+  EXPECT_TRUE(DebugLog::markdown({message("x", "p", "info", twenty.join('\n'))}).contains("\n20\n"));
+
+  EXPECT_EQ(DebugConsole::time(QDateTime(QDate(2026, 3, 5), QTime(13, 3, 27), Qt::UTC), QTimeZone("Europe/Paris")),
+            "14:03:27");
+  EXPECT_EQ(DebugConsole::emptyTitle(true, false), QStringLiteral("Aucun message pour ces filtres"));
+  EXPECT_EQ(DebugConsole::emptyTitle(false, true), QStringLiteral("Rien reçu pour l’instant"));
+  EXPECT_EQ(DebugConsole::emptyTitle(false, false), QStringLiteral("Le récepteur n’écoute pas"));
+  EXPECT_TRUE(DebugConsole::emptyDescription(std::nullopt).endsWith("127.0.0.1:23517."));
+  EXPECT_EQ(DebugConsole::emptyDescription(QStringLiteral("Port pris")), QStringLiteral("Port pris"));
+  EXPECT_EQ(DebugConsole::status(true), QStringLiteral("Écoute 127.0.0.1:23517"));
+  EXPECT_EQ(DebugConsole::status(false), QStringLiteral("N’écoute pas"));
+  EXPECT_EQ(DebugConsole::pauseLabel(true, 3), QStringLiteral("Reprendre (3)"));
+  EXPECT_EQ(DebugConsole::pauseLabel(false, 0), QStringLiteral("Pause"));
+}
+
+TEST_F(Console, APostedMessageAppearsAtTheTopAndPauseHoldsThree) {
+  DebugModel model(services());
+  DebugView view(&model);
+  view.resize(900, 500);
+  view.show();
+  model.start();
+  ASSERT_TRUE(spinUntil([&] { return model.listening(); }));
+  auto* empty = view.findChild<Insight::EmptyState*>();
+  EXPECT_EQ(empty->title(), QStringLiteral("Rien reçu pour l’instant"));
+  EXPECT_FALSE(named<QToolButton>(&view, "Copier en Markdown")->isEnabled());
+  EXPECT_EQ(view.findChild<QLabel*>("debug.status")->accessibleName(), QStringLiteral("Écoute 127.0.0.1:23517"));
+
+  QNetworkAccessManager net;
+  auto post = [&](const QString& text) {
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/events").arg(*receiver->port())));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QByteArray body = QJsonDocument(QJsonObject{{"message", text}, {"level", "info"},
+                                                      {"tags", QJsonObject{{"project", "tobrin"}}}}).toJson();
+    QNetworkReply* reply = net.post(request, body);
+    EXPECT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    reply->deleteLater();
+  };
+  model.receive({message("0", "wesk", "info", "plus ancien")});
+  post(QStringLiteral("premier envoi"));
+  ASSERT_TRUE(spinUntil([&] { return model.messages().size() == 2; }));
+  EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("premier envoi"));
+
+  auto* pause = named<QToolButton>(&view, "Pause");
+  ASSERT_TRUE(pause);
+  QTest::mouseClick(pause, Qt::LeftButton);
+  for (const char* t : {"a", "b", "c"}) post(QString::fromLatin1(t));
+  ASSERT_TRUE(spinUntil([&] { return model.held().size() == 3; }));
+  EXPECT_EQ(pause->text(), QStringLiteral("Reprendre (3)"));
+  EXPECT_EQ(view.list()->model()->rowCount(), 2);
+  QTest::mouseClick(pause, Qt::LeftButton);
+  EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+  EXPECT_EQ(view.list()->model()->rowCount(), 5);
+  EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("c"));
+}
+
+TEST_F(Console, ShiftCtrlKWithALevelChosenClearsOnlyThose) {
+  DebugModel model(services());
+  model.receive(sample());
+  QStringList copied;
+  DebugView view(&model, {{}, [&](const QString& t) { copied.append(t); }});
+  view.resize(900, 500);
+  view.show();
+  auto* level = named<QComboBox>(&view, "Niveau");
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->itemText(0), QStringLiteral("Tous les niveaux"));
+  level->setCurrentIndex(level->findData("error"));
+  EXPECT_EQ(shownTexts(model).size(), 1);
+
+  QTest::mouseClick(named<QToolButton>(&view, "Copier en Markdown"), Qt::LeftButton);
+  EXPECT_EQ(copied, (QStringList{DebugLog::markdown(model.shown())}));
+
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.list()->setFocus();
+  QTest::keyClick(view.list(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(model.messages().size(), 3);
+  for (const auto& m : model.messages()) EXPECT_NE(m.kind, "error");
+  // The level stays chosen, and says why nothing shows.
+  EXPECT_EQ(model.filter().level, QStringLiteral("error"));
+  EXPECT_EQ(view.findChild<Insight::EmptyState*>()->title(), QStringLiteral("Aucun message pour ces filtres"));
+  EXPECT_FALSE(named<QToolButton>(&view, "Tout effacer")->isEnabled());
+
+  // Choosing a project hides the project names of the rows.
+  auto* project = named<QComboBox>(&view, "Projet");
+  level->setCurrentIndex(0);
+  project->setCurrentIndex(project->findData("tobrin"));
+  EXPECT_EQ(shownTexts(model).size(), 2);
+  EXPECT_FALSE(static_cast<DebugListModel*>(view.list()->model())->showsProject());
+
+  // The search field narrows by text.
+  project->setCurrentIndex(0);
+  named<QLineEdit>(&view, "Rechercher")->setText("hero.jpg");
+  EXPECT_EQ(shownTexts(model), (QStringList{"Image trop lourde : hero.jpg (4,2 Mo)"}));
+}
+
+namespace {
+
+struct BugSheet : Console {
+  FakeHub hub;
+  std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::unique_ptr<TessaretSession> session;
+
+  void SetUp() override {
+    secrets->set(QStringLiteral("tessaret"), "hub-token");
+    session = hubSession(dir.filePath("s.ini"), secrets, hub.sender());
+  }
+  NewBugForm::Services bugServices() { return {session.get(), secrets, hub.sender()}; }
+};
+
+}  // namespace
+
+TEST_F(BugSheet, CreerSendsOnePostARefusalKeepsTheSheet) {
+  DebugModel model(services());
+  model.receive(sample());
+  DebugView view(&model, {bugServices(), {}});
+  view.show();
+  ASSERT_TRUE(session->signedIn());
+  // The error row is second from the top.
+  NewBugForm* sheet = view.createBug(2);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+  const BugDraft expected(sample()[1]);
+  EXPECT_EQ(sheet->draft(), expected);
+  EXPECT_EQ(named<QLineEdit>(sheet, "Titre")->text(), expected.subject);
+  EXPECT_EQ(named<QComboBox>(sheet, "Gravité")->currentText(), QStringLiteral("Haute"));
+
+  const TessaretAPI::Path bugs("v1/interactions/bugs");
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  auto* create = named<QPushButton>(sheet, "Créer");
+  ASSERT_TRUE(create->isEnabled());
+  QTest::mouseClick(create, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return sheet->error().has_value(); }));
+  ASSERT_EQ(hub.requestsTo(bugs).size(), 1);
+  const RecordedRequest sent = hub.requestsTo(bugs).first();
+  EXPECT_TRUE(sent.hasHeader("Idempotency-Key"));
+  EXPECT_EQ(sent.header("X-Joomla-Token"), QByteArray("hub-token"));
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(sheet->error()->startsWith(QStringLiteral("Tessaret a refusé : "))) << sheet->error()->toStdString();
+  EXPECT_TRUE(sheet->findChild<QLabel*>("newBug.error")->isVisibleTo(sheet));
+  EXPECT_TRUE(create->isEnabled());
+
+  // Edited, then created: the sheet closes.
+  named<QLineEdit>(sheet, "Titre")->setText("x");  // programmatic text does not edit the draft
+  QTest::keyClicks(named<QLineEdit>(sheet, "Titre"), " (2)");
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(201, R"({"data":{"type":"bugs","id":"77","attributes":{}}})"));
+  QPointer<NewBugForm> guard(sheet);
+  QTest::mouseClick(create, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !guard || !guard->isVisible(); }));
+  EXPECT_EQ(hub.requestsTo(bugs).size(), 2);
+  EXPECT_TRUE(hub.requestsTo(bugs).last().body.contains("(2)"));
+}
+
+TEST_F(BugSheet, ValidityAndASignedOutAnswerKeepsTheDraft) {
+  BugDraft draft(sample()[0]);
+  NewBugForm form(draft, bugServices());
+  form.show();
+  auto* create = named<QPushButton>(&form, "Créer");
+  EXPECT_TRUE(create->isEnabled());
+  auto* description = named<QPlainTextEdit>(&form, "Description");
+  description->setPlainText("  \n ");
+  EXPECT_FALSE(create->isEnabled());
+  description->setPlainText("Le panier se vide");
+  auto* page = named<QLineEdit>(&form, "Page");
+  page->clear();
+  QTest::keyClicks(page, "ftp://tobrin.fr");
+  EXPECT_FALSE(create->isEnabled());
+  page->clear();
+  QTest::keyClicks(page, "https://tobrin.fr/panier");
+  auto* subject = named<QLineEdit>(&form, "Titre");
+  subject->selectAll();
+  QTest::keyClick(subject, Qt::Key_Delete);
+  EXPECT_TRUE(form.draft().subject.isEmpty());
+  EXPECT_TRUE(create->isEnabled());  // an empty title alone does not disable it
+
+  const TessaretAPI::Path bugs("v1/interactions/bugs");
+  hub.enqueue("POST", bugs, FakeResponse::json(401, "{}"));
+  QTest::mouseClick(create, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !session->signedIn(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.draft().description, QStringLiteral("Le panier se vide"));
+  EXPECT_EQ(session->message(), TessaretAPI::reconnect());
+  EXPECT_TRUE(form.findChild<QLabel*>("newBug.signedOut")->isVisibleTo(&form));
+  EXPECT_FALSE(create->isEnabled());
+
+  EXPECT_EQ(NewBugForm::line(TessaretAPI::WriteAnswer{TessaretAPI::WriteAnswer::Kind::missing, {}}),
+            QStringLiteral("Tessaret ne sait pas encore créer de bug. Rien n’a été envoyé."));
+  EXPECT_EQ(NewBugForm::line(TessaretAPI::WriteAnswer{TessaretAPI::WriteAnswer::Kind::failed, {}}),
+            QStringLiteral("Tessaret ne répond pas. Réessaie dans un moment."));
+}
+
+TEST_F(BugSheet, Snapshots) {
+  for (bool dark : {false, true}) {
+    DebugModel model(services());
+    model.receive(sample());
+    DebugView view(&model, {bugServices(), {}});
+    qim::writeSnapshot(&view, 900, dark, snapshot(dark ? "Debug-dark.png" : "Debug.png"));
+    const BugDraft draft(sample()[1]);
+    NewBugForm form(draft, bugServices());
+    qim::writeSnapshot(&form, 600, dark, snapshot(dark ? "NewBug-dark.png" : "NewBug.png"));
+  }
+}

@@ -1,0 +1,140 @@
+// The journal screen: its decisions as plain functions, the file read with its size limit, and
+// the screen driven off-screen.
+#include "app/insights/JournalView.h"
+
+#include "InsightTestSupport.h"
+#include "app/insights/InsightWidgets.h"
+#include "kit/Snapshot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+
+namespace {
+
+const QByteArray kJournal =
+    "# Journal\n"
+    "2026-03-02 · Tobrin · Export CSV des factures · Mireu\n"
+    "2026-03-02 · Wesk · Synchro des coffres plus rapide\n"
+    "pas une ligne datée · x · y\n"
+    "2026-03-03 · Tobrin · Correction du thème sombre\n"
+    "2026-03-01 · Veldin · Écran du journal · équipe · studio\n"
+    "2026-03-03 · Pellory · Page d’accueil pour Tobrin\n";
+
+struct JournalFixture : ::testing::Test {
+  QTemporaryDir dir;
+  QString path() const { return dir.filePath(QStringLiteral("journal.md")); }
+  std::function<QString()> source() {
+    const QString p = path();
+    return [p] { return p; };
+  }
+};
+
+QStringList sites(const QList<JournalEntry>& list) {
+  QStringList out;
+  for (const auto& e : list) out.append(e.chantier);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(JournalFixture, SectionsAndFiltersFollowTheEntries) {
+  writeText(path(), kJournal);
+  JournalState state;
+  state.entries = JournalScreen::read(path());
+  ASSERT_EQ(state.entries->size(), 5);
+  EXPECT_EQ(JournalScreen::sections(JournalScreen::shown(state)),
+            (QStringList{"2026-03-03", "2026-03-02", "2026-03-01"}));
+  EXPECT_EQ(JournalScreen::days(*state.entries), (QStringList{"2026-03-03", "2026-03-02", "2026-03-01"}));
+
+  // An app narrows by work site, case ignored; a day narrows further.
+  state.app = QStringLiteral("tobrin");
+  EXPECT_EQ(sites(JournalScreen::shown(state)), (QStringList{"Tobrin", "Tobrin"}));
+  state.day = QStringLiteral("2026-03-02");
+  EXPECT_EQ(sites(JournalScreen::shown(state)), (QStringList{"Tobrin"}));
+  EXPECT_EQ(JournalScreen::content(state), JournalScreen::Content::list);
+  state.app = QStringLiteral("Veldin");
+  EXPECT_EQ(JournalScreen::content(state), JournalScreen::Content::noMatch);
+}
+
+TEST_F(JournalFixture, ThreeEmptyStates) {
+  JournalState state;
+  EXPECT_EQ(JournalScreen::content(state), JournalScreen::Content::loading);
+  // A missing file, a file without dated lines, an oversized file and a non-UTF-8 file all read
+  // as no entry at all: "Rien pour l’instant", never "Rien pour ce choix".
+  const struct { const char* name; QByteArray bytes; } cases[] = {
+      {"missing", {}},
+      {"undated", "pas de date · a · b\n\n2026-3-02 · x · y\n"},
+      {"oversized", QByteArray("2026-03-02 · Tobrin · x\n").repeated(JournalScreen::maxBytes / 20)},
+      {"latin1", "2026-03-02 · Tobrin · caf\xe9\n"},
+  };
+  for (const auto& c : cases) {
+    const QString file = dir.filePath(QString::fromLatin1(c.name) + ".md");
+    if (!c.bytes.isEmpty()) writeText(file, c.bytes);
+    state.entries = JournalScreen::read(file);
+    state.app = QStringLiteral("Tobrin");
+    EXPECT_EQ(JournalScreen::content(state), JournalScreen::Content::empty) << c.name;
+  }
+  EXPECT_EQ(JournalScreen::missing("/x/journal.md"),
+            QStringLiteral("Veldin lit /x/journal.md : il manque, ou n’a pas encore de ligne datée."));
+}
+
+TEST_F(JournalFixture, AWorkSiteNarrowsTheListAndTheChoicesSurviveAReload) {
+  writeText(path(), kJournal);
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  ASSERT_EQ(view.state().entries->size(), 5);
+  auto* app = named<QComboBox>(&view, "App");
+  auto* day = named<QComboBox>(&view, "Jour");
+  ASSERT_TRUE(app && day);
+  EXPECT_EQ(app->itemText(0), QStringLiteral("Toutes les apps"));
+  EXPECT_EQ(app->itemText(1), QStringLiteral("Tobrin"));  // the most frequent first
+  EXPECT_EQ(day->itemText(0), QStringLiteral("Tous les jours"));
+  EXPECT_EQ(day->itemData(1).toString(), QStringLiteral("2026-03-03"));
+  EXPECT_EQ(day->itemText(1), Journal::title("2026-03-03"));
+  EXPECT_EQ(view.findChildren<QLabel*>("journal.section").size(), 3);
+
+  // No "pour" for an entry without audience.
+  QStringList audiences;
+  for (auto* l : view.findChildren<QLabel*>("journal.audience")) audiences.append(l->text());
+  EXPECT_EQ(audiences, (QStringList{QStringLiteral("pour Mireu"), QStringLiteral("pour studio")}));
+
+  auto* wesk = named<QPushButton>(&view, "Wesk");
+  ASSERT_TRUE(wesk);
+  QTest::mouseClick(wesk, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
+  EXPECT_EQ(app->currentText(), QStringLiteral("Wesk"));
+  EXPECT_EQ(view.findChildren<QLabel*>("journal.text").size(), 1);
+
+  // The file loses Wesk: the choice stays and the list says so.
+  writeText(path(), "2026-03-04 · Tobrin · Rien d’autre\n");
+  QTest::mouseClick(named<QWidget>(&view, "Actualiser"), Qt::LeftButton);
+  EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
+  auto* empty = view.findChild<Insight::EmptyState*>();
+  ASSERT_TRUE(empty && empty->isVisible());
+  EXPECT_EQ(empty->title(), QStringLiteral("Rien pour ce choix"));
+  EXPECT_EQ(empty->description(), QStringLiteral("Choisis une autre app ou un autre jour."));
+}
+
+TEST_F(JournalFixture, Snapshot) {
+  writeText(path(), kJournal);
+  for (bool dark : {false, true}) {
+    JournalView view(source());
+    view.load();
+    unrollScrolls(&view);
+    qim::writeSnapshot(&view, 720, dark, snapshot(dark ? "Journal-dark.png" : "Journal.png"));
+  }
+  JournalView empty(source());
+  QFile::remove(path());
+  empty.load();
+  EXPECT_EQ(empty.findChild<Insight::EmptyState*>()->title(), QStringLiteral("Rien pour l’instant"));
+}

@@ -1,0 +1,248 @@
+// The security screen: its row texts as tables, the model's reads (the newest read wins), the
+// rerun request to the fake Orvo and the notice's six seconds in virtual time, and the screen
+// off-screen with its snapshot.
+#include "app/insights/SecurityModel.h"
+#include "app/insights/SecurityView.h"
+
+#include "InsightTestSupport.h"
+#include "app/insights/InsightWidgets.h"
+#include "kit/Snapshot.h"
+#include "support/Await.h"
+#include "support/FakeOrvo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSemaphore>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+KestromFinding finding(const QString& name, const QString& version, const QString& host) {
+  KestromFinding f;
+  f.key = host + u'|' + name;
+  f.where = QStringLiteral("/srv/") + host + QStringLiteral("/composer.lock");
+  f.host = host;
+  f.scope = QStringLiteral("public");
+  f.kind = QStringLiteral("composer");
+  f.name = name;
+  f.version = version;
+  f.id = QStringLiteral("GHSA-") + name;
+  f.severity = QStringLiteral("high");
+  f.fixed = QStringLiteral("2.4.1");
+  f.url = QStringLiteral("https://github.com/advisories/GHSA-") + name;
+  f.title = QStringLiteral("Injection SQL dans la recherche de ") + name;
+  f.score = 7.5;
+  return f;
+}
+
+KestromAlert alert(KestromFinding top, QStringList cves = {}, QStringList places = {}) {
+  KestromAlert a;
+  top.cves = cves;
+  if (!places.isEmpty()) top.where = places.takeFirst();
+  a.findings.append(top);
+  for (const QString& p : places) {
+    KestromFinding more = top;
+    more.where = p;
+    more.cves.clear();
+    more.id = top.id;
+    a.findings.append(more);
+  }
+  return a;
+}
+
+QList<KestromAlert> sample() {
+  KestromAlert urgent = alert(finding("guzzlehttp/guzzle", "7.4.0", "tobrin.fr"),
+                              {"CVE-2026-1001", "CVE-2026-1002", "CVE-2026-1003", "CVE-2026-1004", "CVE-2026-1005"},
+                              {"/srv/tobrin/composer.lock", "/srv/tobrin/vendor", "/srv/wesk/composer.lock"});
+  urgent.findings[0].kev = true;
+  urgent.findings[0].severity = QStringLiteral("critical");
+  urgent.firstSeen = QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC);
+  KestromAlert acked = alert(finding("symfony/http-kernel", "6.2.1", "wesk.app"), {"CVE-2025-9"});
+  acked.findings[0].severity = QStringLiteral("critical");
+  acked.note = QStringLiteral("Pas exposé : route désactivée");
+  KestromAlert plain = alert(finding("lodash", "4.17.20", "studio-mac"));
+  plain.findings[0].scope = QStringLiteral("local");
+  plain.findings[0].score.reset();
+  plain.findings[0].fixed.clear();
+  plain.findings[0].url = QStringLiteral("javascript:alert(1)");
+  return {urgent, acked, plain};
+}
+
+const QDateTime kNow(QDate(2026, 3, 6), QTime(12, 0), Qt::UTC);
+
+}  // namespace
+
+TEST(SecurityRows, SubtitleDetailsAndPlaces) {
+  EXPECT_EQ(SecurityRows::subtitle(std::nullopt), QString());
+  const struct { int n; const char* text; } subtitles[] = {
+      {0, "0 ligne · Kestrom"}, {1, "1 ligne · Kestrom"}, {2, "2 lignes · Kestrom"}, {3, "3 lignes · Kestrom"}};
+  for (const auto& s : subtitles) {
+    QList<KestromAlert> list;
+    for (int i = 0; i < s.n; ++i) list.append(alert(finding("p", QString::number(i), "h")));
+    EXPECT_EQ(SecurityRows::subtitle(list), QString::fromUtf8(s.text)) << s.n;
+  }
+
+  const struct { QStringList cves; const char* text; } details[] = {
+      {{}, "Corrigé en : 2.4.1 · "},
+      {{"A", "B", "C"}, "Corrigé en : 2.4.1 · A, B, C"},
+      {{"A", "B", "C", "D"}, "Corrigé en : 2.4.1 · A, B, C +1"},
+      {{"A", "B", "C", "D", "E"}, "Corrigé en : 2.4.1 · A, B, C +2"},
+  };
+  for (const auto& d : details) {
+    KestromAlert a = alert(finding("p", "1", "h"), d.cves);
+    if (d.cves.isEmpty()) a.findings[0].id = QString();
+    EXPECT_EQ(SecurityRows::details(a), QString::fromUtf8(d.text)) << d.text;
+  }
+  KestromAlert unfixed = alert(finding("p", "1", "h"), {"A"});
+  unfixed.findings[0].fixed.clear();
+  EXPECT_EQ(SecurityRows::details(unfixed), QStringLiteral("Corrigé en : pas encore · A"));
+
+  const struct { QStringList places; const char* text; } places[] = {
+      {{"/a"}, "/a"}, {{"/a", "/b"}, "/a\n/b"}, {{"/a", "/b", "/c"}, "/a\n/b\n+1 autres"},
+      {{"/a", "/b", "/c", "/d"}, "/a\n/b\n+2 autres"}};
+  for (const auto& p : places)
+    EXPECT_EQ(SecurityRows::places(alert(finding("p", "1", "h"), {"A"}, p.places)), QString::fromUtf8(p.text));
+
+  KestromFinding scored = finding("p", "1", "h");
+  EXPECT_EQ(SecurityRows::severity(scored), QStringLiteral("high 7.5"));
+  scored.score.reset();
+  EXPECT_EQ(SecurityRows::severity(scored), QStringLiteral("high"));
+  EXPECT_EQ(SecurityRows::copyTitle(alert(finding("lodash", "4.1", "tobrin.fr"))),
+            QStringLiteral("lodash 4.1 – tobrin.fr"));
+
+  // Only a web address with a host is opened.
+  const struct { const char* url; bool opens; } links[] = {
+      {"https://nvd.nist.gov/vuln/detail/CVE-1", true}, {"http://osv.dev/x", true},
+      {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"", false}, {"https://", false}};
+  for (const auto& l : links) {
+    KestromFinding f = finding("p", "1", "h");
+    f.url = QString::fromUtf8(l.url);
+    EXPECT_EQ(SecurityRows::advisory(f).has_value(), l.opens) << l.url;
+  }
+}
+
+TEST(SecurityModel, UrgentLeavesOutAcknowledgedAlerts) {
+  SecurityModel model([] { return std::optional(sample()); });
+  EXPECT_EQ(model.urgent(), 0);
+  await(model.load());
+  ASSERT_TRUE(model.alerts());
+  EXPECT_EQ(model.alerts()->size(), 3);
+  EXPECT_EQ(model.urgent(), 1);
+}
+
+TEST(SecurityModel, TheNewestReadWinsWhenAnOlderOneEndsLast) {
+  // The first read blocks until the test lets it go, after the second has ended.
+  auto first = std::make_shared<QSemaphore>();
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  SecurityModel model([first, calls]() -> std::optional<QList<KestromAlert>> {
+    if (calls->fetch_add(1) == 0) {
+      first->acquire();
+      return QList<KestromAlert>{};  // the older, stale answer
+    }
+    return sample();
+  });
+  auto older = model.load();
+  ASSERT_TRUE(spinUntil([&] { return calls->load() == 1; }));
+  await(model.load());
+  EXPECT_EQ(model.alerts()->size(), 3);
+  first->release();
+  await(std::move(older));
+  EXPECT_EQ(model.alerts()->size(), 3);
+}
+
+TEST(SecurityModel, RerunAsksOrvoAndTheNoticeGoesSixSecondsAfterItShows) {
+  FakeOrvo orvo;
+  orvo.on("POST", "/api/v1/tasks/kestrom-veille/run", FakeResponse::json(200, R"({"run_id":"r9"})"));
+  VirtualTime time;
+  SecurityModel model(SecurityModel::Services{[] { return std::optional(sample()); },
+                                              [&orvo] { return orvo.client(); }, time.sleeper()});
+  await(model.rerun());
+  ASSERT_EQ(orvo.requestsTo("/api/v1/tasks/kestrom-veille/run").size(), 1);
+  EXPECT_EQ(orvo.last().method, "POST");
+  EXPECT_FALSE(orvo.last().query.contains("agent"));
+  EXPECT_EQ(model.notice(), QStringLiteral("Kestrom repasse (quelques minutes). Actualise ensuite."));
+
+  model.noticeShown();
+  time.advance(5s);
+  model.setNotice(QStringLiteral("une autre"));  // a newer notice keeps the running time
+  model.noticeShown();
+  EXPECT_EQ(time.waits, (QList<std::chrono::milliseconds>{6s}));
+  time.advance(999ms);
+  EXPECT_TRUE(model.notice());
+  time.advance(1ms);
+  EXPECT_FALSE(model.notice());
+
+  // Leaving the screen clears it at once.
+  model.setNotice(QStringLiteral("x"));
+  model.noticeShown();
+  model.noticeHidden();
+  EXPECT_FALSE(model.notice());
+
+  // Orvo refusing, and no key file, give the client's sentence.
+  orvo.on("POST", "/api/v1/tasks/kestrom-veille/run", FakeResponse::json(404, R"({"error":"task not found"})"));
+  await(model.rerun());
+  ASSERT_TRUE(model.notice());
+  EXPECT_TRUE(model.notice()->contains("task not found")) << model.notice()->toStdString();
+  SecurityModel keyless(SecurityModel::Services{
+      {}, []() -> PeskClient { throw PeskError::noKey(QStringLiteral("/h/.config/pesk/api_key")); }, time.sleeper()});
+  await(keyless.rerun());
+  EXPECT_EQ(keyless.notice(), PeskError::unreachable(std::make_exception_ptr(PeskError::noKey("/h/.config/pesk/api_key"))));
+}
+
+TEST(SecurityView, RowsMenusAndEmptyStates) {
+  std::optional<QList<KestromAlert>> alerts;
+  SecurityModel model([&alerts] { return alerts; });
+  QList<QUrl> opened;
+  SecurityView view(&model, {[] { return kNow; }, [&](const QUrl& u) { opened.append(u); }});
+  view.resize(760, 600);
+  auto* empty = view.findChild<Insight::EmptyState*>();
+  EXPECT_EQ(empty->title(), Kestrom::problem());
+  EXPECT_EQ(view.findChild<QLabel*>("security.subtitle")->text(), QString());
+
+  alerts = QList<KestromAlert>{};
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  EXPECT_EQ(empty->title(), QStringLiteral("Rien d’urgent"));
+  EXPECT_EQ(empty->description(), QStringLiteral("Kestrom ne voit aucune faille qui vaille une action."));
+
+  alerts = sample();
+  QTest::mouseClick(named<QWidget>(&view, "Actualiser"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return model.alerts() && model.alerts()->size() == 3; }));
+  EXPECT_EQ(view.findChild<QLabel*>("security.subtitle")->text(), QStringLiteral("3 lignes · Kestrom"));
+  QWidget* urgent = view.row(sample()[0].id());
+  QWidget* plain = view.row(sample()[2].id());
+  ASSERT_TRUE(urgent && plain);
+  EXPECT_TRUE(urgent->findChild<QLabel*>("security.kev"));
+  EXPECT_TRUE(urgent->findChild<QLabel*>("security.new"));
+  EXPECT_TRUE(urgent->findChild<QLabel*>("security.public"));
+  EXPECT_EQ(urgent->findChild<QLabel*>("security.shield")->property("symbol"), "exclamationmark.shield.fill");
+  EXPECT_FALSE(plain->findChild<QLabel*>("security.public"));
+  EXPECT_FALSE(plain->findChild<QLabel*>("security.new"));
+  EXPECT_EQ(plain->findChild<QLabel*>("security.severity")->text(), QStringLiteral("high"));
+  EXPECT_TRUE(view.row(sample()[1].id())->findChild<QLabel*>("security.note"));
+
+  EXPECT_EQ(view.menuEntries(sample()[0]), (QStringList{"Ouvrir l’avis", "Copier le titre"}));
+  EXPECT_EQ(view.menuEntries(sample()[2]), (QStringList{"Copier le titre"}));
+  view.trigger(sample()[0], QStringLiteral("Ouvrir l’avis"));
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://github.com/advisories/GHSA-guzzlehttp/guzzle")}));
+  view.trigger(sample()[0], QStringLiteral("Copier le titre"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("guzzlehttp/guzzle 7.4.0 – tobrin.fr"));
+}
+
+TEST(SecurityView, Snapshot) {
+  for (bool dark : {false, true}) {
+    SecurityModel model([] { return std::optional(sample()); });
+    await(model.load());
+    model.setNotice(QStringLiteral("Kestrom repasse (quelques minutes). Actualise ensuite."));
+    SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+    unrollScrolls(&view);
+    qim::writeSnapshot(&view, 760, dark, snapshot(dark ? "Security-dark.png" : "Security.png"));
+  }
+}
