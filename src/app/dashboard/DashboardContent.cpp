@@ -97,7 +97,8 @@ class TileGrid final : public QWidget {
     return rows * rowHeight(width) + std::max(0, rows - 1) * 16;
   }
   QSize sizeHint() const override { return {1100, heightForWidth(1100)}; }
-  QSize minimumSizeHint() const override { return {200, heightForWidth(200)}; }
+  // The layout asks the height for its width; the minimum must not be that of one column.
+  QSize minimumSizeHint() const override { return {200, 92 + 32}; }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }

@@ -63,12 +63,9 @@ void RootWindow::makeModels() {
   dash.defaults = s.defaults;
   dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
   today_ = std::make_unique<Today>(Today::Services{orvo, s.sleep, s.clock});
-  ProductsModel::Services prod;
-  prod.fetch = [orvo]() -> QCoro::Task<ProductsModel::Fetched> {
-    const PeskClient client = orvo();
-    co_return co_await ProductsModel::gatherWith(client);
-  };
-  products_ = std::make_unique<ProductsModel>(std::move(prod));
+  OrvoServices productsServices = OrvoServices::from(s);
+  productsServices.client = orvo;
+  products_ = std::make_unique<ProductsModel>(std::move(productsServices));
   releases_ = std::make_unique<ReleasesModel>();
   roadmaps_ = std::make_unique<RoadmapsModel>();
   bugs_ = std::make_unique<BugsModel>(BugsModel::Services{s.hub, s.secrets, s.hubSend});

@@ -3,6 +3,8 @@
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
 
+#include "app/products/ProductsModel.h"
+#include "app/products/ProductsView.h"
 #include "app/insights/DebugView.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
@@ -87,6 +89,10 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::products) {
+      auto* view = new ProductsView(products_.get(), detail_);
+      bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
+      page = view;
     } else if (s == Screen::costs) {
       // The costs model lives as long as the window, so its data and selection survive
       // switching screens.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -123,14 +124,18 @@ QString significant(double value, int digits) {
 
 QString compact(qint64 count) {
   static const struct { double size; const char* unit; } units[] = {
-      {1e12, "Bn"}, {1e9, "Md"}, {1e6, "M"}, {1e3, "k"}};
+      {1e3, "k"}, {1e6, "M"}, {1e9, "Md"}, {1e12, "Bn"}};
   const double n = double(count);
-  for (const auto& u : units) {
-    if (std::fabs(n) < u.size) continue;
-    double scaled = n / u.size;
-    // Two significant digits below ten units, whole units above.
-    QString text = std::fabs(scaled) < 10 ? significant(scaled, 2) : decimal(scaled, 0);
-    return text + noBreakSpace + QString::fromLatin1(u.unit);
+  if (std::fabs(n) < 1e3) return decimal(n, 0);
+  for (std::size_t i = 0; i < std::size(units); ++i) {
+    const bool last = i + 1 == std::size(units);
+    if (!last && std::fabs(n) >= units[i + 1].size) continue;
+    const double scaled = n / units[i].size;
+    // Two significant digits below ten units, whole units above; 999 950 rounds up to "1 M".
+    const QString text = std::fabs(scaled) < 10 ? significant(scaled, 2) : decimal(scaled, 0);
+    if (!last && std::fabs(std::round(scaled)) >= 1000)
+      return significant(n / units[i + 1].size, 2) + noBreakSpace + QString::fromLatin1(units[i + 1].unit);
+    return text + noBreakSpace + QString::fromLatin1(units[i].unit);
   }
   return decimal(n, 0);
 }

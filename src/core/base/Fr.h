@@ -36,7 +36,7 @@ QString dateTime(const QDateTime& instant, const QTimeZone& zone);
 // US dollars as French writes them, "$US" after a no-break space: "1,50 $US".
 QString dollars(double value, int digits);
 // The value with at most `digits` significant digits, trailing zeros dropped: 0.0042 with 2
-// gives "0,0042", 0.00456 gives "0,0046".
+// gives "0,0042", 0.00456 gives "0,0046". The whole part is never cut: 1234.5 gives "1 235".
 QString significant(double value, int digits);
 // A count in the French short form: "999", "1,5 k", "12 k", "1,2 M", "3,4 Md".
 QString compact(qint64 count);

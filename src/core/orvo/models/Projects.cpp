@@ -126,6 +126,7 @@ std::optional<ProjectLink> ProjectLink::parse(const QString& text, Kind kind) {
     if (named == QLatin1String("mission")) kind = Kind::mission;
     else if (named == QLatin1String("company")) kind = Kind::company;
     else if (named == QLatin1String("brand")) kind = Kind::brand;
+    else if (named == QLatin1String("product")) kind = Kind::product;
     else return std::nullopt;
     value = value.mid(slash + 1);
   }

@@ -147,7 +147,9 @@ TEST(ProjectLink, ParseAcceptsSafeValuesAndReferences) {
       {"qim:mission/17", K::product, ProjectLink::mission(17)},
       {"qim:company/8", K::brand, ProjectLink::company(8)},
       {"qim:mission/abc", K::brand, std::nullopt},
-      {"qim:product/tobrin", K::product, std::nullopt},
+      // The sheet offers "Produit", so its reference form links a product too.
+      {"qim:product/tobrin", K::mission, ProjectLink::product("tobrin")},
+      {"qim:pesk-project/p1", K::product, std::nullopt},
       {"qim:report/12", K::mission, std::nullopt},
       {"qim:tobrin", K::product, std::nullopt},
       {"qim:brand/a/b", K::brand, std::nullopt},

@@ -1,0 +1,459 @@
+#include "app/products/ProductsView.h"
+
+#include "app/products/HealthBadge.h"
+#include "app/products/LinkSheet.h"
+#include "app/products/ProductsModel.h"
+#include "app/widgets/Formats.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Palette.h"
+#include "app/widgets/Placeholder.h"
+#include "core/base/Text.h"
+#include "core/dashboard/Pins.h"
+#include "core/local/Shortcuts.h"
+#include "kit/QimRef.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace veldin {
+
+namespace ProductRows {
+
+bool matches(const Project& project, const QString& search) {
+  return Text::fold(project.name).contains(Text::fold(search));
+}
+
+std::optional<QString> familyCost(const std::optional<CostReport>& costs, const QString& slug) {
+  if (!costs) return std::nullopt;
+  const std::optional<ProjectCost> row = costs->familyCost(slug);
+  if (!row) return std::nullopt;
+  return Formats::eur(row->estEUR);
+}
+
+QStringList menuTitles(bool inSandbox, bool pinned) {
+  QStringList titles;
+  if (inSandbox) titles << QStringLiteral("Rattacher…");
+  titles << (pinned ? QStringLiteral("Désépingler du tableau de bord")
+                    : QStringLiteral("Épingler au tableau de bord"));
+  return titles;
+}
+
+}  // namespace ProductRows
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;      // "p:<id>" or "g:<slug>": identity across reloads
+constexpr int kProjectRole = Qt::UserRole + 2;  // index into the model's projects
+constexpr int kHealthRole = Qt::UserRole + 3;
+constexpr int kCaptionRole = Qt::UserRole + 4;
+
+// Rows carry the project's studio reference when dragged: its own format and plain text.
+class RowsModel final : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  QStringList mimeTypes() const override { return {qim::QimRef::mimeType(), QStringLiteral("text/plain")}; }
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+  QMimeData* mimeData(const QModelIndexList& indexes) const override {
+    for (const QModelIndex& index : indexes) {
+      const QString key = index.siblingAtColumn(0).data(kKeyRole).toString();
+      if (!key.startsWith(QLatin1String("p:"))) continue;
+      if (const auto ref = qim::QimRef::make(qim::QimRef::Kind::peskProject, key.mid(2)))
+        return ref->toMimeData();
+    }
+    return nullptr;
+  }
+};
+
+// The name column draws a group's caption after its name; the last column the health badge.
+class RowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const Look look = Look::of(option.widget);
+    if (index.column() == 2 && index.data(kHealthRole).isValid()) {
+      QStyledItemDelegate::paint(painter, option, index.siblingAtColumn(2));
+      const auto health = Project::Health(index.data(kHealthRole).toInt());
+      const QSize size = HealthBadge::sizeFor(health);
+      const QRect r(option.rect.right() - size.width() - 4, option.rect.center().y() - size.height() / 2,
+                    size.width(), size.height());
+      HealthBadge::paint(*painter, r, health, look);
+      return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString caption = index.data(kCaptionRole).toString();
+    if (index.column() == 0 && !caption.isEmpty()) {
+      QFont bold = option.font;
+      bold.setBold(true);
+      const int start = option.rect.left() + QFontMetrics(bold).horizontalAdvance(index.data().toString()) + 14;
+      painter->save();
+      painter->setFont(styleFont(TextStyle::caption));
+      painter->setPen(look.secondary);
+      painter->drawText(QRect(start, option.rect.top(), option.rect.right() - start, option.rect.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, caption);
+      painter->restore();
+    }
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == 2 && index.data(kHealthRole).isValid())
+      s.setWidth(HealthBadge::sizeFor(Project::Health(index.data(kHealthRole).toInt())).width() + 8);
+    s.setHeight(std::max(s.height(), 24));
+    return s;
+  }
+};
+
+QTreeView* makeView(QWidget* parent, const QString& name, const QString& label, QStandardItemModel* rows) {
+  auto* view = new QTreeView(parent);
+  view->setObjectName(name);
+  view->setAccessibleName(label);
+  view->setModel(rows);
+  view->setHeaderHidden(true);
+  view->setItemDelegate(new RowDelegate(view));
+  view->setDragEnabled(true);
+  view->setDragDropMode(QAbstractItemView::DragOnly);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  view->setUniformRowHeights(true);
+  view->header()->setStretchLastSection(false);
+  return view;
+}
+
+void layoutColumns(QTreeView* view) {
+  view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+}
+
+QString key(const QModelIndex& index) { return index.siblingAtColumn(0).data(kKeyRole).toString(); }
+
+}  // namespace
+
+ProductsView::ProductsView(ProductsModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("products"));
+  setAccessibleName(QStringLiteral("Produits"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  pages_ = new QStackedWidget(this);
+  outer->addWidget(pages_);
+
+  auto* list = new QWidget(pages_);
+  auto* layout = new QVBoxLayout(list);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto* header = new QHBoxLayout;
+  auto* title = new QLabel(QStringLiteral("Produits"), list);
+  title->setObjectName(QStringLiteral("products.title"));
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  header->addWidget(title);
+  header->addStretch(1);
+  search_ = new QLineEdit(list);
+  search_->setObjectName(QStringLiteral("products.search"));
+  search_->setAccessibleName(QStringLiteral("Chercher un produit"));
+  search_->setPlaceholderText(QStringLiteral("Chercher un produit"));
+  search_->setClearButtonEnabled(true);
+  search_->setMinimumWidth(220);
+  header->addWidget(search_);
+  refresh_ = new QToolButton(list);
+  refresh_->setObjectName(QStringLiteral("products.refresh"));
+  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
+  refresh_->setText(QStringLiteral("Actualiser"));
+  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  refresh_->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshProducts)));
+  header->addWidget(refresh_);
+  layout->addLayout(header);
+
+  content_ = new QStackedWidget(list);
+  error_ = new QLabel(content_);
+  error_->setObjectName(QStringLiteral("products.error"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);
+  content_->addWidget(error_);
+  auto* busyPage = new QWidget(content_);
+  auto* busyLayout = new QVBoxLayout(busyPage);
+  auto* busy = new QProgressBar(busyPage);
+  busy->setObjectName(QStringLiteral("products.busy"));
+  busy->setRange(0, 0);
+  busy->setMaximumWidth(160);
+  busy->setTextVisible(false);
+  busyLayout->addStretch(1);
+  busyLayout->addWidget(busy, 0, Qt::AlignCenter);
+  busyLayout->addStretch(1);
+  content_->addWidget(busyPage);
+  resultRows_ = new RowsModel(this);
+  results_ = makeView(content_, QStringLiteral("products.results"), QStringLiteral("Résultats"), resultRows_);
+  results_->setRootIsDecorated(false);
+  content_->addWidget(results_);
+  treeRows_ = new RowsModel(this);
+  tree_ = makeView(content_, QStringLiteral("products.tree"), QStringLiteral("Produits par famille"), treeRows_);
+  content_->addWidget(tree_);
+  layout->addWidget(content_, 1);
+  pages_->addWidget(list);
+
+  connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
+  connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  for (QTreeView* view : {tree_, results_}) {
+    connect(view, &QTreeView::activated, this, [this](const QModelIndex& i) { openRow(i); });
+    connect(view, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { openRow(i); });
+    connect(view, &QTreeView::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { contextMenu(view, at); });
+  }
+  for (auto signal : {&ProductsModel::groupsChanged, &ProductsModel::projectsChanged,
+                      &ProductsModel::costsChanged, &ProductsModel::escalatedChanged,
+                      &ProductsModel::sandboxChanged, &ProductsModel::errorChanged,
+                      &ProductsModel::loadedChanged})
+    connect(model_, signal, this, [this] { rebuild(); });
+  connect(model_, &ProductsModel::linkingChanged, this, [this] { showLinking(); });
+  connect(model_, &ProductsModel::pathChanged, this, [this] { showContent(); });
+  rebuild();
+  showContent();
+}
+
+ProductsView::~ProductsView() = default;
+
+void ProductsView::refresh() {
+  QCoro::connect(model_->load(), this, [] {});
+}
+
+void ProductsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!model_->loaded() && !model_->loading()) refresh();
+}
+
+const Project* ProductsView::projectAt(const QModelIndex& index) const {
+  const QString k = key(index);
+  if (!k.startsWith(QLatin1String("p:"))) return nullptr;
+  const QString id = k.mid(2);
+  for (const Project& p : model_->projects())
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+namespace {
+
+QList<QStandardItem*> projectRow(const Project& project, const ProductsModel& model) {
+  auto* name = new QStandardItem(project.name);
+  name->setData(QStringLiteral("p:") + project.id, kKeyRole);
+  name->setIcon(Icons::icon(project.isSuite() ? QStringLiteral("square.stack.3d.up")
+                                              : QStringLiteral("square")));
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (qim::QimRef::isValidID(project.id)) flags |= Qt::ItemIsDragEnabled;
+  name->setFlags(flags);
+  name->setAccessibleText(project.name);
+  auto* progress = new QStandardItem(project.progress().value_or(QString()));
+  progress->setFlags(flags);
+  progress->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont mono = styleFont(TextStyle::caption);
+  mono.setStyleHint(QFont::Monospace);
+  progress->setFont(mono);
+  auto* badge = new QStandardItem;
+  const Project::Health health = project.health(model.escalated().contains(project.id));
+  badge->setData(int(health), kHealthRole);
+  badge->setText({});
+  badge->setAccessibleText(rawValue(health));
+  badge->setFlags(flags);
+  return {name, progress, badge};
+}
+
+void addNode(QStandardItem* parent, const ProductNode& node, const ProductsModel& model) {
+  QList<QStandardItem*> row = projectRow(node.project, model);
+  if (node.children)
+    for (const ProductNode& child : *node.children) addNode(row[0], child, model);
+  parent->appendRow(row);
+}
+
+}  // namespace
+
+void ProductsView::fillTree() {
+  // A reload keeps what the user unfolded, selected and scrolled to.
+  QSet<QString> expanded;
+  bool first = !filledOnce_;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int r = 0; r < treeRows_->rowCount(parent); ++r) {
+      const QModelIndex i = treeRows_->index(r, 0, parent);
+      if (tree_->isExpanded(i)) expanded.insert(key(i));
+      walk(i);
+    }
+  };
+  walk({});
+  const QString selected = key(tree_->currentIndex());
+  const int scroll = tree_->verticalScrollBar()->value();
+  QSet<QString> knownGroups;
+  for (int r = 0; r < treeRows_->rowCount(); ++r) knownGroups.insert(key(treeRows_->index(r, 0)));
+
+  treeRows_->clear();
+  treeRows_->setColumnCount(3);
+  QFont bold = font();
+  bold.setBold(true);
+  for (const FamilyGroup& group : model_->groups()) {
+    auto* name = new QStandardItem(group.name);
+    name->setData(QStringLiteral("g:") + group.slug, kKeyRole);
+    name->setFont(bold);
+    name->setFlags(Qt::ItemIsEnabled);
+    if (group.slug == Family::sandbox)
+      name->setData(QStringLiteral("rattachés à rien dans Tessaret, restent sur ce Mac"), kCaptionRole);
+    auto* cost = new QStandardItem(ProductRows::familyCost(model_->costs(), group.slug).value_or(QString()));
+    cost->setFlags(Qt::ItemIsEnabled);
+    cost->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (!cost->text().isEmpty()) cost->setToolTip(QStringLiteral("Coût estimé du mois"));
+    auto* tail = new QStandardItem;
+    tail->setFlags(Qt::ItemIsEnabled);
+    for (const ProductNode& node : group.nodes) addNode(name, node, *model_);
+    treeRows_->appendRow({name, cost, tail});
+  }
+  layoutColumns(tree_);
+
+  std::function<void(const QModelIndex&)> restore = [&](const QModelIndex& parent) {
+    for (int r = 0; r < treeRows_->rowCount(parent); ++r) {
+      const QModelIndex i = treeRows_->index(r, 0, parent);
+      const QString k = key(i);
+      // Sections start open; a section the user never saw before opens too.
+      const bool section = !parent.isValid();
+      if (expanded.contains(k) || (section && (first || !knownGroups.contains(k)))) tree_->expand(i);
+      if (k == selected && !selected.isEmpty()) tree_->setCurrentIndex(i);
+      restore(i);
+    }
+  };
+  restore({});
+  tree_->verticalScrollBar()->setValue(scroll);
+  filledOnce_ = filledOnce_ || !model_->groups().isEmpty();
+}
+
+void ProductsView::fillResults() {
+  resultRows_->clear();
+  resultRows_->setColumnCount(3);
+  const QString text = search_->text();
+  if (text.isEmpty()) return;
+  for (const Project& project : model_->projects())
+    if (ProductRows::matches(project, text)) resultRows_->appendRow(projectRow(project, *model_));
+  layoutColumns(results_);
+}
+
+void ProductsView::rebuild() {
+  if (model_->error() && model_->projects().isEmpty()) {
+    error_->setText(*model_->error());
+    content_->setCurrentWidget(error_);
+  } else if (!model_->loaded()) {
+    content_->setCurrentIndex(1);
+  } else if (!search_->text().isEmpty()) {
+    fillResults();
+    content_->setCurrentWidget(results_);
+  } else {
+    content_->setCurrentWidget(tree_);
+  }
+  fillTree();
+  if (search_->text().isEmpty()) resultRows_->clear();
+}
+
+void ProductsView::openRow(const QModelIndex& index) {
+  if (const Project* p = projectAt(index)) model_->setPath({*p});
+}
+
+QMenu* ProductsView::menuFor(const Project& project) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("products.menu"));
+  const QString ref = Pin::project(project.id);
+  Pins pins(model_->services().defaults);
+  const bool inSandbox = model_->sandbox().contains(project.id);
+  const QStringList titles = ProductRows::menuTitles(inSandbox, pins.isPinned(ref));
+  for (const QString& title : titles) {
+    QAction* action = menu->addAction(title);
+    if (title == QStringLiteral("Rattacher…")) {
+      connect(action, &QAction::triggered, this, [this, project] { model_->setLinking(project); });
+    } else {
+      connect(action, &QAction::triggered, this, [this, ref, name = project.name] {
+        Pins(model_->services().defaults).toggle(ref, name);
+      });
+    }
+  }
+  return menu;
+}
+
+void ProductsView::contextMenu(QTreeView* view, const QPoint& at) {
+  const Project* project = projectAt(view->indexAt(at));
+  if (!project) return;
+  QMenu* menu = menuFor(*project);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(view->viewport()->mapToGlobal(at));
+}
+
+void ProductsView::showLinking() {
+  const std::optional<Project>& project = model_->linking();
+  if (!project) {
+    if (sheet_) sheet_->close();
+    return;
+  }
+  if (sheet_) return;
+  sheet_ = new LinkSheet(*project, model_, this);
+  sheet_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(sheet_, &QDialog::finished, this, [this] { model_->setLinking(std::nullopt); });
+  sheet_->open();
+}
+
+void ProductsView::showContent() {
+  const QList<Project>& path = model_->path();
+  if (detail_) {
+    pages_->removeWidget(detail_);
+    detail_->deleteLater();
+    detail_ = nullptr;
+  }
+  if (path.isEmpty()) {
+    pages_->setCurrentIndex(0);
+    return;
+  }
+  // The product pushed on the path: its name, its health and the way back.
+  const Project project = path.last();
+  detail_ = new QWidget(pages_);
+  detail_->setObjectName(QStringLiteral("products.detail"));
+  auto* layout = new QVBoxLayout(detail_);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto* top = new QHBoxLayout;
+  auto* back = new QPushButton(QStringLiteral("Produits"), detail_);
+  back->setObjectName(QStringLiteral("products.back"));
+  back->setAccessibleName(QStringLiteral("Produits"));
+  top->addWidget(back);
+  auto* name = new QLabel(project.name, detail_);
+  name->setTextFormat(Qt::PlainText);
+  name->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  top->addWidget(name);
+  top->addWidget(new HealthBadge(project.health(model_->escalated().contains(project.id)), detail_));
+  top->addStretch(1);
+  if (model_->sandbox().contains(project.id)) {
+    auto* link = new QPushButton(QStringLiteral("Rattacher…"), detail_);
+    link->setObjectName(QStringLiteral("products.detail.link"));
+    link->setAccessibleName(QStringLiteral("Rattacher…"));
+    connect(link, &QPushButton::clicked, this, [this, project] { model_->setLinking(project); });
+    top->addWidget(link);
+  }
+  layout->addLayout(top);
+  if (project.description && !project.description->isEmpty()) {
+    auto* text = new QLabel(*project.description, detail_);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+  }
+  layout->addStretch(1);
+  connect(back, &QPushButton::clicked, this, [this] { model_->setPath({}); });
+  pages_->addWidget(detail_);
+  pages_->setCurrentWidget(detail_);
+}
+
+}  // namespace veldin

@@ -1,0 +1,296 @@
+#include "ProductsTestSupport.h"
+
+#include "app/products/HealthBadge.h"
+#include "app/products/LinkSheet.h"
+#include "app/products/ProductsView.h"
+#include "core/dashboard/Pins.h"
+#include "kit/QimRef.h"
+#include "kit/Snapshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace veldin::test {
+namespace {
+
+// The keys ("g:slug", "p:id") of the rows under `parent`, depth first.
+QStringList rowsUnder(const QAbstractItemModel* rows, const QModelIndex& parent = {}) {
+  QStringList out;
+  for (int r = 0; r < rows->rowCount(parent); ++r) {
+    const QModelIndex i = rows->index(r, 0, parent);
+    out << i.data(Qt::UserRole + 1).toString();
+    out << rowsUnder(rows, i);
+  }
+  return out;
+}
+
+QModelIndex find(const QAbstractItemModel* rows, const QString& key, const QModelIndex& parent = {}) {
+  for (int r = 0; r < rows->rowCount(parent); ++r) {
+    const QModelIndex i = rows->index(r, 0, parent);
+    if (i.data(Qt::UserRole + 1).toString() == key) return i;
+    if (const QModelIndex deeper = find(rows, key, i); deeper.isValid()) return deeper;
+  }
+  return {};
+}
+
+Project projectOf(const ProductsModel& model, const QString& id) {
+  for (const Project& p : model.projects())
+    if (p.id == id) return p;
+  return {};
+}
+
+struct ViewFixture : ::testing::Test {
+  ProductsHarness h;
+  std::unique_ptr<ProductsModel> model = h.model();
+  std::unique_ptr<ProductsView> view;
+
+  void SetUp() override {
+    view = std::make_unique<ProductsView>(model.get());
+    view->resize(900, 600);
+    view->show();
+    ASSERT_TRUE(spinUntil([&] { return model->loaded() && !model->loading(); }));
+  }
+  QAbstractItemModel* tree() const { return view->tree()->model(); }
+};
+
+TEST_F(ViewFixture, ShowingTheScreenLoadsOnceAndShowsTheGroups) {
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/projects").size(), 1);
+  const QStringList rows = rowsUnder(tree());
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.first(), "g:bac-a-sable");
+  EXPECT_LT(rows.indexOf("g:outils"), rows.indexOf("g:jeux"));
+  // Sub-projects under their master; creative projects left out of the tree.
+  EXPECT_EQ(find(tree(), "p-tobrin").isValid(), false);
+  EXPECT_TRUE(find(tree(), "p:p-tobrin").parent().data(Qt::UserRole + 1) == "p:p-atelier");
+  EXPECT_FALSE(find(tree(), "p:p-affiches").isValid());
+  view->hide();
+  view->show();
+  QTest::qWait(10);
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/projects").size(), 1);
+}
+
+TEST_F(ViewFixture, SearchWithoutAccentsFindsAccentedNamesAmongAllProjects) {
+  h.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, h.projects([](QJsonObject o) {
+    if (o["id"] == "p-wesk") o["name"] = "Wesk Éditions";
+    return o;
+  })));
+  await(model->load());
+  auto* search = byName<QLineEdit>(view.get(), "Chercher un produit");
+  ASSERT_NE(search, nullptr);
+  QTest::keyClicks(search, "editions");
+  EXPECT_EQ(rowsUnder(view->results()->model()), (QStringList{"p:p-wesk"}));
+  search->clear();
+  QTest::keyClicks(search, "AFFICHES");  // left out of the tree, found by the search
+  EXPECT_EQ(rowsUnder(view->results()->model()), (QStringList{"p:p-affiches"}));
+  search->clear();
+  QTest::keyClicks(search, "zzz");
+  EXPECT_TRUE(rowsUnder(view->results()->model()).isEmpty());
+}
+
+TEST_F(ViewFixture, LinkingASandboxProductMovesItOutOfTheSandbox) {
+  EXPECT_TRUE(find(tree(), "p:p-essais").parent().data(Qt::UserRole + 1) == "g:bac-a-sable");
+  // After the write, Orvo lists the project with its mission.
+  h.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, h.projects([](QJsonObject o) {
+    if (o["id"] == "p-essais") o["hub_mission_id"] = 42;
+    return o;
+  })));
+  std::unique_ptr<QMenu> menu(view->menuFor(projectOf(*model, "p-essais")));
+  ASSERT_EQ(menu->actions().first()->text(), "Rattacher…");
+  menu->actions().first()->trigger();
+  LinkSheet* sheet = view->linkSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* attach = byName<QPushButton>(sheet, "Rattacher");
+  EXPECT_FALSE(attach->isEnabled());
+  QTest::keyClicks(byName<QLineEdit>(sheet, "Identifiant"), "  42  ");
+  ASSERT_TRUE(attach->isEnabled());
+  QTest::mouseClick(attach, Qt::LeftButton);
+  QTest::mouseClick(attach, Qt::LeftButton);  // busy: nothing more
+  ASSERT_TRUE(spinUntil([&] { return !view->linkSheet(); }));
+  const auto patches = h.orvo.requestsTo("/api/v1/projects/p-essais");
+  ASSERT_EQ(patches.size(), 1);
+  EXPECT_EQ(patches[0].method, "PATCH");
+  EXPECT_EQ(QJsonDocument::fromJson(patches[0].body).object(), (QJsonObject{{"hub_mission_id", 42}}));
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/projects").size(), 2);
+  EXPECT_FALSE(model->linking().has_value());
+  EXPECT_FALSE(find(tree(), "g:bac-a-sable").isValid());
+  EXPECT_FALSE(model->sandbox().contains("p-essais"));
+  std::unique_ptr<QMenu> after(view->menuFor(projectOf(*model, "p-essais")));
+  EXPECT_EQ(after->actions().size(), 1);
+}
+
+TEST_F(ViewFixture, AFailedLinkKeepsTheSheetOpenWithTheSentence) {
+  h.orvo.on("PATCH", "/api/v1/projects/p-essais", FakeResponse::json(404, R"({"error":"mission inconnue"})"));
+  model->setLinking(projectOf(*model, "p-essais"));
+  LinkSheet* sheet = view->linkSheet();
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClicks(byName<QLineEdit>(sheet, "Identifiant"), "qim:company/17");
+  QTest::mouseClick(byName<QPushButton>(sheet, "Rattacher"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !sheet->state().busy; }));
+  ASSERT_TRUE(sheet->state().error.has_value());
+  EXPECT_TRUE(sheet->state().error->startsWith("Ça n’a pas marché : "));
+  EXPECT_TRUE(sheet->state().error->endsWith(" Vérifie l’identifiant et réessaie."));
+  EXPECT_EQ(QJsonDocument::fromJson(h.orvo.last().body).object(), (QJsonObject{{"client_company_id", 17}}));
+  EXPECT_EQ(h.orvo.requestsTo("/api/v1/projects").size(), 1);  // no reload after a failure
+  qim::writeSnapshot(sheet, 460, false, snapshotPath("LinkSheet.png"));
+  qim::writeSnapshot(sheet, 460, true, snapshotPath("LinkSheet-dark.png"));
+}
+
+TEST_F(ViewFixture, ARowDragsAsAStudioReference) {
+  const QModelIndex row = find(tree(), "p:p-essais");
+  std::unique_ptr<QMimeData> data(tree()->mimeData({row}));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(qim::QimRef::mimeType()));
+  EXPECT_EQ(data->text(), "qim:pesk-project/p-essais");
+  EXPECT_TRUE(tree()->flags(row).testFlag(Qt::ItemIsDragEnabled));
+  // A group header is no reference.
+  EXPECT_FALSE(tree()->flags(find(tree(), "g:jeux")).testFlag(Qt::ItemIsDragEnabled));
+}
+
+TEST_F(ViewFixture, PinThenUnpinRestoresThePins) {
+  Pins pins(model->services().defaults);
+  pins.toggle("qim:bug/12", "Un bug");
+  const QList<Pin> before = pins.all();
+  const Project atelier = projectOf(*model, "p-atelier");
+  std::unique_ptr<QMenu> menu(view->menuFor(atelier));
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), "Épingler au tableau de bord");
+  menu->actions()[0]->trigger();
+  EXPECT_TRUE(pins.isPinned("qim:pesk-project/p-atelier"));
+  menu.reset(view->menuFor(atelier));
+  EXPECT_EQ(menu->actions()[0]->text(), "Désépingler du tableau de bord");
+  menu->actions()[0]->trigger();
+  EXPECT_EQ(pins.all(), before);
+}
+
+TEST_F(ViewFixture, AReloadKeepsExpansionSelectionAndScroll) {
+  view->resize(900, 140);
+  const QModelIndex atelier = find(tree(), "p:p-atelier");
+  view->tree()->expand(atelier);
+  view->tree()->setCurrentIndex(find(tree(), "p:p-tobrin"));
+  view->tree()->verticalScrollBar()->setValue(view->tree()->verticalScrollBar()->maximum());
+  const int scroll = view->tree()->verticalScrollBar()->value();
+  QTest::mouseClick(byName<QToolButton>(view.get(), "Actualiser"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return h.orvo.requestsTo("/api/v1/projects").size() == 2 && !model->loading(); }));
+  EXPECT_TRUE(view->tree()->isExpanded(find(tree(), "p:p-atelier")));
+  EXPECT_EQ(view->tree()->currentIndex().data(Qt::UserRole + 1).toString(), "p:p-tobrin");
+  EXPECT_EQ(view->tree()->verticalScrollBar()->value(), scroll);
+}
+
+TEST_F(ViewFixture, ActivatingARowPushesTheProduct) {
+  view->tree()->setCurrentIndex(find(tree(), "p:p-pellory"));
+  emit view->tree()->activated(find(tree(), "p:p-pellory"));
+  ASSERT_EQ(model->path().size(), 1);
+  EXPECT_EQ(model->path()[0].id, "p-pellory");
+  QTest::mouseClick(byName<QPushButton>(view.get(), "Produits"), Qt::LeftButton);
+  EXPECT_TRUE(model->path().isEmpty());
+}
+
+TEST(ProductsView, ErrorAloneOnlyWithoutProjects) {
+  ProductsHarness h;
+  h.noKey = true;
+  auto model = h.model();
+  ProductsView view(model.get());
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model->loaded(); }));
+  auto* error = view.findChild<QLabel*>("products.error");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(), *model->error());
+}
+
+TEST(ProductsView, Snapshots) {
+  ProductsHarness h;
+  auto model = h.model();
+  ProductsView view(model.get());
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model->loaded() && !model->loading(); }));
+  view.tree()->expandAll();
+  qim::writeSnapshot(&view, 900, false, snapshotPath("Products.png"));
+  qim::writeSnapshot(&view, 900, true, snapshotPath("Products-dark.png"));
+}
+
+// The sheet's decisions.
+TEST(LinkSheet, WarningsAndAttach) {
+  using K = ProjectLink::Kind;
+  struct Case {
+    QString text;
+    K kind;
+    std::optional<QString> warning;
+  };
+  const auto w = [](const QString& label) {
+    return std::optional<QString>("Ce n’est pas un identifiant valable pour « " + label + " ».");
+  };
+  const QList<Case> cases{
+      {"", K::mission, std::nullopt},
+      {"  42  ", K::mission, std::nullopt},
+      {"0", K::mission, w("Mission")},
+      {"-3", K::company, w("Client")},
+      {"abc", K::company, w("Client")},
+      {"abc", K::brand, std::nullopt},
+      {"abc", K::product, std::nullopt},
+      {QString(65, 'a'), K::brand, w("Marque")},
+      {"..", K::product, w("Produit")},
+      {"ma marque", K::brand, w("Marque")},
+      {"qim:company/17", K::mission, std::nullopt},
+      {"qim:product/tobrin", K::mission, std::nullopt},
+      // A reference is named by its own kind.
+      {"qim:company/abc", K::mission, w("Client")},
+      {"qim:pesk-project/p1", K::brand, w("pesk-project")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(LinkSheets::warning(c.text, c.kind), c.warning);
+    EXPECT_EQ(LinkSheets::canAttach(c.text, c.kind, false), !c.text.isEmpty() && !c.warning);
+    EXPECT_FALSE(LinkSheets::canAttach(c.text, c.kind, true));
+  }
+  EXPECT_EQ(LinkSheets::placeholder(K::company), "Numéro, ou colle une référence qim:…");
+  EXPECT_EQ(LinkSheets::placeholder(K::product), "Identifiant, ou colle une référence qim:…");
+}
+
+TEST(LinkSheet, TheFieldTakesReferencesOnly) {
+  QMimeData plain;
+  plain.setText("qim:mission/5");
+  EXPECT_EQ(LinkSheets::dropped(plain), std::nullopt);
+  QMimeData broken;
+  broken.setData(qim::QimRef::mimeType(), "not a reference");
+  EXPECT_EQ(LinkSheets::dropped(broken), std::nullopt);
+  std::unique_ptr<QMimeData> ref(qim::QimRef::make(qim::QimRef::Kind::company, "17")->toMimeData());
+  EXPECT_EQ(LinkSheets::dropped(*ref), "qim:company/17");
+  // A dropped company reference links that company whatever kind is chosen.
+  EXPECT_EQ(ProjectLink::parse(*LinkSheets::dropped(*ref), ProjectLink::Kind::mission), ProjectLink::company(17));
+}
+
+TEST(HealthBadge, ColoursFollowTheHealth) {
+  const Look light = Look::light();
+  const Look dark = Look::darkLook();
+  for (const Look& look : {light, dark}) {
+    EXPECT_EQ(HealthBadge::color(Project::Health::blocked, look), look.red);
+    EXPECT_EQ(HealthBadge::color(Project::Health::running, look), look.green);
+    EXPECT_EQ(HealthBadge::color(Project::Health::paused, look), look.orange);
+    EXPECT_EQ(HealthBadge::color(Project::Health::planned, look), look.secondary);
+    EXPECT_EQ(HealthBadge::color(Project::Health::done, look), look.blue);
+  }
+  Project p;
+  p.status = "archived";
+  EXPECT_EQ(rawValue(p.health(false)), "À planifier");
+  p.status = "completed";
+  EXPECT_EQ(rawValue(p.health(true)), "Bloqué");
+  HealthBadge badge(Project::Health::paused);
+  EXPECT_EQ(badge.accessibleName(), "En pause");
+}
+
+}  // namespace
+}  // namespace veldin::test
