@@ -1,5 +1,9 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/DashboardView.h"
+#include "app/dashboard/Today.h"
+#include "app/dashboard/TodayView.h"
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
 
@@ -23,6 +27,8 @@
 #include "app/products/HealthModel.h"
 #include "app/products/ProductsModel.h"
 #include "app/products/ReleasesModel.h"
+#include "app/shell/OpenRef.h"
+#include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 
@@ -84,7 +90,11 @@ RootWindow::~RootWindow() {
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
     QWidget* page = nullptr;
-    if (s == Screen::automations) {
+    if (s == Screen::dashboard) {
+      page = dashboardPage();
+    } else if (s == Screen::today) {
+      page = todayPage();
+    } else if (s == Screen::automations) {
       auto* automations = new AutomationsView(OrvoServices::from(services_), detail_);
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
@@ -204,6 +214,29 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   syncing_ = false;
   refreshSidebar();
 }
+
+QWidget* RootWindow::dashboardPage() {
+  // The window's own model: its input, filter and notes survive screen changes, and the
+  // revision reactions reload it.
+  DashboardView::Services v;
+  v.open = [this](const Blocker::Target& target) { openTarget(target); };
+  v.ownShortcut = false;
+  auto* view = new DashboardView(*dashboard_, std::move(v), detail_);
+  bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [view] { view->refresh(); });
+  return view;
+}
+
+QWidget* RootWindow::todayPage() {
+  TodayView::Services v;
+  OpenRef* router = services_.router;
+  v.openRun = [router](const QString& id) {
+    if (router) router->setRun(RunLink{id});
+  };
+  v.clock = services_.clock;
+  return new TodayView(*today_, std::move(v), detail_);
+}
+
+void RootWindow::openTarget(const Blocker::Target& target) { open(target); }
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;

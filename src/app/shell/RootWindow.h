@@ -129,6 +129,10 @@ class RootWindow final : public QMainWindow {
   QCoro::Task<void> openProject(QString id);
   void showSheets();
   void buildPages();
+  QWidget* dashboardPage();
+  QWidget* todayPage();
+  // Goes where a dashboard line points.
+  void openTarget(const Blocker::Target& target);
   QString folded() const;
 
   ShellServices services_;
