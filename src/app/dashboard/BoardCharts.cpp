@@ -17,13 +17,9 @@ namespace veldin {
 namespace {
 
 QLabel* caption(const QString& text, QWidget* parent, const QString& name) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent, name);
   label->setFont(styleFont(TextStyle::caption));
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, Look::of(parent).secondary);
-  label->setPalette(p);
+  setForeground(label, Look::of(parent).secondary);
   return label;
 }
 

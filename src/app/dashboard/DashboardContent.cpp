@@ -28,32 +28,6 @@ namespace veldin {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  if (!name.isEmpty()) label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-void colour(QWidget* w, const QColor& c) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, c);
-  p.setColor(QPalette::ButtonText, c);
-  w->setPalette(p);
-}
-
-QColor tint(BoardParts::Tint t, const Look& look) {
-  switch (t) {
-    case BoardParts::Tint::ok: return Look::ok();
-    case BoardParts::Tint::ko: return Look::ko();
-    case BoardParts::Tint::orange: return look.orange;
-    case BoardParts::Tint::accent: return Look::accent();
-    case BoardParts::Tint::none:
-    case BoardParts::Tint::secondary: break;
-  }
-  return look.secondary;
-}
-
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setObjectName(QStringLiteral("divider"));
@@ -218,10 +192,10 @@ QWidget* DashboardContent::header() {
   v->setSpacing(6);
   v->addWidget(new qim::AppMark(qim::AppIdentity::veldin(), w));
   v->addWidget(new Greeting(BoardParts::greeting(user_), board_.needsAttention(), w), 0, Qt::AlignLeft);
-  auto* today = plain(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
-  colour(today, look.secondary);
+  auto* today = textLabel(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
+  setForeground(today, look.secondary);
   v->addWidget(today);
-  auto* headline = plain(board_.headline(), w, QStringLiteral("header.headline"));
+  auto* headline = textLabel(board_.headline(), w, QStringLiteral("header.headline"));
   headline->setFont(styleFont(TextStyle::title3));
   headline->setWordWrap(true);
   headline->setContentsMargins(0, 6, 0, 0);
@@ -237,7 +211,7 @@ QWidget* DashboardContent::header() {
     b->setAutoRaise(true);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    colour(b, Look::coral());
+    setForeground(b, Look::coral());
     connect(b, &QToolButton::clicked, this, [this, target] { open(target); });
     v->addWidget(b, 0, Qt::AlignLeft);
   };
@@ -255,7 +229,7 @@ QWidget* DashboardContent::tileGrid() {
   auto* grid = new TileGrid(this);
   for (const BoardParts::TileSpec& s : BoardParts::tiles(board_, clock_(), zone_)) {
     Tile::Spec spec{s.title, s.value, s.note, s.trend, s.unit, s.goodWhenUp, std::nullopt, {}};
-    if (s.status != BoardParts::Tint::none) spec.status = tint(s.status, look);
+    if (s.status != BoardParts::Tint::none) spec.status = tintColor(s.status, look);
     if (s.action) spec.action = [this, target = *s.action] { open(target); };
     grid->add(new Tile(spec, grid));
   }
@@ -289,20 +263,20 @@ QWidget* DashboardContent::navRow(const QString& symbol, const QColor& symbolCol
     s->setProperty("tint", symbolColour);
     h->addWidget(s);
   }
-  auto* l = plain(label, row, QStringLiteral("navRow.label"));
+  auto* l = textLabel(label, row, QStringLiteral("navRow.label"));
   l->setFixedWidth(labelWidth);
   l->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  colour(l, labelColour);
+  setForeground(l, labelColour);
   h->addWidget(l);
-  h->addWidget(plain(title, row, QStringLiteral("navRow.title")), 1);
+  h->addWidget(textLabel(title, row, QStringLiteral("navRow.title")), 1);
   if (!trailing.isEmpty()) {
-    auto* t = plain(trailing, row, QStringLiteral("navRow.trailing"));
+    auto* t = textLabel(trailing, row, QStringLiteral("navRow.trailing"));
     t->setFont(styleFont(TextStyle::caption));
-    colour(t, look.secondary);
+    setForeground(t, look.secondary);
     h->addWidget(t);
   }
-  auto* c = plain(QString::fromUtf8("›"), row, QStringLiteral("navRow.chevron"));
-  colour(c, chevron ? look.tertiary : QColor(Qt::transparent));
+  auto* c = textLabel(QString::fromUtf8("›"), row, QStringLiteral("navRow.chevron"));
+  setForeground(c, chevron ? look.tertiary : QColor(Qt::transparent));
   h->addWidget(c);
   return row;
 }
@@ -346,7 +320,7 @@ QWidget* DashboardContent::night() {
   v->setSpacing(0);
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 8);
-  head->addWidget(plain(morning_->summary(), w, QStringLiteral("morning.summary")), 1);
+  head->addWidget(textLabel(morning_->summary(), w, QStringLiteral("morning.summary")), 1);
   auto* seen = new QPushButton(QStringLiteral("Tout vu"), w);
   seen->setObjectName(QStringLiteral("morning.allSeen"));
   seen->setAccessibleName(QStringLiteral("Tout vu"));
@@ -389,13 +363,13 @@ QWidget* DashboardContent::renders() {
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* title = plain(BoardParts::renderTitle(r), one, QStringLiteral("render.title"));
+    auto* title = textLabel(BoardParts::renderTitle(r), one, QStringLiteral("render.title"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     top->addWidget(title, 1);
-    auto* progress = plain(QString::number(r.progress) + QStringLiteral(" %"), one, QStringLiteral("render.progress"));
-    colour(progress, look.secondary);
+    auto* progress = textLabel(QString::number(r.progress) + QStringLiteral(" %"), one, QStringLiteral("render.progress"));
+    setForeground(progress, look.secondary);
     top->addWidget(progress);
     c->addLayout(top);
     auto* bar = new QProgressBar(one);
@@ -408,9 +382,9 @@ QWidget* DashboardContent::renders() {
                                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
                            .arg(look.quaternary.name(), Look::accent().name()));
     c->addWidget(bar);
-    auto* detail = plain(BoardParts::renderDetail(r, clock_(), zone_), one, QStringLiteral("render.detail"));
+    auto* detail = textLabel(BoardParts::renderDetail(r, clock_(), zone_), one, QStringLiteral("render.detail"));
     detail->setFont(styleFont(TextStyle::caption));
-    colour(detail, look.secondary);
+    setForeground(detail, look.secondary);
     c->addWidget(detail);
     v->addWidget(one);
   }
@@ -427,9 +401,9 @@ QWidget* DashboardContent::cards() {
   head->setSpacing(14);
   head->setContentsMargins(0, 0, 0, 6);
   for (const QString& count : BoardParts::cardCounts(board_.cards)) {
-    auto* l = plain(count, w, QStringLiteral("cards.count"));
+    auto* l = textLabel(count, w, QStringLiteral("cards.count"));
     l->setFont(styleFont(TextStyle::caption));
-    colour(l, look.secondary);
+    setForeground(l, look.secondary);
     head->addWidget(l);
   }
   head->addStretch(1);
@@ -452,10 +426,10 @@ QWidget* DashboardContent::cards() {
     if (c.projectID) click = [this, id = *c.projectID] { open(Blocker::Project{id}); };
     QWidget* row = navRow({}, {}, rawValue(c.status), 120, statusColour, c.card.title, c.note, click, c.projectID.has_value());
     // The product between the status and the title.
-    auto* tool = plain(c.card.tool, row, QStringLiteral("cards.tool"));
+    auto* tool = textLabel(c.card.tool, row, QStringLiteral("cards.tool"));
     tool->setFixedWidth(80);
     tool->setFont(styleFont(TextStyle::caption));
-    colour(tool, look.secondary);
+    setForeground(tool, look.secondary);
     static_cast<QHBoxLayout*>(row->layout())->insertWidget(1, tool);
     row->setEnabled(c.projectID.has_value());
     v->addWidget(row);
@@ -497,23 +471,23 @@ QWidget* DashboardContent::blockers() {
     auto* s = new QLabel(w);
     s->setPixmap(Icons::icon(QStringLiteral("checkmark.circle")).pixmap(14, 14));
     row->addWidget(s);
-    auto* none = plain(QStringLiteral("Rien ne bloque."), w, QStringLiteral("blockers.none"));
-    colour(none, look.secondary);
+    auto* none = textLabel(QStringLiteral("Rien ne bloque."), w, QStringLiteral("blockers.none"));
+    setForeground(none, look.secondary);
     row->addWidget(none, 1);
     v->addLayout(row);
     return w;
   }
   for (const Blocker& b : BoardParts::shownBlockers(board_.blockers)) {
     const QString when = b.date ? Fr::relative(*b.date, clock_(), zone_) : QString();
-    v->addWidget(navRow(BoardParts::blockerSymbol(b.kind), tint(BoardParts::blockerTint(b.kind), look), rawValue(b.kind),
+    v->addWidget(navRow(BoardParts::blockerSymbol(b.kind), tintColor(BoardParts::blockerTint(b.kind), look), rawValue(b.kind),
                         150, look.secondary, b.title, when, [this, target = b.target] { open(target); }));
     v->addWidget(divider(w));
   }
   if (const auto more = BoardParts::moreBlockers(board_.blockers)) {
-    auto* l = plain(*more, w, QStringLiteral("blockers.more"));
+    auto* l = textLabel(*more, w, QStringLiteral("blockers.more"));
     l->setFont(styleFont(TextStyle::caption));
     l->setContentsMargins(0, 6, 0, 0);
-    colour(l, look.secondary);
+    setForeground(l, look.secondary);
     v->addWidget(l);
   }
   return w;

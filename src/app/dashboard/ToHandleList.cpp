@@ -3,6 +3,7 @@
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Tile.h"
 #include "core/base/Fr.h"
 #include "core/reports/ToHandle.h"
 
@@ -17,19 +18,6 @@
 namespace veldin {
 
 namespace {
-
-QLabel* plain(const QString& text, QWidget* parent, const QString& name) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-void colour(QWidget* w, const QColor& c) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, c);
-  w->setPalette(p);
-}
 
 // One line: a flat row that reacts on its whole rectangle.
 class Line final : public QWidget {
@@ -109,8 +97,8 @@ void ToHandleList::rebuild() {
   }
   const Look look = Look::of(this);
   if (list_.isEmpty()) {
-    auto* none = plain(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
-    colour(none, look.secondary);
+    auto* none = textLabel(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
+    setForeground(none, look.secondary);
     column_->addWidget(none);
     return;
   }
@@ -149,30 +137,30 @@ void ToHandleList::rebuild() {
       symbol->setFixedWidth(18);
       symbol->setPixmap(Icons::icon(idea ? QStringLiteral("lightbulb") : QStringLiteral("ant")).pixmap(14, 14));
       row->addWidget(symbol);
-      auto* kind = plain(BoardParts::reportKind(r), line, QStringLiteral("toHandle.kind"));
+      auto* kind = textLabel(BoardParts::reportKind(r), line, QStringLiteral("toHandle.kind"));
       kind->setFixedWidth(150);
       kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-      colour(kind, r.isSevere() ? Look::ko() : idea ? look.orange : look.secondary);
+      setForeground(kind, r.isSevere() ? Look::ko() : idea ? look.orange : look.secondary);
       row->addWidget(kind);
-      auto* title = plain(r.title, line, QStringLiteral("toHandle.title"));
+      auto* title = textLabel(r.title, line, QStringLiteral("toHandle.title"));
       row->addWidget(title, 1);
       if (r.created) {
-        auto* date = plain(Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line, QStringLiteral("toHandle.date"));
+        auto* date = textLabel(Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line, QStringLiteral("toHandle.date"));
         date->setFont(styleFont(TextStyle::caption));
-        colour(date, look.secondary);
+        setForeground(date, look.secondary);
         row->addWidget(date);
       }
-      auto* chevron = plain(QString::fromUtf8("›"), line, QStringLiteral("toHandle.chevron"));
-      colour(chevron, look.tertiary);
+      auto* chevron = textLabel(QString::fromUtf8("›"), line, QStringLiteral("toHandle.chevron"));
+      setForeground(chevron, look.tertiary);
       row->addWidget(chevron);
       column_->addWidget(line);
     }
   }
-  auto* hint = plain(QString::fromUtf8("j / k pour passer d’une ligne à l’autre, Entrée pour ouvrir."), this,
+  auto* hint = textLabel(QString::fromUtf8("j / k pour passer d’une ligne à l’autre, Entrée pour ouvrir."), this,
                      QStringLiteral("toHandle.hint"));
   hint->setFont(styleFont(TextStyle::caption));
   hint->setContentsMargins(0, 4, 0, 0);
-  colour(hint, look.tertiary);
+  setForeground(hint, look.tertiary);
   column_->addWidget(hint);
 }
 

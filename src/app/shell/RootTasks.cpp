@@ -8,6 +8,7 @@
 #include "app/hub/RoadmapsModel.h"
 #include "app/insights/SecurityModel.h"
 #include "app/insights/TimelineView.h"
+#include "app/hub/ReportView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/orvo/RunView.h"
@@ -66,9 +67,14 @@ void RootWindow::makeModels() {
   OrvoServices productsServices = OrvoServices::from(s);
   productsServices.client = orvo;
   products_ = std::make_unique<ProductsModel>(std::move(productsServices));
-  releases_ = std::make_unique<ReleasesModel>();
+  ReleasesModel::Services rel;
+  rel.orvo = OrvoServices::from(s);
+  rel.orvo.client = orvo;
+  rel.secrets = s.secrets;
+  rel.send = s.hubSend;
+  releases_ = std::make_unique<ReleasesModel>(std::move(rel));
   roadmaps_ = std::make_unique<RoadmapsModel>();
-  bugs_ = std::make_unique<BugsModel>(BugsModel::Services{s.hub, s.secrets, s.hubSend});
+  bugs_ = std::make_unique<BugsModel>(bugsServices());
   weekly_ = std::make_unique<WeeklyModel>(s.defaults);
   health_ = std::make_unique<HealthModel>();
   costs_ = std::make_unique<CostsModel>();
@@ -188,7 +194,12 @@ void RootWindow::takeReport() {
   if (!router || !router->report()) return;
   const ReportRef ref = *router->report();
   router->setReport(std::nullopt);
-  setReport(Report::placeholder(ref));
+  // A loaded bug opens with what the list knows; any other report loads its detail alone.
+  Report report = Report::placeholder(ref);
+  if (ref.source == ReportRef::Source::tracker)
+    for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
+      if (b.id == ref.id) report = Report(b);
+  setReport(report);
 }
 
 QCoro::Task<void> RootWindow::takeDocs() {
@@ -357,9 +368,7 @@ void RootWindow::showSheets() {
   }
   // Report.
   if (report_ && !reportSheet_) {
-    const QString line = report_->ref.tag();
-    reportSheet_ = sheet(this, QStringLiteral("sheet.report"), report_->title, stand(report_->title, line));
-    reportSheet_->resize(720, 760);
+    reportSheet_ = ReportView::sheet(*report_, reportServices(), this);
     connect(reportSheet_, &QDialog::finished, this, [this] {
       setReport(std::nullopt);
       // The dashboard first, then the bugs, whatever the sheet did.

@@ -1,5 +1,8 @@
 #include "app/shell/RootWindow.h"
 
+#include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
@@ -33,9 +36,12 @@
 #include "app/widgets/Placeholder.h"
 
 #include "app/widgets/Keys.h"
+#include "core/hub/Tessaret.h"
 #include "kit/AppSidebar.h"
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +116,14 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::bugs) {
+      // The bugs model lives as long as the window: its badge counts open bugs on every screen.
+      auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);
+      QPointer<BugsModel> model(bugs_.get());
+      bindShortcut(s, Shortcuts::refreshBugs, [model] {
+        if (model) model->load();
+      });
+      page = screen;
     } else if (s == Screen::debug) {
       page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
     } else if (s == Screen::journal) {
@@ -213,6 +227,25 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   headers_[group]->setExpanded(isOpen(group));
   syncing_ = false;
   refreshSidebar();
+}
+
+BugsModel::Services RootWindow::bugsServices() const {
+  BugsModel::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
+  s.defaults = services_.defaults;
+  return s;
+}
+
+ReportView::Services RootWindow::reportServices() const {
+  ReportView::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
+  s.orvo = OrvoServices::from(services_);
+  if (services_.orvo) s.orvo.client = services_.orvo;
+  return s;
 }
 
 QWidget* RootWindow::dashboardPage() {

@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the sidebar of the fifteen screens in five foldable groups, with their badges
 // and the folded groups' totals, and the detail area that shows the selected screen.
+#include "app/hub/BugsModel.h"
+#include "app/hub/ReportView.h"
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
 #include "core/dashboard/Dashboard.h"
@@ -134,6 +136,9 @@ class RootWindow final : public QMainWindow {
   // Goes where a dashboard line points.
   void openTarget(const Blocker::Target& target);
   QString folded() const;
+  // The hub screens' services, from the window's.
+  BugsModel::Services bugsServices() const;
+  ReportView::Services reportServices() const;
 
   ShellServices services_;
   TimelineList* timeline_ = nullptr;

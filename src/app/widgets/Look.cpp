@@ -1,6 +1,7 @@
 #include "app/widgets/Look.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -75,6 +76,20 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
   f.setPointSizeF(body * size / 13.0);
   f.setWeight(weight);
   return f;
+}
+
+QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName) {
+  auto* label = new QLabel(text, parent);
+  if (!objectName.isEmpty()) label->setObjectName(objectName);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void setForeground(QWidget* widget, const QColor& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::ButtonText, colour);
+  widget->setPalette(p);
 }
 
 QColor withAlpha(QColor color, double opacity) {

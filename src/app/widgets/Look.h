@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 namespace veldin {
@@ -36,6 +37,10 @@ struct Look {
 
 // The font of a text style, scaled from the application's body font.
 QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+// A label that shows its text as plain text (text from outside never becomes markup).
+QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName = {});
+// Draws the widget's text (and a button's) in the colour.
+void setForeground(QWidget* widget, const QColor& colour);
 // The colour at a given opacity (0…1).
 QColor withAlpha(QColor color, double opacity);
 

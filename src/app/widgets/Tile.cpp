@@ -17,18 +17,7 @@ namespace veldin {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-void colour(QLabel* label, const QColor& c) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, c);
-  label->setPalette(p);
-}
+}  // namespace
 
 QColor tintColor(BoardParts::Tint tint, const Look& look) {
   switch (tint) {
@@ -41,8 +30,6 @@ QColor tintColor(BoardParts::Tint tint, const Look& look) {
   }
   return look.secondary;
 }
-
-}  // namespace
 
 Card::Card(QWidget* parent) : QFrame(parent), body_(new QVBoxLayout(this)) {
   body_->setContentsMargins(16, 16, 16, 16);
@@ -66,7 +53,7 @@ Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  title_ = plain(title, this, QStringLiteral("panel.title"));
+  title_ = textLabel(title, this, QStringLiteral("panel.title"));
   title_->setFont(styleFont(TextStyle::title3, QFont::Bold));
   layout->addWidget(title_);
   auto* card = new Card(this);
@@ -97,9 +84,9 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
-  auto* title = plain(spec_.title, this, QStringLiteral("tile.title"));
+  auto* title = textLabel(spec_.title, this, QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
-  colour(title, look.secondary);
+  setForeground(title, look.secondary);
   header->addWidget(title);
   header->addStretch(1);
   if (spec_.status) {
@@ -111,7 +98,7 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
   }
   body()->addLayout(header);
 
-  auto* value = plain(spec_.value, this, QStringLiteral("tile.value"));
+  auto* value = textLabel(spec_.value, this, QStringLiteral("tile.value"));
   QFont big = value->font();
   big.setPixelSize(28 * 4 / 3);  // 28 points
   big.setWeight(QFont::DemiBold);
@@ -127,20 +114,20 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
     arrow->setObjectName(QStringLiteral("tile.trend.icon"));
     arrow->setProperty("icon", t.symbol);
     arrow->setPixmap(Icons::icon(t.symbol).pixmap(12, 12));
-    auto* text = plain(t.text, this, QStringLiteral("tile.trend"));
+    auto* text = textLabel(t.text, this, QStringLiteral("tile.trend"));
     text->setFont(styleFont(TextStyle::caption));
-    colour(text, tintColor(t.colour, look));
+    setForeground(text, tintColor(t.colour, look));
     row->addWidget(arrow);
     row->addWidget(text);
     row->addStretch(1);
     body()->addLayout(row);
   }
   if (spec_.note) {
-    auto* note = plain(*spec_.note, this, QStringLiteral("tile.note"));
+    auto* note = textLabel(*spec_.note, this, QStringLiteral("tile.note"));
     note->setFont(styleFont(TextStyle::caption));
     note->setWordWrap(true);
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
-    colour(note, look.secondary);
+    setForeground(note, look.secondary);
     body()->addWidget(note);
   }
   body()->addStretch(1);

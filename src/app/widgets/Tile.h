@@ -2,6 +2,8 @@
 // The board's building blocks: the card look (16-point margin, 12-point corners, a faint
 // outline), a titled Panel around one section, and a Tile with one figure, its symbol badge,
 // its trend line and note; a tile with an action is clicked as a whole.
+#include "app/dashboard/BoardParts.h"
+#include "app/widgets/Look.h"
 #include "core/dashboard/Dashboard.h"
 
 #include <QColor>
@@ -15,6 +17,9 @@ class QLabel;
 class QVBoxLayout;
 
 namespace veldin {
+
+// The colour of a named tint in a look.
+QColor tintColor(BoardParts::Tint tint, const Look& look);
 
 // A frame in the card look; its layout holds the content.
 class Card : public QFrame {

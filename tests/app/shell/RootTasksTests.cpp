@@ -158,7 +158,7 @@ TEST_F(Root, AReportReferenceOpensTheReportSheetAndClosingItReloadsDashboardThen
   router.route("qim:bug/12");
   ASSERT_TRUE(window.report().has_value());
   EXPECT_EQ(window.report()->ref, (ReportRef{ReportRef::Source::tracker, "12"}));
-  auto* sheet = window.findChild<QDialog*>("sheet.report");
+  auto* sheet = window.findChild<QDialog*>("reportSheet");
   ASSERT_TRUE(sheet);
   sheet->reject();
   EXPECT_FALSE(window.report().has_value());
