@@ -1,6 +1,7 @@
 #include "app/products/LinkSheet.h"
 
 #include "app/products/ProductsModel.h"
+#include "app/products/Tint.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -109,7 +110,7 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   title->setFont(styleFont(TextStyle::title3, QFont::Bold));
   layout->addWidget(title);
   auto* note = new QLabel(QStringLiteral("Une fois rattaché à Tessaret, il quitte le Bac à sable."), this);
-  Palette::setSecondary(note);
+  Tint::set(note, Tint::secondary);
   layout->addWidget(note);
 
   auto* picker = new QHBoxLayout;
@@ -141,18 +142,14 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   warning_->setTextFormat(Qt::PlainText);
   warning_->setWordWrap(true);
   warning_->setFont(styleFont(TextStyle::callout));
-  Palette::setWarning(warning_, true);
+  Tint::set(warning_, Tint::orange);
   layout->addWidget(warning_);
   error_ = new QLabel(this);
   error_->setObjectName(QStringLiteral("linkSheet.error"));
   error_->setTextFormat(Qt::PlainText);
   error_->setWordWrap(true);
   error_->setFont(styleFont(TextStyle::callout));
-  {
-    QPalette p = error_->palette();
-    p.setColor(QPalette::WindowText, Look::of(this).red);
-    error_->setPalette(p);
-  }
+  Tint::set(error_, Tint::red);
   layout->addWidget(error_);
 
   auto* buttons = new QHBoxLayout;

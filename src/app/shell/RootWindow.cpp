@@ -2,6 +2,7 @@
 
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
@@ -12,6 +13,8 @@
 
 #include "app/products/ProductsModel.h"
 #include "app/products/ProductsView.h"
+#include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
 #include "app/insights/DebugView.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
@@ -105,6 +108,14 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::releases) {
+      ReleasesModel::Services release;
+      release.orvo = OrvoServices::from(services_);
+      release.secrets = services_.secrets;
+      auto* model = new ReleasesModel(std::move(release), this);
+      auto* view = new ReleasesView(model, services_.defaults, detail_);
+      bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
+      page = view;
     } else if (s == Screen::products) {
       auto* view = new ProductsView(products_.get(), detail_);
       bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
@@ -116,6 +127,14 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::docs) {
+      DocsModel::Services d;
+      d.session = services_.hub;
+      d.secrets = services_.secrets;
+      if (services_.session) d.send = services_.session->sender();
+      auto* docs = new DocsScreen(std::move(d), {}, detail_);
+      bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
+      page = docs;
     } else if (s == Screen::bugs) {
       // The bugs model lives as long as the window: its badge counts open bugs on every screen.
       auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);

@@ -108,6 +108,19 @@ TEST(TodayView, ReturnAloneIsInertAndCtrlReturnApprovesOnThePressOnly) {
   EXPECT_EQ(notice->textFormat(), Qt::PlainText);
 }
 
+TEST(TodayView, TheApproveButtonSendsTheApprovalAndTheRowLeavesAtOnce) {
+  Screen s({approval("a1", "Un"), approval("a2", "Deux")});
+  s.goLive();
+  QPushButton* approve = rowButton(s.view.get(), QStringLiteral("Deux"), QStringLiteral("Approuver"));
+  ASSERT_TRUE(approve);
+  approve->click();
+  EXPECT_EQ(s.today->items().size(), 1);
+  ASSERT_TRUE(spinUntil([&] { return s.posts() == 1; }));
+  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/approvals/a2/approve"));
+  ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  EXPECT_EQ(s.today->notice()->text, QString::fromUtf8("Approuvé : « Deux »."));
+}
+
 TEST(TodayView, DeleteAsksFirstAndOnlyRefusesAfterConfirmation) {
   Screen s({approval("a1", "Un")}, {escalation("e1", "Choisir")});
   s.goLive();

@@ -218,6 +218,7 @@ TEST(ProductsView, Snapshots) {
   view.show();
   ASSERT_TRUE(spinUntil([&] { return model->loaded() && !model->loading(); }));
   view.tree()->expandAll();
+  view.setMinimumHeight(520);
   qim::writeSnapshot(&view, 900, false, snapshotPath("Products.png"));
   qim::writeSnapshot(&view, 900, true, snapshotPath("Products-dark.png"));
 }

@@ -1,0 +1,458 @@
+#include "app/products/ReleasesView.h"
+
+#include "app/products/ReleasesModel.h"
+#include "app/products/Tint.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Palette.h"
+#include "core/base/Defaults.h"
+#include "core/local/Shortcuts.h"
+#include "core/orvo/Paths.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace veldin {
+
+namespace ReleaseTexts {
+
+QString versionLine(const ReleaseInfo& info) {
+  if (info.error) return QStringLiteral("Version illisible : ") + *info.error;
+  if (info.released.isEmpty()) return info.version + QStringLiteral(" sur main, première sortie");
+  if (info.bumped) return QStringLiteral("publiée ") + info.released + QStringLiteral(" · sur main ") + info.version;
+  return info.version + QStringLiteral(" déjà publiée, la suivante : ") + info.next;
+}
+
+QString stepLabel(const QString& step) {
+  if (step == QLatin1String("queued")) return QStringLiteral("En attente…");
+  if (step == QLatin1String("checking"))
+    return QStringLiteral("Vérifications en cours (les tests peuvent prendre quelques minutes)…");
+  return QStringLiteral("Lance ") + step + QStringLiteral("…");
+}
+
+std::optional<StatusLine> statusLine(const ReleaseJob& job) {
+  if (job.status == QLatin1String("failed")) {
+    QString reason = job.error.value_or(QString());
+    if (reason.startsWith(QLatin1String("gate failed")))
+      reason = QStringLiteral("une vérification est rouge, rien n’est parti.");
+    return StatusLine{(job.isPublish() ? QStringLiteral("Sortie arrêtée : ")
+                                       : QStringLiteral("Vérification impossible : ")) + reason,
+                      true};
+  }
+  if (job.status == QLatin1String("done") && job.isPublish())
+    return StatusLine{QStringLiteral("Publiée : ") + job.version.value_or(QString()) +
+                          QStringLiteral(" part chez tout le monde."),
+                      false};
+  return std::nullopt;
+}
+
+std::optional<QString> unreleased(const ReleaseInfo& info, const Defaults& defaults) {
+  QFile file(Changelog::path(info.product, defaults));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QString text = Changelog::unreleased(QString::fromUtf8(file.readAll()), info.released);
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+QString missingTag(const ReleaseItem& item) {
+  return item.hasProject() ? QStringLiteral("recette manquante") : QStringLiteral("projet Orvo manquant");
+}
+
+QString missingWarning(const ReleaseItem& item) {
+  return item.hasProject()
+             ? QStringLiteral("Pas encore de recette de sortie dans Orvo : ni vérification ni publication possibles.")
+             : QStringLiteral("Pas encore de projet Orvo : ni vérification ni publication depuis Veldin.");
+}
+
+QString missingHelp(const ReleaseItem& item) {
+  QString help;
+  if (!item.hasProject())
+    help = QStringLiteral("Crée son projet dans Orvo avec la clé produit « ") + item.product + QStringLiteral(" ». ");
+  return help + QStringLiteral("Il faut ajouter « ") + item.product +
+         QStringLiteral(" » au bloc `releases:` de la configuration d’Orvo (modèle : releases-recipes.yaml du "
+                        "dossier commun), puis redémarrer Orvo.");
+}
+
+QString confirmTitle(const ReleaseInfo& info) {
+  return QStringLiteral("Publier ") + info.name + u' ' + info.shipVersion() + QStringLiteral(" ?");
+}
+
+}  // namespace ReleaseTexts
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  if (!name.isEmpty()) label->setObjectName(name);
+  return label;
+}
+
+
+// One check: green when it passed (its output as the tooltip), else a red line that unfolds
+// its output. The fold survives updates: the row is kept by the gate's name.
+class GateRow final : public QWidget {
+ public:
+  explicit GateRow(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    button_ = new QToolButton(this);
+    button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button_->setAutoRaise(true);
+    button_->setCheckable(true);
+    output_ = new QLabel(this);
+    output_->setTextFormat(Qt::PlainText);
+    output_->setWordWrap(true);
+    output_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = styleFont(TextStyle::caption);
+    mono.setFamily(QStringLiteral("monospace"));
+    output_->setFont(mono);
+    output_->hide();
+    layout->addWidget(button_, 0, Qt::AlignLeft);
+    layout->addWidget(output_);
+    connect(button_, &QToolButton::toggled, this, [this](bool open) { output_->setVisible(open && !passed_); });
+  }
+  void display(const ReleaseGate& gate) {
+    passed_ = gate.passed();
+    const Look look = Look::of(this);
+    button_->setText(gate.label);
+    button_->setAccessibleName(gate.label);
+    button_->setIcon(Icons::icon(passed_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill")));
+    QPalette p = button_->palette();
+    p.setColor(QPalette::ButtonText, passed_ ? look.green : look.red);
+    button_->setPalette(p);
+    button_->setCheckable(!passed_);
+    button_->setToolTip(passed_ ? gate.output : QString());
+    output_->setText(gate.output.isEmpty() ? QStringLiteral("Pas de sortie.") : gate.output);
+    output_->setVisible(!passed_ && button_->isChecked());
+  }
+
+ private:
+  QToolButton* button_;
+  QLabel* output_;
+  bool passed_ = true;
+};
+
+}  // namespace
+
+class ReleaseCard final : public QFrame {
+ public:
+  ReleaseCard(ReleasesView* view, ReleasesModel* model, QWidget* parent)
+      : QFrame(parent), view_(view), model_(model) {
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    name_ = plain({}, this);
+    name_->setWordWrap(false);
+    name_->setFont(styleFont(TextStyle::title3, QFont::Bold));
+    version_ = plain({}, this, QStringLiteral("release.version"));
+    header->addWidget(name_);
+    header->addWidget(version_, 1);
+    layout->addLayout(header);
+    unchecked_ = plain(QStringLiteral("Pas encore vérifié"), this);
+    Tint::set(unchecked_, Tint::secondary);
+    layout->addWidget(unchecked_);
+    gates_ = new QVBoxLayout;
+    gates_->setSpacing(0);
+    layout->addLayout(gates_);
+    warning_ = plain({}, this, QStringLiteral("release.missing"));
+    help_ = plain({}, this);
+    help_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    help_->setFont(styleFont(TextStyle::callout));
+    Tint::set(help_, Tint::secondary);
+    layout->addWidget(warning_);
+    layout->addWidget(help_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->setObjectName(QStringLiteral("release.progress"));
+    layout->addWidget(progress_);
+    status_ = plain({}, this, QStringLiteral("release.status"));
+    layout->addWidget(status_);
+    log_ = new QPlainTextEdit(this);
+    log_->setReadOnly(true);
+    log_->setMaximumHeight(160);
+    QFont mono = styleFont(TextStyle::caption);
+    mono.setFamily(QStringLiteral("monospace"));
+    log_->setFont(mono);
+    layout->addWidget(log_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    check_ = new QPushButton(QStringLiteral("Vérifier"), this);
+    check_->setAccessibleName(QStringLiteral("Vérifier"));
+    check_->setToolTip(QStringLiteral("Orvo lance les tests (swift test) et les autres vérifications, en arrière-plan."));
+    publish_ = new QPushButton(QStringLiteral("Publier…"), this);
+    publish_->setAccessibleName(QStringLiteral("Publier…"));
+    publish_->setToolTip(QStringLiteral("Toutes les vérifications doivent être vertes."));
+    buttons->addWidget(check_);
+    buttons->addWidget(publish_);
+    layout->addLayout(buttons);
+    QObject::connect(check_, &QPushButton::clicked, this, [this] {
+      if (info_) QCoro::connect(model_->start(*info_, false), model_, [] {});
+    });
+    QObject::connect(publish_, &QPushButton::clicked, this, [this] {
+      if (info_) view_->askToPublish(*info_);
+    });
+  }
+
+  void display(const ReleaseItem& item, const Defaults& defaults) {
+    info_ = item.info;
+    name_->setText(item.info ? item.info->name : item.name);
+    const bool missing = !item.info;
+    if (missing) {
+      version_->setText(ReleaseTexts::missingTag(item));
+      Tint::set(version_, Tint::orange);
+      warning_->setText(ReleaseTexts::missingWarning(item));
+      Tint::set(warning_, Tint::orange);
+      help_->setText(ReleaseTexts::missingHelp(item));
+    } else {
+      version_->setText(ReleaseTexts::versionLine(*item.info));
+      Tint::set(version_, Tint::secondary);
+    }
+    warning_->setVisible(missing);
+    help_->setVisible(missing);
+    check_->setVisible(!missing);
+    publish_->setVisible(!missing);
+    if (missing) {
+      unchecked_->hide();
+      progress_->hide();
+      status_->hide();
+      log_->hide();
+      for (GateRow* row : rows_) row->hide();
+      return;
+    }
+    const ReleaseInfo& info = *item.info;
+    const QList<ReleaseGate> gates = model_->gates(info);
+    const bool running = model_->running(info.projectID);
+    unchecked_->setVisible(gates.isEmpty());
+    QSet<QString> names;
+    for (const ReleaseGate& gate : gates) {
+      names.insert(gate.name);
+      GateRow*& row = rows_[gate.name];
+      if (!row) {
+        row = new GateRow(this);
+        gates_->addWidget(row);
+      }
+      row->display(gate);
+      row->setVisible(true);
+    }
+    for (auto it = rows_.begin(); it != rows_.end(); ++it) it.value()->setVisible(names.contains(it.key()));
+    const auto job = model_->jobs().find(info.projectID);
+    const bool hasJob = job != model_->jobs().end();
+    progress_->setVisible(hasJob && !job->finished());
+    status_->hide();
+    log_->hide();
+    if (hasJob) {
+      progress_->setValue(int(job->progress));
+      progress_->setFormat(ReleaseTexts::stepLabel(job->step));
+      progress_->setTextVisible(true);
+      if (const auto line = ReleaseTexts::statusLine(*job)) {
+        status_->setText(line->text);
+        Tint::set(status_, line->failed ? Tint::Pick(Tint::red) : Tint::Pick(Tint::green));
+        status_->show();
+      }
+      if (job->log && !job->log->isEmpty()) {
+        if (log_->toPlainText() != *job->log) {
+          log_->setPlainText(*job->log);
+          log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+        }
+        log_->show();
+      }
+    }
+    check_->setEnabled(!running);
+    publish_->setEnabled(ReleaseInfo::canPublish(gates, running));
+    Q_UNUSED(defaults);
+  }
+
+ private:
+  ReleasesView* view_;
+  ReleasesModel* model_;
+  std::optional<ReleaseInfo> info_;
+  QLabel* name_;
+  QLabel* version_;
+  QLabel* unchecked_;
+  QVBoxLayout* gates_;
+  QHash<QString, GateRow*> rows_;
+  QLabel* warning_;
+  QLabel* help_;
+  QProgressBar* progress_;
+  QLabel* status_;
+  QPlainTextEdit* log_;
+  QPushButton* check_;
+  QPushButton* publish_;
+};
+
+ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidget* parent)
+    : QWidget(parent), model_(model), defaults_(std::make_unique<Defaults>(defaults)) {
+  setObjectName(QStringLiteral("releases"));
+  setAccessibleName(QStringLiteral("Sorties"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto* header = new QHBoxLayout;
+  auto* title = new QLabel(QStringLiteral("Sorties"), this);
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  header->addWidget(title);
+  header->addStretch(1);
+  auto* refresh = new QToolButton(this);
+  refresh->setObjectName(QStringLiteral("releases.refresh"));
+  refresh->setText(QStringLiteral("Actualiser"));
+  refresh->setAccessibleName(QStringLiteral("Actualiser"));
+  refresh->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  refresh->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshReleases)));
+  header->addWidget(refresh);
+  layout->addLayout(header);
+
+  content_ = new QStackedWidget(this);
+  placeholder_ = plain({}, content_, QStringLiteral("releases.placeholder"));
+  placeholder_->setAlignment(Qt::AlignCenter);
+  content_->addWidget(placeholder_);
+  auto* scroll = new QScrollArea(content_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  list_ = new QWidget(scroll);
+  cards_ = new QVBoxLayout(list_);
+  cards_->setContentsMargins(0, 0, 0, 0);
+  cards_->setSpacing(10);
+  cards_->addStretch(1);
+  scroll->setWidget(list_);
+  content_->addWidget(scroll);
+  layout->addWidget(content_, 1);
+  foot_ = plain({}, this, QStringLiteral("releases.foot"));
+  foot_->setAlignment(Qt::AlignCenter);
+  foot_->setContentsMargins(8, 8, 8, 8);
+  foot_->setFont(styleFont(TextStyle::callout));
+  layout->addWidget(foot_);
+
+  connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
+  for (auto signal : {&ReleasesModel::stateChanged, &ReleasesModel::errorChanged, &ReleasesModel::jobsChanged,
+                      &ReleasesModel::historyChanged})
+    connect(model_, signal, this, [this] { sync(); });
+  sync();
+}
+
+ReleasesView::~ReleasesView() = default;
+
+void ReleasesView::refresh() { QCoro::connect(model_->load(), model_, [] {}); }
+
+void ReleasesView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh();
+}
+
+QWidget* ReleasesView::card(const QString& id) const { return byID_.value(id); }
+
+void ReleasesView::sync() {
+  const auto& state = model_->state();
+  const auto& error = model_->error();
+  if (!state) {
+    placeholder_->setText(error.value_or(QString()));
+    content_->setCurrentWidget(placeholder_);
+  } else if (state->kind == ReleasesState::Kind::peskTooOld) {
+    placeholder_->setText(QStringLiteral("Orvo ne sait pas encore faire les sorties\n\nMets Orvo à jour : il vérifiera les "
+                                         "tests, le journal des changements, la version et la signature avant chaque sortie."));
+    content_->setCurrentWidget(placeholder_);
+  } else {
+    content_->setCurrentIndex(1);
+    QSet<QString> shown;
+    int index = 0;
+    for (const ReleaseItem& item : state->items) {
+      const QString id = item.id();
+      shown.insert(id);
+      ReleaseCard*& card = byID_[id];
+      if (!card) {
+        card = new ReleaseCard(this, model_, list_);
+        card->setObjectName(QStringLiteral("release.") + id);
+      }
+      if (cards_->indexOf(card) != index) {
+        cards_->removeWidget(card);
+        cards_->insertWidget(index, card);
+      }
+      card->display(item, *defaults_);
+      ++index;
+    }
+    for (auto it = byID_.begin(); it != byID_.end();) {
+      if (shown.contains(it.key())) {
+        ++it;
+        continue;
+      }
+      it.value()->deleteLater();
+      it = byID_.erase(it);
+    }
+  }
+  if (error && state) {
+    foot_->setText(*error);
+    Tint::set(foot_, Tint::red);
+  } else if (model_->history()) {
+    foot_->setText(*model_->history());
+    Tint::set(foot_, Tint::primary);
+  } else {
+    foot_->clear();
+  }
+  foot_->setVisible(!foot_->text().isEmpty());
+}
+
+void ReleasesView::askToPublish(const ReleaseInfo& info) {
+  if (confirm_) return;
+  auto* sheet = new QDialog(this);
+  confirm_ = sheet;
+  sheet->setObjectName(QStringLiteral("releases.confirm"));
+  sheet->setAccessibleName(QStringLiteral("Publier"));
+  sheet->setWindowModality(Qt::WindowModal);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setFixedWidth(440);
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+  auto* title = plain(ReleaseTexts::confirmTitle(info), sheet, QStringLiteral("releases.confirm.title"));
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  layout->addWidget(title);
+  layout->addWidget(plain(QStringLiteral("Cette version part chez tout le monde : la mise à jour automatique l’installera sur "
+                                         "tous les Mac qui ont ") + info.name + QStringLiteral(". On ne peut pas la retirer."),
+                          sheet));
+  auto* more = plain(QStringLiteral("Orvo refait d’abord toutes les vérifications, puis lance ") + info.name +
+                         QStringLiteral(" : construction, signature, notarisation, envoi. Veldin inscrit ensuite la "
+                                        "version dans l’historique de Tessaret et te propose de prévenir les personnes "
+                                        "dont le bug est corrigé."),
+                     sheet);
+  Tint::set(more, Tint::secondary);
+  layout->addWidget(more);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Annuler"), sheet);
+  cancel->setAccessibleName(QStringLiteral("Annuler"));
+  cancel->setAutoDefault(false);
+  auto* go = new QPushButton(QStringLiteral("Publier pour tout le monde"), sheet);
+  go->setAccessibleName(QStringLiteral("Publier pour tout le monde"));
+  go->setDefault(true);
+  buttons->addWidget(cancel);
+  buttons->addWidget(go);
+  layout->addLayout(buttons);
+  connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+  // One publication per confirmation: the first press closes the sheet and starts it; the
+  // product then counts as running until Orvo answers, so its button stays disabled.
+  connect(go, &QPushButton::clicked, sheet, [this, sheet, info] {
+    if (!sheet->isVisible() || model_->running(info.projectID)) return;
+    sheet->accept();
+    QCoro::connect(model_->start(info, true), model_, [] {});
+  });
+  sheet->open();
+}
+
+}  // namespace veldin

@@ -1,0 +1,145 @@
+#include "ProductsTestSupport.h"
+
+#include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
+#include "kit/Snapshot.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace veldin::test {
+namespace {
+
+ReleaseInfo info(QString version, QString released, QString next, bool bumped, std::optional<QString> error = {}) {
+  ReleaseInfo i;
+  i.name = "Tobrin";
+  i.product = "tobrin";
+  i.projectID = "p-tobrin";
+  i.version = version;
+  i.released = released;
+  i.next = next;
+  i.bumped = bumped;
+  i.error = error;
+  return i;
+}
+
+TEST(ReleaseTexts, VersionLines) {
+  EXPECT_EQ(ReleaseTexts::versionLine(info("1.4.0", "1.3.2", "1.4.0", true, "pas de Info.plist")),
+            "Version illisible : pas de Info.plist");
+  EXPECT_EQ(ReleaseTexts::versionLine(info("0.9.0", "", "0.9.0", false)), "0.9.0 sur main, première sortie");
+  EXPECT_EQ(ReleaseTexts::versionLine(info("1.4.0", "1.3.2", "1.4.0", true)), "publiée 1.3.2 · sur main 1.4.0");
+  EXPECT_EQ(ReleaseTexts::versionLine(info("1.3.2", "1.3.2", "1.3.3", false)), "1.3.2 déjà publiée, la suivante : 1.3.3");
+}
+
+TEST(ReleaseTexts, StepsAndStatusLines) {
+  EXPECT_EQ(ReleaseTexts::stepLabel("queued"), "En attente…");
+  EXPECT_EQ(ReleaseTexts::stepLabel("checking"), "Vérifications en cours (les tests peuvent prendre quelques minutes)…");
+  EXPECT_EQ(ReleaseTexts::stepLabel("notarizing"), "Lance notarizing…");
+  using L = ReleaseTexts::StatusLine;
+  struct Case {
+    QString kind, status;
+    std::optional<QString> error, version;
+    std::optional<L> line;
+  };
+  const QList<Case> cases{
+      {"release", "failed", "gate failed: tests", {}, L{"Sortie arrêtée : une vérification est rouge, rien n’est parti.", true}},
+      {"check", "failed", {}, {}, L{"Vérification impossible : ", true}},
+      {"release", "done", {}, "1.4.0", L{"Publiée : 1.4.0 part chez tout le monde.", false}},
+      {"check", "done", {}, {}, std::nullopt},
+      {"release", "running", {}, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ReleaseJob job;
+    job.kind = c.kind;
+    job.status = c.status;
+    job.error = c.error;
+    job.version = c.version;
+    EXPECT_EQ(ReleaseTexts::statusLine(job), c.line) << c.kind.toStdString() << " " << c.status.toStdString();
+  }
+}
+
+TEST(ReleaseTexts, MissingRecipe) {
+  ReleaseItem withProject{"p-wesk", "Wesk", "wesk", std::nullopt};
+  ReleaseItem without{QString(), "Kalo", "kalo", std::nullopt};
+  EXPECT_EQ(ReleaseTexts::missingTag(withProject), "recette manquante");
+  EXPECT_EQ(ReleaseTexts::missingTag(without), "projet Orvo manquant");
+  EXPECT_FALSE(ReleaseTexts::missingHelp(withProject).startsWith("Crée son projet"));
+  EXPECT_TRUE(ReleaseTexts::missingHelp(without).startsWith("Crée son projet dans Orvo avec la clé produit « kalo ». Il faut ajouter « kalo »"));
+}
+
+struct ReleasesViewHarness : ProductsHarness {
+  std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::unique_ptr<ReleasesModel> model;
+  std::unique_ptr<ReleasesView> view;
+
+  void make() {
+    ReleasesModel::Services s;
+    s.orvo = services();
+    s.secrets = secrets;
+    s.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
+    model = std::make_unique<ReleasesModel>(std::move(s));
+    view = std::make_unique<ReleasesView>(model.get(), s.orvo.defaults);
+    view->resize(760, 900);
+    view->show();
+  }
+};
+
+TEST(ReleasesView, PublishingNamesTheShipVersionAndPostsOnce) {
+  ReleasesViewHarness h;
+  h.make();
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") != nullptr; }));
+  auto* publish = byName<QPushButton>(h.view->card("p-tobrin"), "Publier…");
+  ASSERT_TRUE(publish->isEnabled());
+  QTest::mouseClick(publish, Qt::LeftButton);
+  QDialog* sheet = h.view->confirmSheet();
+  ASSERT_NE(sheet, nullptr);
+  ReleaseInfo tobrin;
+  for (const ReleaseItem& item : h.model->state()->items)
+    if (item.info && item.info->projectID == "p-tobrin") tobrin = *item.info;
+  EXPECT_EQ(sheet->findChild<QLabel*>("releases.confirm.title")->text(),
+            "Publier Tobrin " + tobrin.shipVersion() + " ?");
+  qim::writeSnapshot(sheet, 440, false, snapshotPath("ReleaseConfirm.png"));
+  qim::writeSnapshot(sheet, 440, true, snapshotPath("ReleaseConfirm-dark.png"));
+  auto* go = byName<QPushButton>(sheet, "Publier pour tout le monde");
+  QTest::mouseClick(go, Qt::LeftButton);
+  QTest::mouseClick(go, Qt::LeftButton);
+  EXPECT_FALSE(publish->isEnabled());  // busy from the press until Orvo answers
+  QTest::mouseClick(publish, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return h.model->jobs().contains("p-tobrin"); }));
+  int posts = 0;
+  for (const auto& r : h.orvo.requestsTo("/api/v1/projects/p-tobrin/release"))
+    if (r.method == "POST") ++posts;
+  EXPECT_EQ(posts, 1);
+}
+
+TEST(ReleasesView, CardsAreKeptAcrossPollsAndSnapshots) {
+  ReleasesViewHarness h;
+  // A red check on Tobrin; Pellory's check keeps running; Wesk has no recipe.
+  QJsonObject tobrin = h.orvo.sample().releases.value("p-tobrin");
+  QJsonArray gates = tobrin["gates"].toArray();
+  QJsonObject red = gates[0].toObject();
+  red["status"] = "fail";
+  red["output"] = "2 tests en échec : NotifierTests.testQuietHours";
+  gates[0] = red;
+  tobrin["gates"] = gates;
+  h.orvo.on("GET", "/api/v1/projects/p-tobrin/release", FakeResponse::json(200, jsonBytes({{"release", tobrin}})));
+  h.make();
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-pellory") && h.model->running("p-pellory"); }));
+  QWidget* card = h.view->card("p-pellory");
+  ASSERT_TRUE(spinUntil([&] { return h.waits->size() >= 2; }));
+  EXPECT_EQ(h.view->card("p-pellory"), card);  // polls update the card in place
+  EXPECT_FALSE(byName<QPushButton>(h.view->card("p-tobrin"), "Publier…")->isEnabled());
+  EXPECT_FALSE(byName<QPushButton>(h.view->card("p-pellory"), "Vérifier")->isEnabled());
+  ASSERT_NE(h.view->card("p-wesk"), nullptr);
+  EXPECT_EQ(h.view->card("p-wesk")->findChild<QLabel*>("release.version")->text(), "recette manquante");
+  h.view->setMinimumHeight(1500);
+  qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases.png"));
+  qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-dark.png"));
+}
+
+}  // namespace
+}  // namespace veldin::test
