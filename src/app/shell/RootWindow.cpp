@@ -109,11 +109,7 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
     } else if (s == Screen::releases) {
-      ReleasesModel::Services release;
-      release.orvo = OrvoServices::from(services_);
-      release.secrets = services_.secrets;
-      auto* model = new ReleasesModel(std::move(release), this);
-      auto* view = new ReleasesView(model, services_.defaults, detail_);
+      auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
       bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
       page = view;
     } else if (s == Screen::products) {
@@ -159,19 +155,11 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });
       page = timeline;
     } else if (s == Screen::security) {
-      const OrvoServices orvo = OrvoServices::from(services_);
-      auto* model = new SecurityModel(SecurityModel::Services{{}, orvo.client, orvo.sleep}, this);
-      page = new SecurityView(model, {services_.clock, {}}, detail_);
+      // The window's model: its urgent alerts are the sidebar's badge.
+      page = new SecurityView(security_.get(), {services_.clock, {}}, detail_);
     } else if (s == Screen::weekly) {
-      const OrvoServices orvo = OrvoServices::from(services_);
-      WeeklyModel::Services services;
-      services.defaults = services_.defaults;
-      services.client = orvo.client;
-      services.clock = services_.clock;
-      services.session = services_.hub;
-      services.secrets = services_.secrets;
-      auto* model = new WeeklyModel(std::move(services), this);
-      page = new WeeklyView(model, detail_);
+      // The window's model: its last seen week is the sidebar's badge.
+      page = new WeeklyView(weekly_.get(), detail_);
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }
