@@ -40,6 +40,8 @@ QCoro::Task<QString> tokenText(std::shared_ptr<SecretStore> secrets) {
 
 }  // namespace
 
+RoadmapsModel::RoadmapsModel(QObject* parent) : RoadmapsModel(Services(), parent) {}
+
 RoadmapsModel::RoadmapsModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
   if (!services_.session) services_.session = &TessaretSession::shared();
   if (!services_.secrets) services_.secrets = SecretStore::shared();

@@ -38,6 +38,8 @@ class RoadmapsModel final : public QObject {
     Roadmap::ChangelogSource changelog;
   };
 
+  // With the desktop services.
+  explicit RoadmapsModel(QObject* parent = nullptr);
   explicit RoadmapsModel(Services services, QObject* parent = nullptr);
 
   const QMap<QString, QList<RoadmapCard>>& byProduct() const { return byProduct_; }
