@@ -1,48 +1,41 @@
 #include "app/shell/RootWindow.h"
 
-#include "app/hub/BugsModel.h"
-#include "app/hub/BugsScreen.h"
-#include "app/hub/DocsScreen.h"
-#include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
 #include "app/dashboard/TodayView.h"
-#include "app/orvo/AutomationsView.h"
-#include "app/orvo/CostsView.h"
-
-#include "app/products/ProductsModel.h"
-#include "app/products/ProductsView.h"
-#include "app/products/ReleasesModel.h"
-#include "app/products/ReleasesView.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
+#include "app/hub/ReportView.h"
+#include "app/hub/RoadmapsModel.h"
 #include "app/insights/DebugView.h"
-#include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
+#include "app/insights/SecurityModel.h"
 #include "app/insights/SecurityView.h"
 #include "app/insights/TimelineView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/insights/WeeklyView.h"
-#include "app/shell/Folding.h"
-#include "app/dashboard/DashboardModel.h"
-#include "app/dashboard/Today.h"
-#include "app/hub/BugsModel.h"
-#include "app/hub/RoadmapsModel.h"
-#include "app/insights/SecurityModel.h"
-#include "app/insights/WeeklyModel.h"
+#include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
+#include "app/orvo/CostsView.h"
+#include "app/orvo/OrvoServices.h"
 #include "app/products/HealthModel.h"
 #include "app/products/ProductsModel.h"
+#include "app/products/ProductsView.h"
 #include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
+#include "app/shell/Folding.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Placeholder.h"
-
 #include "app/widgets/Keys.h"
+#include "app/widgets/Placeholder.h"
 #include "core/hub/Tessaret.h"
 #include "kit/AppSidebar.h"
 
 #include <QDialog>
+#include <QPainter>
 #include <QHeaderView>
 #include <QPointer>
 #include <QShortcut>
@@ -56,6 +49,29 @@ namespace veldin {
 
 namespace {
 constexpr auto kFolded = "sidebar.folded";
+
+// The kit draws a row's icon and title; the second column holds the row's badge (or a folded
+// group's total), drawn as a plain count beside the selection plate.
+class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
+ public:
+  using qim::AppSidebarRowDelegate::AppSidebarRowDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 1) {
+      qim::AppSidebarRowDelegate::paint(painter, option, index);
+      return;
+    }
+    const QString count = index.data(Qt::DisplayRole).toString();
+    if (count.isEmpty()) return;
+    painter->save();
+    QFont font = option.font;
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(appearance().secondary);
+    painter->drawText(QRectF(option.rect).adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, count);
+    painter->restore();
+  }
+};
 constexpr int kScreenRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -73,6 +89,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   // The kit's chrome: the app's header and footer around the list, its rows in the accent.
   auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
   chrome->setObjectName(QStringLiteral("root.sidebar"));
+  sidebar_->setItemDelegate(new SidebarRowDelegate(qim::AppIdentity::veldin(), qim::Appearance::light(), sidebar_));
   chrome->setMinimumWidth(160);
   chrome->resize(250, chrome->height());
   detail_ = new QStackedWidget(split);
