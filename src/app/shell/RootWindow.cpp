@@ -11,6 +11,8 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/products/ProductsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/HealthView.h"
 #include "app/products/ProductsView.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
@@ -86,6 +88,24 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::health) {
+      HealthModel::Services health;
+      health.orvo = OrvoServices::from(services_);
+      TessaretSession* hub = services_.hub;
+      auto secrets = services_.secrets;
+      // Bugs are counted only while signed in with the token in the keychain.
+      health.openBugs = [hub, secrets]() -> QCoro::Task<std::optional<QList<Bug>>> {
+        QPointer<TessaretSession> session(hub);
+        if (!session || !session->signedIn()) co_return std::nullopt;
+        const std::optional<QByteArray> token = co_await secrets->read(QStringLiteral("tessaret"));
+        if (!token || token->isEmpty()) co_return std::nullopt;
+        const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, QString::fromUtf8(*token));
+        if (!answer.isOk()) co_return std::nullopt;
+        co_return *answer.value;
+      };
+      auto* model = new HealthModel(std::move(health), this);
+      auto* view = new HealthView(model, services_.clock, Calendar::current(), detail_);
+      page = view;
     } else if (s == Screen::releases) {
       ReleasesModel::Services release;
       release.orvo = OrvoServices::from(services_);
