@@ -90,6 +90,7 @@ void BugsModel::saveQueue() { queue_.save(services_.defaults); }
 void BugsModel::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
 
 QCoro::Task<void> BugsModel::load() {
+  ++loads_;
   QPointer<BugsModel> self(this);
   const quint64 generation = ++generation_;
   const auto token = co_await this->token();

@@ -66,6 +66,8 @@ class BugsModel final : public QObject {
   QString title(const QString& id) const;
 
   QCoro::Task<void> load();
+  // How many loads began (the main window's reloads are counted in its tests).
+  int loads() const { return loads_; }
   QCoro::Task<void> filterChanged();
   void set(const QSet<QString>& ids, std::optional<QString> status, std::optional<QString> gravity);
   void markDuplicate(const QSet<QString>& ids, const QString& of);
@@ -84,6 +86,7 @@ class BugsModel final : public QObject {
   void signOut();
 
   Services services_;
+  int loads_ = 0;
   QList<Bug> bugs_;
   TriageQueue queue_;
   QList<Project> projects_;

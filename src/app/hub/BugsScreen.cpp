@@ -348,7 +348,8 @@ void BugsScreen::build() {
   auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
   refresh->setObjectName(QStringLiteral("refreshBugs"));
   refresh->setAccessibleName(refresh->text());
-  refresh->setShortcut(Keys::sequence(Shortcuts::refreshBugs));
+  // Ctrl+R is the main window's (one shortcut per key, handed to the screen on display).
+  refresh->setToolTip(Keys::label(Shortcuts::refreshBugs));
   connect(refresh, &QPushButton::clicked, this, [this] { model_->load(); });
   actions->addWidget(refresh);
   column->addLayout(actions);

@@ -1,6 +1,7 @@
 #include "app/hub/ReportView.h"
 
 #include "app/orvo/RunView.h"
+#include "app/hub/Layouts.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Palette.h"
@@ -207,18 +208,6 @@ void setColor(QLabel* label, const QColor& color) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, color);
   label->setPalette(p);
-}
-
-void clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();  // gone from sight now, deleted once control is back in the event loop
-      w->deleteLater();
-    }
-    // A nested layout is its own item.
-    if (QLayout* l = item->layout()) clear(l);
-    delete item;
-  }
 }
 
 QVBoxLayout* block(QVBoxLayout* parent, const QString& title, int spacing = 6) {
@@ -823,7 +812,7 @@ void ReportView::render() {
 }
 
 void ReportView::renderTop() {
-  clear(top_);
+  Layouts::clear(top_);
   const Report& r = state_.report;
   const QTimeZone zone = QTimeZone::systemTimeZone();
   const QDateTime now = services_.orvo.clock();

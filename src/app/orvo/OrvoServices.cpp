@@ -14,7 +14,10 @@ OrvoServices OrvoServices::from(const ShellServices& shell) {
   OrvoServices s;
   s.defaults = shell.defaults;
   if (shell.clock) s.clock = shell.clock;
-  if (shell.sleep) s.sleep = shell.sleep;
+  if (shell.sleep) {
+    const Sleeper sleep = shell.sleep;
+    s.sleep = [sleep](std::chrono::milliseconds ms) { return sleep(ms, nullptr); };
+  }
   QPointer<OpenRef> router(shell.router ? shell.router : &OpenRef::shared());
   s.openRun = [router](const QString& id) {
     if (router) router->setRun(RunLink{id});

@@ -55,6 +55,8 @@ class ProductsModel final : public QObject {
   // a load runs waits for it and for one more load started after the call (several such calls
   // share that one), so whoever awaits sees data read after its own call.
   QCoro::Task<void> load();
+  // How many loads have started (the main window's reloads are counted in its tests).
+  int loads() const { return started_; }
 
   const OrvoServices& services() const { return services_; }
 

@@ -42,6 +42,10 @@ void OpenRef::setDocs(std::optional<QString> value) {
   store(this, docs_, std::move(value), &OpenRef::docsChanged);
 }
 
+void OpenRef::setRequest(std::optional<RequestLink> value) {
+  store(this, request_, std::move(value), &OpenRef::requestChanged);
+}
+
 void OpenRef::route(const QString& url) {
   if (UpdateLink::matches(url)) {
     if (hooks_.checkForUpdates) hooks_.checkForUpdates();
@@ -50,6 +54,12 @@ void OpenRef::route(const QString& url) {
   // The answer carries a one-time code: it goes to the pending attempt only and is never logged.
   if (TessaretLogin::isAnswer(url, QStringLiteral("veldin"))) {
     if (hooks_.finishSignIn) hooks_.finishSignIn(url);
+    return;
+  }
+  // A request link only fills the form: nothing is sent before the user says so.
+  if (const auto link = RequestLink::parse(url)) {
+    qCInfo(lcOpen, "new request from %s", qUtf8Printable(link->fromApp.value_or(QStringLiteral("?"))));
+    setRequest(*link);
     return;
   }
   if (const auto slug = DocsLink::product(url)) {

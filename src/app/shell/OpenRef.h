@@ -4,6 +4,7 @@
 // next: a screen, a run, a report, a documentation page. The main window takes each value and
 // empties the field; the run sheet empties `run` when it closes.
 #include "core/reports/Report.h"
+#include "core/reports/RequestLink.h"
 #include "kit/QimRef.h"
 
 #include <QLoggingCategory>
@@ -58,12 +59,15 @@ class OpenRef final : public QObject {
   void setReport(std::optional<ReportRef> value);
   const std::optional<QString>& docs() const { return docs_; }
   void setDocs(std::optional<QString> value);
+  const std::optional<RequestLink>& request() const { return request_; }
+  void setRequest(std::optional<RequestLink> value);
 
  signals:
   void selectedChanged();
   void runChanged();
   void reportChanged();
   void docsChanged();
+  void requestChanged();
 
  private:
   Hooks hooks_;
@@ -71,6 +75,7 @@ class OpenRef final : public QObject {
   std::optional<RunLink> run_;
   std::optional<ReportRef> report_;
   std::optional<QString> docs_;
+  std::optional<RequestLink> request_;
 };
 
 }  // namespace veldin

@@ -2,6 +2,7 @@
 
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
@@ -24,12 +25,24 @@
 #include "app/insights/WeeklyModel.h"
 #include "app/insights/WeeklyView.h"
 #include "app/shell/Folding.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/RoadmapsModel.h"
+#include "app/insights/SecurityModel.h"
+#include "app/insights/WeeklyModel.h"
+#include "app/orvo/CostsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/ProductsModel.h"
+#include "app/products/ReleasesModel.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 
 #include "app/widgets/Keys.h"
+#include "core/hub/Tessaret.h"
+#include "kit/AppSidebar.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -58,23 +71,32 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setObjectName(QStringLiteral("root.split"));
   split->setChildrenCollapsible(false);
-  sidebar_ = new QTreeWidget(split);
+  sidebar_ = new QTreeWidget();
+  // The kit's chrome: the app's header and footer around the list, its rows in the accent.
+  auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
+  chrome->setObjectName(QStringLiteral("root.sidebar"));
+  chrome->setMinimumWidth(160);
+  chrome->resize(250, chrome->height());
   detail_ = new QStackedWidget(split);
   detail_->setObjectName(QStringLiteral("root.detail"));
-  split->addWidget(sidebar_);
+  split->addWidget(chrome);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
-  split->setSizes({180, 1000});
+  split->setSizes({250, 930});
   setCentralWidget(split);
 
+  makeModels();
   buildPages();
   buildSidebar();
   buildToolbar();
-  watchReports();
   setScreen(Screen::dashboard);
+  wireReactions();
 }
 
-RootWindow::~RootWindow() = default;
+RootWindow::~RootWindow() {
+  today_->cancel();
+  if (dashboardWake_) dashboardWake_->wake();
+}
 
 void RootWindow::buildPages() {
   for (Screen s : Screens::all()) {
@@ -89,34 +111,13 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
     } else if (s == Screen::health) {
-      HealthModel::Services health;
-      health.orvo = OrvoServices::from(services_);
-      TessaretSession* hub = services_.hub;
-      auto secrets = services_.secrets;
-      // Bugs are counted only while signed in with the token in the keychain.
-      health.openBugs = [hub, secrets]() -> QCoro::Task<std::optional<QList<Bug>>> {
-        QPointer<TessaretSession> session(hub);
-        if (!session || !session->signedIn()) co_return std::nullopt;
-        const std::optional<QByteArray> token = co_await secrets->read(QStringLiteral("tessaret"));
-        if (!token || token->isEmpty()) co_return std::nullopt;
-        const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, QString::fromUtf8(*token));
-        if (!answer.isOk()) co_return std::nullopt;
-        co_return *answer.value;
-      };
-      auto* model = new HealthModel(std::move(health), this);
-      auto* view = new HealthView(model, services_.clock, Calendar::current(), detail_);
-      page = view;
+      page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
     } else if (s == Screen::releases) {
-      ReleasesModel::Services release;
-      release.orvo = OrvoServices::from(services_);
-      release.secrets = services_.secrets;
-      auto* model = new ReleasesModel(std::move(release), this);
-      auto* view = new ReleasesView(model, services_.defaults, detail_);
+      auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
       bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
       page = view;
     } else if (s == Screen::products) {
-      products_ = new ProductsModel(OrvoServices::from(services_), Calendar::current(), this);
-      auto* view = new ProductsView(products_, detail_);
+      auto* view = new ProductsView(products_.get(), detail_);
       bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
       page = view;
     } else if (s == Screen::costs) {
@@ -126,12 +127,18 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::docs) {
+      DocsModel::Services d;
+      d.session = services_.hub;
+      d.secrets = services_.secrets;
+      if (services_.session) d.send = services_.session->sender();
+      auto* docs = new DocsScreen(std::move(d), {}, detail_);
+      bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
+      page = docs;
     } else if (s == Screen::bugs) {
       // The bugs model lives as long as the window: its badge counts open bugs on every screen.
-      bugs_ = new BugsModel(bugsServices(), this);
-      connect(bugs_, &BugsModel::changed, this, &RootWindow::refreshSidebar);
-      auto* screen = new BugsScreen(bugs_, reportServices(), services_.defaults, detail_);
-      QPointer<BugsModel> model(bugs_);
+      auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);
+      QPointer<BugsModel> model(bugs_.get());
       bindShortcut(s, Shortcuts::refreshBugs, [model] {
         if (model) model->load();
       });
@@ -181,7 +188,11 @@ void RootWindow::buildSidebar() {
   sidebar_->header()->hide();
   sidebar_->header()->setStretchLastSection(false);
   sidebar_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  sidebar_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  sidebar_->header()->setMinimumSectionSize(8);
+  sidebar_->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  sidebar_->header()->resizeSection(1, 28);
+  sidebar_->setIndentation(10);
+  sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar_->setRootIsDecorated(true);
   sidebar_->setMinimumWidth(160);
   sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -237,19 +248,11 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   refreshSidebar();
 }
 
-int RootWindow::badge(Screen screen) const {
-  if (screen == Screen::bugs && bugs_) return bugs_->open();
-  // What waits in « Approbations ».
-  if (screen == Screen::today)
-    if (const auto* today = findChild<Today*>()) return int(today->items().size());
-  return 0;
-}
-
 BugsModel::Services RootWindow::bugsServices() const {
   BugsModel::Services s;
   s.session = services_.hub;
   s.secrets = services_.secrets;
-  if (services_.session) s.send = services_.session->sender();
+  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
   s.defaults = services_.defaults;
   return s;
 }
@@ -258,89 +261,34 @@ ReportView::Services RootWindow::reportServices() const {
   ReportView::Services s;
   s.session = services_.hub;
   s.secrets = services_.secrets;
-  if (services_.session) s.send = services_.session->sender();
+  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
   s.orvo = OrvoServices::from(services_);
+  if (services_.orvo) s.orvo.client = services_.orvo;
   return s;
 }
 
-void RootWindow::watchReports() {
-  OpenRef* router = services_.router ? services_.router : &OpenRef::shared();
-  connect(router, &OpenRef::reportChanged, this, [this, router] {
-    const std::optional<ReportRef> ref = router->report();
-    if (!ref) return;
-    router->setReport(std::nullopt);
-    // A loaded bug opens with what the list knows; any other report loads its detail alone.
-    Report report = Report::placeholder(*ref);
-    if (bugs_ && ref->source == ReportRef::Source::tracker)
-      for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
-        if (b.id == ref->id) report = Report(b);
-    QDialog* sheet = ReportView::sheet(report, reportServices(), this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<BugsModel> model(bugs_);
-    connect(sheet, &QDialog::finished, this, [model] {
-      if (model) model->load();
-    });
-    sheet->open();
-  });
-}
-
 QWidget* RootWindow::dashboardPage() {
-  const OrvoServices orvo = OrvoServices::from(services_);
-  DashboardModel::Services d;
-  d.client = orvo.client;
-  d.clock = services_.clock;
-  d.defaults = services_.defaults;
-  if (TessaretSession* hub = services_.hub) {
-    d.signedIn = [hub] { return hub->signedIn(); };
-    d.signOut = [hub](const QString& reason) { hub->signOut(reason); };
-  } else {
-    d.signedIn = [] { return false; };
-    d.signOut = [](const QString&) {};
-  }
-  auto secrets = services_.secrets;
-  d.token = [secrets]() -> QCoro::Task<std::optional<QString>> {
-    const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-    if (!bytes) co_return std::nullopt;
-    co_return QString::fromUtf8(*bytes);
-  };
-  // The model lives as long as the window: its input, filter and notes survive screen changes.
-  auto* model = new DashboardModel(std::move(d), this);
+  // The window's own model: its input, filter and notes survive screen changes, and the
+  // revision reactions reload it.
   DashboardView::Services v;
   v.open = [this](const Blocker::Target& target) { openTarget(target); };
   v.ownShortcut = false;
-  auto* view = new DashboardView(*model, std::move(v), detail_);
+  auto* view = new DashboardView(*dashboard_, std::move(v), detail_);
   bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [view] { view->refresh(); });
   return view;
 }
 
 QWidget* RootWindow::todayPage() {
-  const OrvoServices orvo = OrvoServices::from(services_);
-  auto* today = new Today(Today::Services{orvo.client, Waits::timer(), services_.clock}, this);
-  connect(today, &Today::itemsChanged, this, &RootWindow::refreshSidebar);
   TodayView::Services v;
   OpenRef* router = services_.router;
   v.openRun = [router](const QString& id) {
     if (router) router->setRun(RunLink{id});
   };
   v.clock = services_.clock;
-  return new TodayView(*today, std::move(v), detail_);
+  return new TodayView(*today_, std::move(v), detail_);
 }
 
-void RootWindow::openTarget(const Blocker::Target& target) {
-  if (std::holds_alternative<Blocker::Today>(target))
-    setScreen(Screen::today);
-  else if (std::holds_alternative<Blocker::Automations>(target))
-    setScreen(Screen::automations);
-  else if (std::holds_alternative<Blocker::Bugs>(target))
-    setScreen(Screen::bugs);
-  else if (std::holds_alternative<Blocker::Costs>(target))
-    setScreen(Screen::costs);
-  else if (const auto* report = std::get_if<Report>(&target)) {
-    if (services_.router) services_.router->setReport(report->ref);
-  } else {
-    setScreen(Screen::products);  // a project or the sandbox
-  }
-}
+void RootWindow::openTarget(const Blocker::Target& target) { open(target); }
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;

@@ -6,7 +6,10 @@
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
 #include "core/dashboard/Dashboard.h"
+#include "core/insights/Search.h"
+#include "core/insights/Timeline.h"
 #include "core/local/Shortcuts.h"
+#include "core/reports/Report.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -16,6 +19,7 @@
 #include <optional>
 
 class QShortcut;
+class QDialog;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
@@ -23,7 +27,17 @@ class QTreeWidgetItem;
 
 namespace veldin {
 
+class BugsModel;
+class CostsModel;
+class DashboardModel;
+class HealthModel;
 class ProductsModel;
+class ReleasesModel;
+class RoadmapsModel;
+class SecurityModel;
+class Today;
+class Wake;
+class WeeklyModel;
 class TimelineList;
 
 class RootWindow final : public QMainWindow {
@@ -49,8 +63,6 @@ class RootWindow final : public QMainWindow {
   int total(SidebarGroup group) const;
 
   const ShellServices& services() const { return services_; }
-  // The long-lived model of the products screen.
-  ProductsModel* products() const { return products_; }
 
   // The release timeline's list, none until its first fetch; global search reads it.
   TimelineList* timelineList();
@@ -65,9 +77,38 @@ class RootWindow final : public QMainWindow {
   bool searching() const { return searching_; }
   void setSearching(bool value);
 
+  // The ten screen models, made with the window and kept for its life.
+  DashboardModel& dashboard() const { return *dashboard_; }
+  Today& today() const { return *today_; }
+  ProductsModel& products() const { return *products_; }
+  ReleasesModel& releases() const { return *releases_; }
+  RoadmapsModel& roadmaps() const { return *roadmaps_; }
+  BugsModel& bugs() const { return *bugs_; }
+  WeeklyModel& weekly() const { return *weekly_; }
+  HealthModel& health() const { return *health_; }
+  CostsModel& costs() const { return *costs_; }
+  SecurityModel& security() const { return *security_; }
+
+  // The report of the report sheet; the release timeline once fetched.
+  const std::optional<Report>& report() const { return report_; }
+  void setReport(std::optional<Report> report);
+  const std::optional<QList<TimelineRelease>>& timeline() const;
+
+  // Goes where a dashboard line points, or shows a search hit.
+  void open(const Blocker::Target& target);
+  void open(const SearchHit& hit);
+  // The global search index built from the models loaded so far.
+  QList<SearchHit> searchIndex() const;
+
  signals:
   void screenChanged();
   void searchingChanged();
+  void reportChanged();
+  void timelineChanged();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  public slots:
   // Reads the badges again and redraws the sidebar rows and headers.
@@ -76,6 +117,19 @@ class RootWindow final : public QMainWindow {
  private:
   void buildSidebar();
   void buildToolbar();
+  void makeModels();
+  void wireReactions();
+  void runReactions();
+  QCoro::Task<void> launchTask();
+  void reloadDashboard();
+  QCoro::Task<void> dashboardReaction(quint64 generation, std::shared_ptr<Wake> wake);
+  QCoro::Task<void> bugsReaction();
+  QCoro::Task<void> takeSelected();
+  QCoro::Task<void> takeDocs();
+  void takeReport();
+  QCoro::Task<void> searchReaction();
+  QCoro::Task<void> openProject(QString id);
+  void showSheets();
   void buildPages();
   QWidget* dashboardPage();
   QWidget* todayPage();
@@ -85,12 +139,8 @@ class RootWindow final : public QMainWindow {
   // The hub screens' services, from the window's.
   BugsModel::Services bugsServices() const;
   ReportView::Services reportServices() const;
-  // A report link opens the report sheet over the window.
-  void watchReports();
 
   ShellServices services_;
-  BugsModel* bugs_ = nullptr;
-  ProductsModel* products_ = nullptr;
   TimelineList* timeline_ = nullptr;
   std::optional<Screen> screen_ = Screen::dashboard;
   QTreeWidget* sidebar_ = nullptr;
@@ -100,6 +150,26 @@ class RootWindow final : public QMainWindow {
   QHash<SidebarGroup, QTreeWidgetItem*> headers_;
   bool syncing_ = false;
   bool searching_ = false;
+  bool launched_ = false;
+  std::unique_ptr<DashboardModel> dashboard_;
+  std::unique_ptr<Today> today_;
+  std::unique_ptr<ProductsModel> products_;
+  std::unique_ptr<ReleasesModel> releases_;
+  std::unique_ptr<RoadmapsModel> roadmaps_;
+  std::unique_ptr<BugsModel> bugs_;
+  std::unique_ptr<WeeklyModel> weekly_;
+  std::unique_ptr<HealthModel> health_;
+  std::unique_ptr<CostsModel> costs_;
+  std::unique_ptr<SecurityModel> security_;
+  std::optional<Report> report_;
+  // The dashboard reload keyed on the revision: a newer revision outdates the waiting one.
+  quint64 dashboardGeneration_ = 0;
+  std::shared_ptr<Wake> dashboardWake_;
+  quint64 searchGeneration_ = 0;
+  QDialog* searchSheet_ = nullptr;
+  QDialog* reportSheet_ = nullptr;
+  QDialog* runSheet_ = nullptr;
+  QDialog* requestSheet_ = nullptr;
   QToolButton* searchButton_ = nullptr;
   QHash<QKeySequence, QShortcut*> keyShortcuts_;
   QHash<QKeySequence, QHash<Screen, std::function<void()>>> pageActions_;

@@ -2,16 +2,31 @@
 
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
+#include "core/hub/Tessaret.h"
 
-#include <qcoro/qcorotimer.h>
+#include <QApplication>
 
 namespace veldin {
+
+void ShellServices::complete() {
+  if (!orvo) {
+    auto http = session;
+    orvo = [http] { return PeskClient(PeskClient::readKey(PeskClient::keyPath()), http); };
+  }
+  if (!hubSend) hubSend = TessaretAPI::urlSession();
+  if (!security) security = [] { return Kestrom::alerts(Kestrom::folder()); };
+  if (!timeline) {
+    timeline = []() -> QCoro::Task<QList<TimelineRelease>> { co_return QList<TimelineRelease>{}; };
+  }
+  if (!beep) beep = [] { QApplication::beep(); };
+  if (!sleep) sleep = Waits::timer();
+}
 
 ShellServices ShellServices::standard() {
   ShellServices s;
   s.router = &OpenRef::shared();
   s.hub = &TessaretSession::shared();
-  s.sleep = [](std::chrono::milliseconds ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); };
+  s.complete();
   return s;
 }
 

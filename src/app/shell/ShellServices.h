@@ -1,17 +1,21 @@
 #pragma once
 // What the main window hands its models: each takes these through its constructor, so tests give
-// fakes (an INI file for the defaults, a memory keychain, a routed session, a fake clock).
+// fakes (an INI file for the defaults, a memory keychain, a routed session, a fake sleeper).
+#include "app/widgets/Wait.h"
 #include "core/base/Defaults.h"
 #include "core/base/Http.h"
+#include "core/insights/SecurityWatch.h"
+#include "core/insights/Timeline.h"
+#include "core/orvo/PeskClient.h"
 #include "platform/SecretStore.h"
 
 #include <QDateTime>
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace veldin {
 
@@ -23,8 +27,20 @@ struct ShellServices {
   std::shared_ptr<SecretStore> secrets = SecretStore::shared();
   std::shared_ptr<HttpSession> session = HttpSession::shared();
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
-  // Waits; a cancelled wait ends at once (see the reactions of the main window).
-  std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+  Sleeper sleep = Waits::timer();
+  // A fresh Orvo client from the key file for each operation; throws PeskError::noKey.
+  std::function<PeskClient()> orvo;
+  // The hub's send function; the shared session's by default.
+  SendFunction hubSend;
+  // The security watch's alerts, read off the main thread.
+  std::function<std::optional<QList<KestromAlert>>()> security;
+  // Every family app's published releases.
+  std::function<QCoro::Task<QList<TimelineRelease>>()> timeline;
+  std::function<void()> beep;
+  // Starts the time keeper and the debug receiver (once per process).
+  std::function<void()> startLocal;
+  // The number of debug messages that are errors.
+  std::function<int()> debugErrors;
   // The process-wide router and hub session (tests give their own).
   OpenRef* router = nullptr;
   TessaretSession* hub = nullptr;
@@ -32,6 +48,8 @@ struct ShellServices {
   // The desktop services: the standard defaults, the keychain, the shared session, the
   // process-wide router and hub session.
   static ShellServices standard();
+  // Fills what is left empty with the desktop defaults that need no process-wide object.
+  void complete();
 };
 
 }  // namespace veldin

@@ -2,6 +2,7 @@
 
 #include "core/dashboard/Appcast.h"
 #include "core/insights/Timeline.h"
+#include "kit/AutoInstall.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -23,6 +24,9 @@ Updater& Updater::shared() {
   static Updater* updater = [] {
     Services s;
     s.backend = UpdaterBackend::platform();
+    s.hold = [](const QString& version, std::function<void()> install) {
+      qim::AutoInstaller::shared().hold(version, std::move(install));
+    };
     return new Updater(std::move(s));
   }();
   return *updater;

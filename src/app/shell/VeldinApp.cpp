@@ -6,11 +6,17 @@
 #include "app/shell/ShellServices.h"
 #include "core/local/Shortcuts.h"
 
+#include "app/insights/DebugModel.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/OpenRef.h"
+#include "app/shell/SnapshotMode.h"
 #include "app/shell/TessaretSession.h"
+#include "app/shell/TimeKeeper.h"
 #include "app/shell/Updater.h"
+#include "kit/AutoInstall.h"
+#include "kit/WhatsNew.h"
 #include "platform/AppOpener.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,6 +25,10 @@
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
+
+// The bundled icons and changelog live in the static library: their registration is asked for
+// by name, outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(veldin); }
 
 namespace veldin {
 
@@ -42,6 +52,7 @@ void identify() {
   QCoreApplication::setOrganizationName(QStringLiteral("qimco"));
   QCoreApplication::setOrganizationDomain(QStringLiteral("qimco.veldin"));
   QCoreApplication::setApplicationName(QStringLiteral("Veldin"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELDIN_VERSION));
 }
 
 // Runs a mode's task inside the event loop and ends the process with its status. The task starts
@@ -53,6 +64,13 @@ int untilDone(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
   return app.exec();
 }
 
+// Starts a mode's task once the loop runs and ends the process with its status when it ends.
+void untilDoneLater(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
+  QTimer::singleShot(0, &app, [&app, make] {
+    QCoro::connect(make(), &app, [](int status) { QCoreApplication::exit(status); });
+  });
+}
+
 void bringToFront(QWidget* window) {
   if (!window) return;
   window->show();
@@ -60,23 +78,83 @@ void bringToFront(QWidget* window) {
   window->activateWindow();
 }
 
-int launch(QApplication& app, const VeldinApp::Flags&, const LaunchServices& services) {
+class FirstPaint final : public QObject {
+ public:
+  explicit FirstPaint(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == window_) {
+        Modes::printLine(QStringLiteral("painted"));
+        qApp->removeEventFilter(this);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+// The address the process was started with (the desktop's "%u"): the first argument that is
+// not a flag.
+std::optional<QString> openedUrl(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].startsWith(QLatin1Char('-'))) return arguments[i];
+  return std::nullopt;
+}
+
+int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& services,
+           const QStringList& arguments) {
+  // One window per user: a later process hands its address over and ends. The snapshot is a
+  // mode and neither forwards nor serves.
+  const std::optional<QString> url = f.snapshot ? std::nullopt : openedUrl(arguments);
+  SingleInstance instance;
+  if (!f.snapshot) {
+    if (instance.forward(url)) return 0;
+    instance.listen();
+  }
+
   // The launch work, in order: the key share in the background (its line is only kept), the
-  // updater, then the windows.
+  // restart gate, the updater, the what's-new record; then the windows.
   (void)QtConcurrent::run([] { OrvoKeyShare::shared().sync(); });
+  // No update restarts the application over an open sheet or modal window: the automation
+  // editor, a report or a request form alike.
+  qim::AutoInstaller::shared().setCanRestartNow([] { return qim::AutoInstaller::noSheetOpen(); });
   Updater& updater = Updater::shared();
+  qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
 
   ShellServices shell = ShellServices::standard();
-  if (services.session) shell.session = services.session();
+  if (services.session) {
+    shell.session = services.session();
+    auto http = shell.session;
+    shell.orvo = [http] { return PeskClient(PeskClient::readKey(PeskClient::keyPath()), http); };
+  }
+  // The time keeper, then the debug console's receiver; both start once per process.
+  shell.startLocal = [] {
+    TimeKeeper::shared().start();
+    DebugModel::shared().start();
+  };
+  shell.debugErrors = [] {
+    int n = 0;
+    for (const DebugMessage& m : DebugModel::shared().messages())
+      if (m.isError()) ++n;
+    return n;
+  };
   AppWindows::Actions actions;
   actions.checkForUpdates = [&updater] { updater.checkForUpdates(); };
+  actions.autoInstallNote = [] { return qim::AutoInstall::note().value_or(QString()); };
+  actions.whatsNew = [] { qim::WhatsNew::show(QStringLiteral("Veldin")); };
   actions.keyShareState = [] { return OrvoKeyShare::shared().state(); };
   actions.shareKey = [] { return OrvoKeyShare::shared().sync(); };
   AppWindows windows(shell, std::move(actions));
   RootWindow* root = windows.root();
+  QObject::connect(&DebugModel::shared(), &DebugModel::messagesChanged, root, &RootWindow::refreshSidebar);
 
   QObject::connect(&updater, &Updater::checked, root, [root](const QString& sentence) {
-    QMessageBox::information(root, QStringLiteral("Mises à jour"), sentence);
+    QMessageBox::information(root, QString::fromUtf8("Mises à jour"), sentence);
   });
   OpenRef::Hooks hooks;
   hooks.checkForUpdates = [root, &updater] {
@@ -90,8 +168,24 @@ int launch(QApplication& app, const VeldinApp::Flags&, const LaunchServices& ser
   hooks.openApp = [](const QUrl& link) { return AppOpener::shared()->open(link); };
   hooks.beep = [] { QApplication::beep(); };
   OpenRef::shared().setHooks(std::move(hooks));
+  QObject::connect(&instance, &SingleInstance::received, root, [root](const QString& received) {
+    bringToFront(root);
+    if (!received.isEmpty()) OpenRef::handle(received);
+  });
 
+  // The start-up benchmark's probe: one line on the first paint of the main window.
+  if (qEnvironmentVariableIsSet("VELDIN_STARTUP_PROBE")) app.installEventFilter(new FirstPaint(root));
   root->show();
+  if (url) OpenRef::handle(*url);
+  if (f.snapshot) {
+    const auto orvo = shell.orvo;
+    const QString path = *f.snapshot;
+    const std::optional<QString> family = f.family;
+    const bool dark = f.dark;
+    untilDoneLater(app, [orvo, path, family, dark] {
+      return Modes::snapshot(orvo, path, family, dark, Modes::printLine);
+    });
+  }
   return app.exec();
 }
 
@@ -116,6 +210,7 @@ VeldinApp::Flags VeldinApp::flags(const QStringList& arguments) {
 }
 
 int VeldinApp::main(int argc, char** argv, LaunchServices services) {
+  initResources();
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const Flags f = flags(arguments);
@@ -148,7 +243,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   identify();
-  return launch(app, f, services);
+  return launch(app, f, services, arguments);
 }
 
 }  // namespace veldin

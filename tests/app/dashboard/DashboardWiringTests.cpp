@@ -27,18 +27,20 @@ TEST(DashboardWiring, BothScreensInTheirSlotsAndCtrlRLoadsTheShownDashboard) {
   RootWindow window(s);
   EXPECT_TRUE(qobject_cast<DashboardView*>(window.page(Screen::dashboard)));
   EXPECT_TRUE(qobject_cast<TodayView*>(window.page(Screen::today)));
-  auto* model = window.findChild<DashboardModel*>();
-  ASSERT_TRUE(model);
+  DashboardModel* model = &window.dashboard();
   EXPECT_EQ(window.badge(Screen::today), 0);
 
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The window loads the dashboard once when it is shown.
+  ASSERT_TRUE(spinUntil([&] { return model->loads() == 1 && !model->loading(); }));
   window.setScreen(Screen::today);
   QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-  EXPECT_EQ(model->loads(), 0);  // not shown: untouched
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->loads(), 1);  // not shown: untouched
   window.setScreen(Screen::dashboard);
   QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(spinUntil([&] { return model->loads() == 1 && !model->loading(); }));
+  ASSERT_TRUE(spinUntil([&] { return model->loads() == 2 && !model->loading(); }));
   // No key file in the test's home: the key's sentence is the error line.
   EXPECT_TRUE(model->error());
 }

@@ -1,6 +1,7 @@
 // Where the hub screens sit in the main window: the bugs screen in its slot with the badge of its
 // open bugs, and a report link opening the report sheet over the window.
 #include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/RootWindow.h"
@@ -32,6 +33,7 @@ TEST(HubWiring, TheBugsSlotHoldsTheBugsScreenAndAReportLinkOpensItsSheet) {
   s.router = &router;
   RootWindow window(s);
   EXPECT_TRUE(qobject_cast<BugsScreen*>(window.page(Screen::bugs)));
+  EXPECT_TRUE(qobject_cast<DocsScreen*>(window.page(Screen::docs)));
   EXPECT_EQ(window.badge(Screen::bugs), 0);
 
   router.setReport(ReportRef{ReportRef::Source::tracker, "42"});

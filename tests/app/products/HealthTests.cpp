@@ -142,6 +142,8 @@ TEST(HealthModel, TheLastStartedLoadWins) {
   auto model = h.model();
   int changes = 0;
   auto first = model->load();
+  // The first load holds the slow answer before the second asks.
+  ASSERT_TRUE(spinUntil([&] { return h.orvo.requestsTo("/api/v1/projects").size() == 1; }));
   auto second = model->load();
   await(std::move(second));
   QObject::connect(model.get(), &HealthModel::changed, [&] { ++changes; });

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,41 @@ TEST(ShortcutsJsonMode, PrintsTheTableBytesWithoutANewlineEvenWithCheck) {
     EXPECT_TRUE(f.out.startsWith('{'));
     EXPECT_TRUE(f.err.isEmpty());
   }
+}
+
+TEST(SnapshotMode, DrawsTheDashboard2360PixelsWideAndEndsTheProcess) {
+  SampleOrvo fake;
+  const QString path = QDir::homePath() + "/board.png";
+  QProcessEnvironment env = routedTo(fake.orvo.port());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const Finished f = runApp(VELDIN_ROUTED, {"--snapshot", path, "--family", "outils"}, env);
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(QString::fromUtf8(f.out), "snapshot: " + path + "\n");
+  EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+  const QImage image(path);
+  EXPECT_EQ(image.width(), 2360);
+  QFile::copy(path, QStringLiteral(VELDIN_SNAPSHOT_DIR "/Dashboard-snapshot-mode.png"));
+}
+
+TEST(SnapshotMode, WithoutAKeyFilePrintsTheErrorAndWritesNothing) {
+  QFile::remove(keyFile());
+  const QString path = QDir::homePath() + "/none.png";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const Finished f = runApp(VELDIN_EXECUTABLE, {"--snapshot", path}, env);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(QString::fromUtf8(f.out), "erreur: Clé Orvo introuvable (" + keyFile() + ").\n");
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ShareKeyMode, PrintsItsLineAndEndsBeforeASnapshotIsWritten) {
+  const QString path = QDir::homePath() + "/never.png";
+  const Finished f = runApp(VELDIN_EXECUTABLE, {"--snapshot", path, "--share-orvo-key"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(QString::fromUtf8(f.out), QString::fromUtf8("Pas envoyée : Orvo n’a pas de boîte sur ce Mac\n"));
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(f.err.isEmpty());
 }
 
 TEST(CheckMode, WithoutAKeyFilePrintsOnlyTheMissingKeyLineAndFails) {

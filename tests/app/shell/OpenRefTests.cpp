@@ -64,6 +64,16 @@ TEST_F(Router, TheSignInAnswerGoesToTheSessionUnreadAndUnlogged) {
   EXPECT_TRUE(nothingRecorded());
 }
 
+TEST_F(Router, RequestLinksOnlyFillTheForm) {
+  router.route("veldin://request");
+  ASSERT_TRUE(router.request().has_value());
+  EXPECT_EQ(logged, QStringList{"new request from ?"});
+  router.route("veldin://request?kind=idea&title=Mode%20sombre&from_app=wesk");
+  EXPECT_EQ(router.request()->title, "Mode sombre");
+  EXPECT_EQ(logged.last(), "new request from wesk");
+  EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(Router, DocumentationLinksRecordTheProduct) {
   router.route("veldin://docs?product=widgets");
   EXPECT_EQ(router.docs(), "widgets");

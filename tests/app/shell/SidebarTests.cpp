@@ -5,6 +5,8 @@
 #include "app/shell/Screen.h"
 
 #include "support/AppProcess.h"
+#include "app/Snapshots.h"
+#include "kit/Snapshot.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -103,6 +105,40 @@ TEST_F(WindowFixture, ClickingARowShowsItsScreenAndFoldingIsStored) {
   window.setScreen(std::nullopt);
   EXPECT_EQ(detail->currentWidget()->objectName(), "screen.dashboard");
   EXPECT_EQ(sidebar->currentItem()->text(0), "Tableau de bord");
+}
+
+TEST_F(WindowFixture, AFoldedGroupShowsTheTotalOfItsBadgesAndAnUnfoldedOneNever) {
+  ShellServices s = services();
+  // A Monday with this week's report not yet opened, and two debug errors received.
+  s.clock = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); };
+  s.debugErrors = [] { return 2; };
+  RootWindow window(std::move(s));
+  auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+  QTreeWidgetItem* plus = sidebar->topLevelItem(4);
+  ASSERT_EQ(plus->text(0), "Plus");
+  EXPECT_EQ(window.badge(Screen::weekly), 1);
+  EXPECT_EQ(window.badge(Screen::debug), 2);
+  EXPECT_EQ(plus->text(1), "3");
+  // Unfolded: the rows carry the badges, the header none.
+  window.setOpen(SidebarGroup::more, true);
+  EXPECT_EQ(plus->text(1), "");
+  EXPECT_EQ(plus->child(0)->text(1), "1");
+  EXPECT_EQ(plus->child(2)->text(1), "2");
+  EXPECT_EQ(plus->child(1)->text(1), "");  // a badge of 0 shows nothing
+  // A folded group whose badges are all 0 shows no number.
+  window.setOpen(SidebarGroup::ship, false);
+  EXPECT_EQ(sidebar->topLevelItem(2)->text(1), "");
+}
+
+TEST_F(WindowFixture, SnapshotOfTheMainWindow) {
+  ShellServices s = services();
+  s.clock = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); };
+  s.debugErrors = [] { return 2; };
+  RootWindow window(std::move(s));
+  window.resize(1180, 760);
+  const QString path = test::snapshotPath("RootWindow.png");
+  qim::writeSnapshot(&window, 1180, false, path);
+  EXPECT_TRUE(QFile::exists(path));
 }
 
 }  // namespace

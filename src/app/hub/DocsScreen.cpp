@@ -1,0 +1,409 @@
+#include "app/hub/DocsScreen.h"
+
+#include "app/hub/Layouts.h"
+#include "app/shell/TessaretSession.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Palette.h"
+#include "core/local/Shortcuts.h"
+#include "kit/QimLink.h"
+#include "kit/QimRef.h"
+#include "platform/AppOpener.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+
+constexpr int kNoteRole = Qt::UserRole + 1;
+
+bool isWeb(const QUrl& url) {
+  return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) {
+  auto* label = new QLabel(html);
+  label->setTextFormat(Qt::RichText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  label->setOpenExternalLinks(false);
+  QObject::connect(label, &QLabel::linkActivated, label, [open](const QString& link) {
+    const QUrl url(link);
+    if (isWeb(url) && open) open(url);
+  });
+  return label;
+}
+
+std::optional<DocNote> findNote(const QList<DocFolder>& folders, std::optional<qint64> id) {
+  if (!id) return std::nullopt;
+  for (const DocFolder& f : folders)
+    for (const DocNote& n : f.notes)
+      if (n.id == *id) return n;
+  return std::nullopt;
+}
+
+DocDetail::Services withDefaults(DocDetail::Services s) {
+  if (!s.openApp) s.openApp = [](const QUrl& url) { return AppOpener::shared()->open(url); };
+  if (!s.openLink) s.openLink = [](const QUrl& url) { AppOpener::shared()->open(url); };
+  if (!s.beep) s.beep = [] { QApplication::beep(); };
+  return s;
+}
+
+}  // namespace
+
+namespace DocView {
+
+QString html(const QList<DocSpan>& spans) {
+  QString out;
+  for (const DocSpan& s : spans) {
+    QString piece = s.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+    if (s.code) piece = QStringLiteral("<code>") + piece + QStringLiteral("</code>");
+    if (s.strong) piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
+    if (s.emphasis) piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
+    if (s.strikethrough) piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
+    if (s.link && isWeb(*s.link))
+      piece = QStringLiteral("<a href=\"") + s.link->toString(QUrl::FullyEncoded).toHtmlEscaped() +
+              QStringLiteral("\">") + piece + QStringLiteral("</a>");
+    out += piece;
+  }
+  return out;
+}
+
+std::optional<QString> byline(const DocNote& note) {
+  if (!note.modifiedBy || note.modifiedBy->isEmpty()) return std::nullopt;
+  QString line = QStringLiteral("Modifiée par ") + *note.modifiedBy;
+  if (note.modified) line += QStringLiteral(" le ") + note.modified->left(10);
+  return line;
+}
+
+}  // namespace DocView
+
+// --- Note ------------------------------------------------------------------------------------
+
+DocDetail::DocDetail(Services services, QWidget* parent) : QWidget(parent), services_(withDefaults(std::move(services))) {
+  setObjectName(QStringLiteral("docDetail"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 8, 0);
+  bar->addStretch();
+  open_ = new QPushButton(QStringLiteral("Ouvrir dans Wesk"));
+  open_->setObjectName(QStringLiteral("openInWesk"));
+  open_->setAccessibleName(open_->text());
+  open_->setToolTip(QStringLiteral("La documentation se modifie dans Wesk"));
+  connect(open_, &QPushButton::clicked, this, &DocDetail::openInWesk);
+  bar->addWidget(open_);
+  outer->addLayout(bar);
+  stack_ = new QStackedWidget;
+  auto* empty = new QLabel(QStringLiteral("Choisis une note"));
+  empty->setObjectName(QStringLiteral("docEmpty"));
+  empty->setAlignment(Qt::AlignCenter);
+  stack_->addWidget(empty);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  page_ = new QWidget;
+  page_->setObjectName(QStringLiteral("docPage"));
+  page_->setMaximumWidth(720);
+  column_ = new QVBoxLayout(page_);
+  column_->setContentsMargins(20, 20, 20, 20);
+  column_->setSpacing(10);
+  scroll->setWidget(page_);
+  stack_->addWidget(scroll);
+  outer->addWidget(stack_, 1);
+  render();
+}
+
+void DocDetail::setNote(std::optional<DocNote> note) {
+  if (note == note_) return;
+  note_ = std::move(note);
+  render();
+}
+
+void DocDetail::openInWesk() {
+  if (!note_) return;
+  const auto ref = qim::QimRef::parse(note_->ref());
+  if (!ref || !services_.openApp(qim::QimLink::url(*ref))) services_.beep();
+}
+
+void DocDetail::render() {
+  open_->setVisible(bool(note_));
+  Layouts::clear(column_);
+  if (!note_) {
+    stack_->setCurrentIndex(0);
+    return;
+  }
+  stack_->setCurrentIndex(1);
+  auto* title = new QLabel(note_->title);
+  title->setObjectName(QStringLiteral("docTitle"));
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
+  title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  column_->addWidget(title);
+  if (const auto by = DocView::byline(*note_)) {
+    auto* line = new QLabel(*by);
+    line->setObjectName(QStringLiteral("docByline"));
+    line->setTextFormat(Qt::PlainText);
+    line->setFont(styleFont(TextStyle::caption));
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
+    line->setPalette(p);
+    column_->addWidget(line);
+  }
+  for (const DocBlock& b : DocMarkdown::blocks(note_->content)) {
+    const QString text = DocView::html(DocMarkdown::spans(b.text));
+    switch (b.kind) {
+      case DocBlock::Kind::heading: {
+        auto* h = rich(text, services_.openLink);
+        h->setFont(b.level <= 3 ? styleFont(TextStyle::title3, QFont::Bold) : styleFont(TextStyle::headline, QFont::DemiBold));
+        h->setContentsMargins(0, 6, 0, 0);
+        h->setProperty("level", qint64(b.level));
+        column_->addWidget(h);
+        break;
+      }
+      case DocBlock::Kind::item: {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(int(18 * b.depth), 0, 0, 0);
+        row->setSpacing(6);
+        auto* marker = new QLabel(b.marker);
+        marker->setTextFormat(Qt::PlainText);
+        QPalette p = marker->palette();
+        p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
+        marker->setPalette(p);
+        row->addWidget(marker, 0, Qt::AlignTop);
+        row->addWidget(rich(text, services_.openLink), 1);
+        column_->addLayout(row);
+        break;
+      }
+      case DocBlock::Kind::paragraph:
+        column_->addWidget(rich(text, services_.openLink));
+        break;
+    }
+  }
+  column_->addStretch();
+}
+
+// --- List ------------------------------------------------------------------------------------
+
+DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
+    : QWidget(parent), model_(model), showEmpty_(showEmpty) {
+  setObjectName(QStringLiteral("docsList"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget;
+  auto* statePage = new QWidget;
+  auto* box = new QVBoxLayout(statePage);
+  box->addStretch();
+  state_ = new QLabel;
+  state_->setObjectName(QStringLiteral("docsState"));
+  state_->setTextFormat(Qt::PlainText);
+  state_->setWordWrap(true);
+  state_->setAlignment(Qt::AlignCenter);
+  box->addWidget(state_);
+  description_ = new QLabel;
+  description_->setObjectName(QStringLiteral("docsDescription"));
+  description_->setWordWrap(true);
+  description_->setAlignment(Qt::AlignCenter);
+  Palette::setSecondary(description_);
+  box->addWidget(description_);
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setMaximumWidth(120);
+  busy_ = bar;
+  box->addWidget(bar, 0, Qt::AlignCenter);
+  signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
+  signIn_->setObjectName(QStringLiteral("docsSignIn"));
+  signIn_->setAccessibleName(signIn_->text());
+  connect(signIn_, &QPushButton::clicked, this, [this] {
+    if (model_) model_->session()->start();
+  });
+  box->addWidget(signIn_, 0, Qt::AlignCenter);
+  box->addStretch();
+  stack_->addWidget(statePage);
+  tree_ = new QTreeWidget;
+  tree_->setObjectName(QStringLiteral("docsTree"));
+  tree_->setAccessibleName(QStringLiteral("Notes"));
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(false);
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (syncing_ || !item || !item->data(0, kNoteRole).isValid()) return;
+    selected_ = item->data(0, kNoteRole).toLongLong();
+    emit selectedChanged();
+  });
+  stack_->addWidget(tree_);
+  outer->addWidget(stack_);
+  connect(model_, &DocsModel::changed, this, &DocsList::render);
+  render();
+}
+
+void DocsList::setSelected(std::optional<qint64> id) {
+  if (id == selected_) return;
+  selected_ = id;
+  render();
+  emit selectedChanged();
+}
+
+void DocsList::render() {
+  if (!model_) return;
+  auto state = [&](const QString& title, const QString& description, bool signIn, bool busy) {
+    state_->setText(title);
+    state_->setVisible(!title.isEmpty());
+    description_->setText(description);
+    description_->setVisible(!description.isEmpty());
+    signIn_->setVisible(signIn);
+    busy_->setVisible(busy);
+    stack_->setCurrentIndex(0);
+  };
+  if (model_->needsSignIn()) {
+    state(QStringLiteral("Documentation"),
+          QStringLiteral("Connecte Veldin à Tessaret pour lire la documentation de chaque produit."), true, false);
+    return;
+  }
+  if (model_->note()) {
+    state(*model_->note(), QString(), false, false);
+    return;
+  }
+  if (!model_->loaded()) {
+    state(QString(), QString(), false, true);
+    return;
+  }
+  const QList<DocFolder>& folders = model_->folders();
+  const bool any = std::any_of(folders.begin(), folders.end(), [](const DocFolder& f) { return !f.notes.isEmpty(); });
+  if (!any) {
+    state(QStringLiteral("Pas encore de documentation"),
+          QStringLiteral("Écris-la dans Wesk, coffre « Documentation », dossier du produit."), false, false);
+    return;
+  }
+  stack_->setCurrentIndex(1);
+  syncing_ = true;
+  tree_->clear();
+  QTreeWidgetItem* current = nullptr;
+  for (const DocFolder& f : folders) {
+    if (f.notes.isEmpty() && !showEmpty_) continue;
+    auto* section = new QTreeWidgetItem(tree_, {f.title});
+    section->setFlags(Qt::ItemIsEnabled);
+    QFont bold = section->font(0);
+    bold.setBold(true);
+    section->setFont(0, bold);
+    if (f.notes.isEmpty()) {
+      auto* nothing = new QTreeWidgetItem(section, {QStringLiteral("Rien pour l’instant")});
+      nothing->setFlags(Qt::ItemIsEnabled);
+      nothing->setForeground(0, Palette::secondary(tree_));
+    }
+    for (const DocNote& n : f.notes) {
+      auto* row = new QTreeWidgetItem(section, {n.title});
+      row->setData(0, kNoteRole, n.id);
+      if (selected_ && *selected_ == n.id) current = row;
+    }
+  }
+  tree_->expandAll();
+  if (current) tree_->setCurrentItem(current);
+  syncing_ = false;
+}
+
+// --- Screens ---------------------------------------------------------------------------------
+
+namespace {
+
+QSplitter* split(QWidget* owner, DocsList* list, DocDetail* detail, int listMin, int listIdeal, int detailMin) {
+  auto* layout = new QHBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* s = new QSplitter(Qt::Horizontal, owner);
+  list->setMinimumWidth(listMin);
+  detail->setMinimumWidth(detailMin);
+  s->addWidget(list);
+  s->addWidget(detail);
+  s->setStretchFactor(1, 1);
+  s->setSizes({listIdeal, 700});
+  layout->addWidget(s);
+  return s;
+}
+
+}  // namespace
+
+DocsScreen::DocsScreen(DocsModel::Services services, DocDetail::Services detail, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("docsScreen"));
+  setAccessibleName(QStringLiteral("Documentation"));
+  model_ = new DocsModel(std::move(services), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 8, 0);
+  bar->addStretch();
+  auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
+  refresh->setObjectName(QStringLiteral("refreshDocs"));
+  refresh->setAccessibleName(refresh->text());
+  // Ctrl+R is the main window's (one shortcut per key, handed to the screen on display).
+  refresh->setToolTip(Keys::label(Shortcuts::refreshDocs));
+  connect(refresh, &QPushButton::clicked, this, [this] { this->refresh(); });
+  bar->addWidget(refresh);
+  outer->addLayout(bar);
+  auto* body = new QWidget;
+  list_ = new DocsList(model_, true);
+  detail_ = new DocDetail(std::move(detail));
+  split(body, list_, detail_, 220, 260, 360);
+  outer->addWidget(body, 1);
+  connect(list_, &DocsList::selectedChanged, this, &DocsScreen::showSelected);
+  connect(model_, &DocsModel::changed, this, &DocsScreen::showSelected);
+  connect(model_->session(), &TessaretSession::signedInChanged, this, [this] {
+    if (shown_) this->refresh();
+  });
+}
+
+QCoro::Task<void> DocsScreen::refresh() { return model_->load(std::nullopt); }
+
+void DocsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  refresh();
+}
+
+void DocsScreen::showSelected() { detail_->setNote(findNote(model_->folders(), list_->selected())); }
+
+ProductDocsView::ProductDocsView(Project project, DocsModel::Services services, DocDetail::Services detail,
+                                 QWidget* parent)
+    : QWidget(parent), project_(std::move(project)) {
+  setObjectName(QStringLiteral("productDocs"));
+  model_ = new DocsModel(std::move(services), this);
+  list_ = new DocsList(model_, false);
+  detail_ = new DocDetail(std::move(detail));
+  split(this, list_, detail_, 200, 240, 320);
+  connect(list_, &DocsList::selectedChanged, this, &ProductDocsView::showSelected);
+  connect(model_, &DocsModel::changed, this, &ProductDocsView::showSelected);
+  connect(model_->session(), &TessaretSession::signedInChanged, this, [this] {
+    if (shown_) load();
+  });
+}
+
+QCoro::Task<void> ProductDocsView::load() {
+  QPointer<ProductDocsView> self(this);
+  co_await model_->load(project_);
+  if (!self || list_->selected()) co_return;
+  const QList<DocFolder>& folders = model_->folders();
+  if (!folders.isEmpty() && !folders.first().notes.isEmpty()) list_->setSelected(folders.first().notes.first().id);
+}
+
+void ProductDocsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  load();
+}
+
+void ProductDocsView::showSelected() { detail_->setNote(findNote(model_->folders(), list_->selected())); }
+
+}  // namespace veldin

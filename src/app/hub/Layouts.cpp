@@ -1,0 +1,20 @@
+#include "app/hub/Layouts.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace veldin::Layouts {
+
+void clear(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    // A nested layout is its own item.
+    if (QLayout* l = item->layout()) clear(l);
+    delete item;
+  }
+}
+
+}  // namespace veldin::Layouts

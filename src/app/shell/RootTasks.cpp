@@ -1,0 +1,437 @@
+// The main window as composition root: its ten models, the launch task, the reactions keyed on
+// the revision, the hub session and the router, the sheets, and the dashboard and search targets.
+#include "app/shell/RootWindow.h"
+
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/RoadmapsModel.h"
+#include "app/insights/SecurityModel.h"
+#include "app/insights/TimelineView.h"
+#include "app/hub/ReportView.h"
+#include "app/insights/WeeklyModel.h"
+#include "app/orvo/OrvoServices.h"
+#include "app/orvo/RunView.h"
+#include "app/orvo/CostsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/ProductsModel.h"
+#include "app/products/ReleasesModel.h"
+#include "app/shell/OpenRef.h"
+#include "app/shell/SearchView.h"
+#include "app/shell/TessaretSession.h"
+#include "app/widgets/Wait.h"
+#include "core/base/Calendar.h"
+#include "core/hub/Docs.h"
+#include "core/insights/Weekly.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace {
+constexpr std::chrono::milliseconds kDashboardDelay{2000};
+
+// Starts a task from synchronous code; it runs to its end unless its owner goes.
+void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+}  // namespace
+
+void RootWindow::makeModels() {
+  ShellServices& s = services_;
+  s.complete();
+  const auto orvo = s.orvo;
+  DashboardModel::Services dash;
+  dash.client = orvo;
+  dash.clock = s.clock;
+  if (TessaretSession* hub = s.hub) {
+    QPointer<TessaretSession> session(hub);
+    dash.signedIn = [session] { return session && session->signedIn(); };
+    dash.signOut = [session](const QString& reason) {
+      if (session) session->signOut(reason);
+    };
+  }
+  const auto secrets = s.secrets;
+  dash.token = [secrets]() -> QCoro::Task<std::optional<QString>> {
+    const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+    if (!bytes) co_return std::nullopt;
+    co_return QString::fromUtf8(*bytes);
+  };
+  dash.send = s.hubSend;
+  dash.security = s.security;
+  dash.defaults = s.defaults;
+  dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
+  today_ = std::make_unique<Today>(Today::Services{orvo, s.sleep, s.clock});
+  OrvoServices productsServices = OrvoServices::from(s);
+  productsServices.client = orvo;
+  products_ = std::make_unique<ProductsModel>(std::move(productsServices));
+  ReleasesModel::Services rel;
+  rel.orvo = OrvoServices::from(s);
+  rel.orvo.client = orvo;
+  rel.secrets = s.secrets;
+  rel.send = s.hubSend;
+  releases_ = std::make_unique<ReleasesModel>(std::move(rel));
+  roadmaps_ = std::make_unique<RoadmapsModel>();
+  bugs_ = std::make_unique<BugsModel>(bugsServices());
+  weekly_ = std::make_unique<WeeklyModel>(s.defaults);
+  HealthModel::Services health;
+  health.orvo = OrvoServices::from(s);
+  health.orvo.client = orvo;
+  {
+    QPointer<TessaretSession> hub(s.hub);
+    const auto keychain = s.secrets;
+    const SendFunction hubSend = s.hubSend ? s.hubSend : TessaretAPI::urlSession();
+    // Bugs are counted only while signed in with the token in the keychain.
+    health.openBugs = [hub, keychain, hubSend]() -> QCoro::Task<std::optional<QList<Bug>>> {
+      if (!hub || !hub->signedIn()) co_return std::nullopt;
+      const auto token = co_await keychain->read(QString::fromLatin1(TessaretSession::account));
+      if (!token || token->isEmpty()) co_return std::nullopt;
+      const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, QString::fromUtf8(*token), hubSend);
+      if (!answer.isOk()) co_return std::nullopt;
+      co_return *answer.value;
+    };
+  }
+  health_ = std::make_unique<HealthModel>(std::move(health));
+  costs_ = std::make_unique<CostsModel>();
+  security_ = std::make_unique<SecurityModel>(s.security);
+}
+
+void RootWindow::wireReactions() {
+  connect(timelineList(), &TimelineList::changed, this, &RootWindow::timelineChanged);
+  connect(today_.get(), &Today::revisionChanged, this, [this] {
+    spawn(this, security_->load());
+    reloadDashboard();
+    // The products reload only once their screen has loaded them.
+    if (products_->loaded()) spawn(this, products_->load());
+  });
+  if (services_.hub)
+    connect(services_.hub, &TessaretSession::signedInChanged, this, [this] { spawn(this, bugsReaction()); });
+  if (OpenRef* router = services_.router) {
+    connect(router, &OpenRef::selectedChanged, this, [this] { spawn(this, takeSelected()); });
+    connect(router, &OpenRef::reportChanged, this, [this] { takeReport(); });
+    connect(router, &OpenRef::docsChanged, this, [this] { spawn(this, takeDocs()); });
+    connect(router, &OpenRef::runChanged, this, &RootWindow::showSheets);
+    connect(router, &OpenRef::requestChanged, this, &RootWindow::showSheets);
+  }
+  connect(this, &RootWindow::searchingChanged, this, [this] {
+    spawn(this, searchReaction());
+    showSheets();
+  });
+  connect(this, &RootWindow::reportChanged, this, &RootWindow::showSheets);
+  // Badges follow their models.
+  connect(today_.get(), &Today::itemsChanged, this, &RootWindow::refreshSidebar);
+  connect(bugs_.get(), &BugsModel::changed, this, &RootWindow::refreshSidebar);
+  connect(security_.get(), &SecurityModel::alertsChanged, this, &RootWindow::refreshSidebar);
+  connect(weekly_.get(), &WeeklyModel::lastSeenChanged, this, &RootWindow::refreshSidebar);
+}
+
+void RootWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (launched_) return;
+  launched_ = true;
+  spawn(this, launchTask());
+  runReactions();
+}
+
+void RootWindow::closeEvent(QCloseEvent* event) {
+  today_->cancel();
+  if (dashboardWake_) dashboardWake_->wake();
+  ++dashboardGeneration_;
+  QMainWindow::closeEvent(event);
+}
+
+QCoro::Task<void> RootWindow::launchTask() {
+  QPointer<RootWindow> self(this);
+  // The time keeper and the debug receiver first; both start once per process.
+  if (services_.startLocal) services_.startLocal();
+  co_await today_->run();
+  Q_UNUSED(self);
+}
+
+void RootWindow::runReactions() {
+  // Each reaction runs once with the values of this moment, then on each change.
+  spawn(this, searchReaction());
+  spawn(this, bugsReaction());
+  spawn(this, security_->load());
+  reloadDashboard();
+  spawn(this, takeSelected());
+  takeReport();
+  spawn(this, takeDocs());
+}
+
+void RootWindow::reloadDashboard() {
+  // A newer revision ends the waiting reload's 2 s wait and outdates it; a load that has begun
+  // runs to its end (the model coalesces loads asked for meanwhile).
+  if (dashboardWake_) dashboardWake_->wake();
+  dashboardWake_ = std::make_shared<Wake>();
+  spawn(this, dashboardReaction(++dashboardGeneration_, dashboardWake_));
+}
+
+QCoro::Task<void> RootWindow::dashboardReaction(quint64 generation, std::shared_ptr<Wake> wake) {
+  QPointer<RootWindow> self(this);
+  if (dashboard_->input()) {
+    const Sleeper sleep = services_.sleep;
+    co_await sleep(kDashboardDelay, wake);
+    if (!self || generation != dashboardGeneration_) co_return;
+  }
+  co_await dashboard_->load();
+}
+
+QCoro::Task<void> RootWindow::bugsReaction() { co_await bugs_->load(); }
+
+QCoro::Task<void> RootWindow::openProject(QString id) {
+  QPointer<RootWindow> self(this);
+  if (!products_->loaded()) co_await products_->load();
+  if (!self) co_return;
+  for (const Project& project : products_->projects())
+    if (project.id == id) {
+      products_->setPath({project});
+      co_return;
+    }
+}
+
+QCoro::Task<void> RootWindow::takeSelected() {
+  OpenRef* router = services_.router;
+  if (!router || !router->selected()) co_return;
+  // Taking the value empties the field; that change must not cancel this taker.
+  const qim::QimRef ref = *router->selected();
+  router->setSelected(std::nullopt);
+  if (ref.kind() == qim::QimRef::Kind::release) {
+    setScreen(Screen::timeline);
+    co_return;
+  }
+  setScreen(Screen::products);
+  co_await openProject(ref.id());
+}
+
+void RootWindow::takeReport() {
+  OpenRef* router = services_.router;
+  if (!router || !router->report()) return;
+  const ReportRef ref = *router->report();
+  router->setReport(std::nullopt);
+  // A loaded bug opens with what the list knows; any other report loads its detail alone.
+  Report report = Report::placeholder(ref);
+  if (ref.source == ReportRef::Source::tracker)
+    for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
+      if (b.id == ref.id) report = Report(b);
+  setReport(report);
+}
+
+QCoro::Task<void> RootWindow::takeDocs() {
+  OpenRef* router = services_.router;
+  if (!router || !router->docs()) co_return;
+  const QString slug = *router->docs();
+  router->setDocs(std::nullopt);
+  QPointer<RootWindow> self(this);
+  setScreen(Screen::products);
+  if (!products_->loaded()) co_await products_->load();
+  if (!self) co_return;
+  const auto project = DocsLink::project(slug, products_->projects());
+  if (!project) {
+    if (services_.beep) services_.beep();
+    co_return;
+  }
+  products_->setDocs(project->id);
+  products_->setPath({*project});
+}
+
+const std::optional<QList<TimelineRelease>>& RootWindow::timeline() const {
+  static const std::optional<QList<TimelineRelease>> none;
+  return timeline_ ? timeline_->releases() : none;
+}
+
+QCoro::Task<void> RootWindow::searchReaction() {
+  if (!searching_ || timeline()) co_return;
+  const quint64 generation = ++searchGeneration_;
+  QPointer<RootWindow> self(this);
+  const auto fetch = services_.timeline;
+  QList<TimelineRelease> releases = co_await fetch();
+  if (!self || generation != searchGeneration_ || timeline()) co_return;
+  // The same list the release timeline screen fills.
+  timelineList()->setReleases(std::move(releases));
+}
+
+void RootWindow::setReport(std::optional<Report> report) {
+  const bool was = report_.has_value();
+  report_ = std::move(report);
+  if (was || report_) emit reportChanged();
+}
+
+void RootWindow::open(const Blocker::Target& target) {
+  if (const auto* project = std::get_if<Blocker::Project>(&target)) {
+    setScreen(Screen::products);
+    spawn(this, openProject(project->id));
+  } else if (const auto* report = std::get_if<Report>(&target)) {
+    setReport(*report);
+  } else if (std::holds_alternative<Blocker::Today>(target)) {
+    setScreen(Screen::today);
+  } else if (std::holds_alternative<Blocker::Automations>(target)) {
+    setScreen(Screen::automations);
+  } else if (std::holds_alternative<Blocker::Sandbox>(target)) {
+    setScreen(Screen::products);
+  } else if (std::holds_alternative<Blocker::Bugs>(target)) {
+    setScreen(Screen::bugs);
+  } else if (std::holds_alternative<Blocker::Costs>(target)) {
+    setScreen(Screen::costs);
+  }
+}
+
+void RootWindow::open(const SearchHit& hit) {
+  switch (hit.kind) {
+    case SearchHit::Kind::project:
+      open(Blocker::Target{Blocker::Project{hit.id}});
+      return;
+    case SearchHit::Kind::bug: {
+      for (const Bug& bug : bugs_->bugs())
+        if (bug.id == hit.id) return setReport(Report(bug));
+      if (dashboard_->input() && dashboard_->input()->bugs)
+        for (const Bug& bug : *dashboard_->input()->bugs)
+          if (bug.id == hit.id) return setReport(Report(bug));
+      return;
+    }
+    case SearchHit::Kind::run:
+      if (services_.router) services_.router->setRun(RunLink{hit.id});
+      return;
+    case SearchHit::Kind::automation:
+      setScreen(Screen::automations);
+      return;
+    case SearchHit::Kind::release:
+      setScreen(Screen::timeline);
+      return;
+    case SearchHit::Kind::card:
+      setScreen(Screen::roadmaps);
+      return;
+  }
+}
+
+QList<SearchHit> RootWindow::searchIndex() const {
+  static const DashboardInput none;
+  const DashboardInput& input = dashboard_->input() ? *dashboard_->input() : none;
+  QList<Project> projects = products_->projects();
+  projects += input.projects;
+  QList<Bug> bugs = bugs_->bugs();
+  if (input.bugs) bugs += *input.bugs;
+  QList<RoadmapCard> cards;
+  for (const QString& product : roadmaps_->products()) cards += roadmaps_->byProduct().value(product);
+  cards += input.cards;
+  return Search::index(projects, bugs, input.runs, input.tasks, timeline().value_or(QList<TimelineRelease>{}), cards);
+}
+
+int RootWindow::badge(Screen screen) const {
+  switch (screen) {
+    case Screen::weekly:
+      return WeeklyReport::isDue(services_.clock(), weekly_->lastSeen(), Calendar::current()) ? 1 : 0;
+    case Screen::today:
+      return int(today_->items().size());
+    case Screen::bugs:
+      return bugs_->open();
+    case Screen::security:
+      return security_->urgent();
+    case Screen::debug:
+      return services_.debugErrors ? services_.debugErrors() : 0;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidget* content) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(title);
+  dialog->setWindowModality(Qt::WindowModal);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  return dialog;
+}
+
+QWidget* stand(const QString& title, const QString& line) {
+  auto* w = new QWidget();
+  auto* l = new QVBoxLayout(w);
+  auto* t = new QLabel(title, w);
+  t->setTextFormat(Qt::PlainText);
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  auto* d = new QLabel(line, w);
+  d->setTextFormat(Qt::PlainText);
+  d->setObjectName(QStringLiteral("sheet.detail"));
+  l->addWidget(t);
+  l->addWidget(d);
+  l->addStretch(1);
+  return w;
+}
+
+}  // namespace
+
+void RootWindow::showSheets() {
+  // Global search.
+  if (searching_ && !searchSheet_) {
+    QPointer<RootWindow> self(this);
+    auto* view = new SearchView(searchIndex(), [this](const SearchHit& hit) { open(hit); },
+                                [this] { setSearching(false); });
+    searchSheet_ = sheet(this, QStringLiteral("sheet.search"), QStringLiteral("Recherche globale"), view);
+    connect(this, &RootWindow::timelineChanged, view, [this, view] { view->setIndex(searchIndex()); });
+    connect(searchSheet_, &QDialog::finished, this, [this] { setSearching(false); });
+    searchSheet_->show();
+  } else if (!searching_ && searchSheet_) {
+    QDialog* gone = std::exchange(searchSheet_, nullptr);
+    gone->hide();
+    gone->deleteLater();
+  }
+  // Report.
+  if (report_ && !reportSheet_) {
+    reportSheet_ = ReportView::sheet(*report_, reportServices(), this);
+    connect(reportSheet_, &QDialog::finished, this, [this] {
+      setReport(std::nullopt);
+      // The dashboard first, then the bugs, whatever the sheet did.
+      spawn(this, [](QPointer<RootWindow> self) -> QCoro::Task<void> {
+        if (!self) co_return;
+        co_await self->dashboard_->load();
+        if (!self) co_return;
+        co_await self->bugs_->load();
+      }(this));
+    });
+    reportSheet_->show();
+  } else if (!report_ && reportSheet_) {
+    QDialog* gone = std::exchange(reportSheet_, nullptr);
+    gone->hide();
+    gone->deleteLater();
+  }
+  // Run.
+  OpenRef* router = services_.router;
+  const bool run = router && router->run();
+  if (run && !runSheet_) {
+    OrvoServices orvo;
+    orvo.client = services_.orvo;
+    orvo.clock = services_.clock;
+    orvo.defaults = services_.defaults;
+    orvo.openRun = [router](const QString& id) { router->setRun(RunLink{id}); };
+    runSheet_ = sheet(this, QStringLiteral("sheet.run"), QStringLiteral("Run"), new RunView(router->run()->id, orvo));
+    connect(runSheet_, &QDialog::finished, this, [this, router] { router->setRun(std::nullopt); });
+    runSheet_->show();
+  } else if (!run && runSheet_) {
+    QDialog* gone = std::exchange(runSheet_, nullptr);
+    gone->hide();
+    gone->deleteLater();
+  }
+  // Request: the form shows what the link brought; nothing is launched from here.
+  const bool request = router && router->request();
+  if (request && !requestSheet_) {
+    const RequestLink& link = *router->request();
+    requestSheet_ = sheet(this, QStringLiteral("sheet.request"), QStringLiteral("Nouvelle demande"),
+                          stand(link.title, link.body));
+    connect(requestSheet_, &QDialog::finished, this, [router] { router->setRequest(std::nullopt); });
+    requestSheet_->show();
+  } else if (!request && requestSheet_) {
+    QDialog* gone = std::exchange(requestSheet_, nullptr);
+    gone->hide();
+    gone->deleteLater();
+  }
+}
+
+}  // namespace veldin

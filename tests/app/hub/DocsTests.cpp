@@ -1,0 +1,195 @@
+// The documentation screens: the model's answers as a table against the fake hub and forum, the
+// note's rich text escaped, and the screens off-screen.
+#include "app/hub/DocsModel.h"
+#include "app/hub/DocsScreen.h"
+
+#include "core/hub/TessaretEndpoints.h"
+#include "kit/Snapshot.h"
+#include "support/Await.h"
+#include "HubTestSupport.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+namespace Endpoints = TessaretAPI::Endpoints;
+
+namespace {
+
+const QByteArray spaces = R"({"spaces":[
+  {"id":4,"alias":"pellory","title":"Pellory"},
+  {"id":9,"alias":"pellory-mobile","title":"Pellory mobile","parent_id":4},
+  {"id":6,"alias":"wesk","title":"Wesk"}]})";
+
+QByteArray notes(const QJsonArray& rows) { return QJsonDocument(QJsonObject{{"data", rows}}).toJson(QJsonDocument::Compact); }
+
+QJsonObject note(qint64 id, qint64 scope, const QString& title, const QString& content = "Texte") {
+  return QJsonObject{{"id", id}, {"scope_id", scope}, {"title", title}, {"content", content}, {"version", 1},
+                     {"modified", "2026-03-01 10:00:00"}, {"modified_by_name", "Camille"}};
+}
+
+Project project(const QString& name, std::optional<QString> hub) {
+  Project p;
+  p.id = name.toLower();
+  p.name = name;
+  p.hubProduct = hub;
+  return p;
+}
+
+class DocsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hub.listening());
+    hub.setForumKey("forum-key");
+    session = signedInSession(hub, orvo);
+  }
+  DocsModel::Services services() {
+    DocsModel::Services s;
+    s.session = session.get();
+    s.secrets = SecretStore::shared();
+    s.send = hub.sender();
+    return s;
+  }
+  FakeHub hub;
+  OrvoHarness orvo;
+  std::unique_ptr<TessaretSession> session;
+};
+
+}  // namespace
+
+TEST_F(DocsFixture, LoadAnswersAsATable) {
+  const QByteArray two = notes({note(1, 4, "Installer"), note(2, 0, "Charte")});
+  struct Case {
+    const char* name;
+    std::optional<Project> project;
+    FakeResponse spacesAnswer;
+    FakeResponse notesAnswer;
+    std::optional<QString> note;
+    QStringList folders;          // title:count
+    std::optional<QString> asked;  // the scope_id sent, none when no notes request
+    bool signedOut = false;
+  };
+  const QString forumSilent = DocsModel::forumSilent();
+  for (const Case& c : {
+           Case{"all", std::nullopt, FakeResponse::json(200, spaces), FakeResponse::json(200, two), std::nullopt,
+                {"Général:1", "Pellory:1", "Wesk:0"}, QString()},
+           Case{"a product with a parent space asks the parent's folder", project("Pellory mobile", QString("pellory-mobile")),
+                FakeResponse::json(200, spaces), FakeResponse::json(200, two), std::nullopt, {"Pellory:1"}, QString("4")},
+           Case{"no space", project("Zarni", std::nullopt), FakeResponse::json(200, spaces), FakeResponse::json(200, two),
+                QString("Pas d’espace pour ce produit dans Tessaret, donc pas encore de documentation."), {}, std::nullopt},
+           Case{"forum silent", std::nullopt, FakeResponse::json(500, "{}"), FakeResponse::json(200, two), forumSilent, {}, std::nullopt},
+           Case{"hub without notes", std::nullopt, FakeResponse::json(200, spaces), FakeResponse::json(404, "{}"),
+                QString("Tessaret ne donne pas encore la documentation."), {}, QString()},
+           Case{"signed out", std::nullopt, FakeResponse::json(200, spaces), FakeResponse::json(401, "{}"), std::nullopt, {}, QString(), true},
+       }) {
+    SCOPED_TRACE(c.name);
+    session = signedInSession(hub, orvo);
+    hub.on("GET", Endpoints::spaces(), c.spacesAnswer);
+    hub.on("GET", Endpoints::notes(), c.notesAnswer);
+    takeWrites(hub.hub);
+    DocsModel m(services());
+    await(m.load(c.project));
+    EXPECT_TRUE(m.loaded());
+    EXPECT_EQ(m.note(), c.note);
+    QStringList folders;
+    for (const DocFolder& f : m.folders()) folders << f.title + ":" + QString::number(f.notes.size());
+    EXPECT_EQ(folders, c.folders);
+    const auto asked = hub.requestsTo(Endpoints::notes());
+    if (!c.asked) {
+      EXPECT_TRUE(asked.isEmpty());
+    } else {
+      ASSERT_EQ(asked.size(), 1);
+      QString scope;
+      for (const auto& [k, v] : asked[0].queryItems())
+        if (k == "scope_id") scope = v;
+      EXPECT_EQ(scope, *c.asked);
+    }
+    EXPECT_EQ(session->signedIn(), !c.signedOut);
+  }
+}
+
+TEST_F(DocsFixture, SignedInWithoutTokenInvitesToSignIn) {
+  hub.keychain.store().clear("tessaret");
+  DocsScreen screen(services());
+  await(screen.refresh());
+  EXPECT_EQ(hub.hub.count() + hub.forum.count(), 0);
+  EXPECT_EQ(screen.findChild<QLabel*>("docsDescription")->text(),
+            "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
+  EXPECT_TRUE(screen.findChild<QPushButton*>("docsSignIn")->isVisibleTo(&screen));
+}
+
+TEST(DocView, RichTextIsEscapedAndOnlyWebLinksStay) {
+  const QString html = DocView::html(DocMarkdown::spans("<img src=\"http://x/y.png\"> **gras** [site](https://a.example/p) [f](file:///etc/passwd)"));
+  EXPECT_FALSE(html.contains("<img"));
+  EXPECT_TRUE(html.contains("&lt;img"));
+  EXPECT_TRUE(html.contains("<b>gras</b>"));
+  EXPECT_TRUE(html.contains("<a href=\"https://a.example/p\">site</a>"));
+  EXPECT_FALSE(html.contains("file:"));
+  DocNote n;
+  n.modifiedBy = "Camille";
+  EXPECT_EQ(DocView::byline(n), "Modifiée par Camille");
+  n.modified = "2026-03-01 10:00:00";
+  EXPECT_EQ(DocView::byline(n), "Modifiée par Camille le 2026-03-01");
+  n.modifiedBy = "";
+  EXPECT_EQ(DocView::byline(n), std::nullopt);
+}
+
+TEST(DocView, OpenInWeskGoesThroughTheNotesAppLinkAndBeepsWhenRefused) {
+  QList<QUrl> opened;
+  int beeps = 0;
+  bool accept = true;
+  DocDetail::Services s;
+  s.openApp = [&](const QUrl& u) {
+    opened << u;
+    return accept;
+  };
+  s.beep = [&] { ++beeps; };
+  DocDetail detail(s);
+  DocNote n;
+  n.id = 12;
+  n.title = "Installer";
+  n.content = "# Titre\n\n- un\n    - deux";
+  detail.setNote(n);
+  auto* open = detail.findChild<QPushButton*>("openInWesk");
+  ASSERT_TRUE(open && open->isVisibleTo(&detail));
+  open->click();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0].toString().contains("qim:note/12") || opened[0].toString().contains("qim%3Anote%2F12"));
+  EXPECT_EQ(beeps, 0);
+  accept = false;
+  open->click();
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
+  hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
+  hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes({note(1, 4, "Installer", "# Installer Pellory\n\nTélécharge **la version** du [site](https://pellory.example).\n\n- Ouvre le fichier\n- Glisse l’app\n  1. dans Applications"), note(2, 0, "Charte"), note(3, 4, "Facturer")})));
+  DocsScreen screen(services());
+  screen.resize(1000, 640);
+  await(screen.refresh());
+  auto* tree = screen.findChild<QTreeWidget*>("docsTree");
+  ASSERT_TRUE(tree);
+  QStringList sections;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) sections << tree->topLevelItem(i)->text(0) + ":" + tree->topLevelItem(i)->child(0)->text(0);
+  EXPECT_EQ(sections, (QStringList{"Général:Charte", "Pellory:Facturer", "Wesk:Rien pour l’instant"}));
+  EXPECT_FALSE(screen.detail()->note());
+  screen.list()->setSelected(1);
+  ASSERT_TRUE(screen.detail()->note());
+  EXPECT_EQ(screen.detail()->note()->title, "Installer");
+  for (bool dark : {false, true}) {
+    const QString path = snapshotPath(dark ? "Docs-dark.png" : "Docs.png");
+    await(qim::writeWindowSnapshot(&screen, QSize(1000, 640), dark, path));
+  }
+
+  ProductDocsView tab(project("Pellory", QString("pellory")), services());
+  await(tab.load());
+  ASSERT_TRUE(tab.detail()->note());
+  EXPECT_EQ(tab.detail()->note()->title, "Facturer");
+  auto* tabTree = tab.findChild<QTreeWidget*>("docsTree");
+  EXPECT_EQ(tabTree->topLevelItemCount(), 1);
+}

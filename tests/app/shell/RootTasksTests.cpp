@@ -1,0 +1,233 @@
+// The main window as composition root, against the fake Orvo: what loads at start, how
+// revisions reload the dashboard and the security alerts, the router's cases, the hub session's
+// reloads of the bugs, and the search and dashboard targets.
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/hub/BugsModel.h"
+#include "app/insights/SecurityModel.h"
+#include "app/products/ProductsModel.h"
+#include "app/shell/OpenRef.h"
+#include "app/shell/RootWindow.h"
+#include "app/shell/TessaretSession.h"
+
+#include "app/FakeSleeper.h"
+#include "support/AppProcess.h"
+#include "support/FakeHub.h"
+#include "support/FakeOrvo.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+
+namespace {
+
+struct Root : ::testing::Test {
+  QTemporaryDir dir;
+  FakeOrvo orvo;
+  FakeHub hub;
+  FakeSleeper sleeper;
+  std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
+  std::unique_ptr<TessaretSession> session;
+  OpenRef router;
+  int beeps = 0;
+  int securityReads = 0;
+  int timelineFetches = 0;
+
+  void SetUp() override {
+    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+    // The stream stays open; each test sends the revisions it needs.
+    orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
+    TessaretSession::Services s;
+    s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+    s.secrets = store;
+    s.send = hub.sender();
+    session = std::make_unique<TessaretSession>(std::move(s));
+  }
+
+  ShellServices services() {
+    ShellServices s;
+    s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+    s.secrets = store;
+    s.sleep = sleeper.sleeper();
+    const auto http = orvo.session();
+    s.orvo = [http] { return PeskClient("test-key", http); };
+    s.hubSend = hub.sender();
+    s.security = [this] {
+      ++securityReads;
+      return std::optional<QList<KestromAlert>>();
+    };
+    s.timeline = [this]() -> QCoro::Task<QList<TimelineRelease>> {
+      ++timelineFetches;
+      co_return QList<TimelineRelease>{TimelineRelease{"wesk", "Wesk", "2.1", std::nullopt, std::nullopt}};
+    };
+    s.beep = [this] { ++beeps; };
+    s.router = &router;
+    s.hub = session.get();
+    return s;
+  }
+
+  static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+};
+
+TEST_F(Root, AtStartTheDashboardLoadsAtOnceAndTheProductsWaitForTheirScreen) {
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.dashboard().input().has_value(); }));
+  EXPECT_EQ(window.dashboard().loads(), 1);
+  EXPECT_TRUE(sleeper.waits().isEmpty());  // no input yet: no wait before the first load
+  EXPECT_FALSE(window.products().loaded());
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && window.security().loads() == 1; }));
+  EXPECT_TRUE(window.bugs().bugs().isEmpty());  // signed out
+  EXPECT_EQ(window.products().loads(), 0);
+}
+
+TEST_F(Root, ABurstOfRevisionsGivesOneDashboardReloadAfterTheLast) {
+  orvo.on("GET", "/api/v1/system/updates",
+          FakeResponse::stream(200, {{300, FakeOrvo::event(7)}, {300, FakeOrvo::event(8)}, {300, FakeOrvo::event(9)}}, true));
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.today().revision() == 9u; }));
+  ASSERT_TRUE(until([&] { return window.security().loads() == 4; }));  // at start, then per revision
+  ASSERT_TRUE(until([&] { return !window.dashboard().loading(); }));
+  const int before = window.dashboard().loads();
+  // Each revision waited 2 s; the newer ones cut the older waits short.
+  ASSERT_EQ(sleeper.pending().size(), 1);
+  EXPECT_EQ(sleeper.pending().first().ms, std::chrono::milliseconds(2000));
+  EXPECT_GE(sleeper.waits().size(), 2);
+  sleeper.endPending();
+  ASSERT_TRUE(until([&] { return window.dashboard().loads() == before + 1 && !window.dashboard().loading(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(window.dashboard().loads(), before + 1);
+  EXPECT_FALSE(window.products().loaded());
+}
+
+TEST_F(Root, RevisionsReloadTheProductsOnlyOnceTheyWereLoaded) {
+  orvo.on("GET", "/api/v1/system/updates",
+          FakeResponse::stream(200, {{400, FakeOrvo::event(7)}}, true));
+  RootWindow window(services());
+  window.show();
+  QCoro::waitFor(window.products().load());
+  ASSERT_EQ(window.products().loads(), 1);
+  ASSERT_TRUE(until([&] { return window.today().revision() == 7u; }));
+  ASSERT_TRUE(until([&] { return window.products().loads() == 2; }));
+}
+
+TEST_F(Root, RoutedReferencesSwitchScreensAndOpenTheProjectLoadingFirst) {
+  RootWindow window(services());
+  window.show();
+  // A project link that arrives before the products load still opens.
+  router.route("qim:pesk-project/p-wesk");
+  EXPECT_EQ(window.screen(), Screen::products);
+  EXPECT_EQ(router.selected(), std::nullopt);
+  ASSERT_TRUE(until([&] { return window.products().path().size() == 1; }));
+  EXPECT_EQ(window.products().path().first().id, "p-wesk");
+  router.route("qim:release/2.0");
+  EXPECT_EQ(window.screen(), Screen::timeline);
+  // An unknown project leaves the list as it is.
+  window.products().setPath({});
+  router.route("qim:pesk-project/p-none");
+  QTest::qWait(100);
+  EXPECT_TRUE(window.products().path().isEmpty());
+  EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(Root, DocumentationLinksOpenTheProjectOrBeepOnce) {
+  RootWindow window(services());
+  window.show();
+  router.route("veldin://docs?product=tobrin");
+  ASSERT_TRUE(until([&] { return window.products().docs() == QString("p-tobrin"); }));
+  EXPECT_EQ(window.products().path().first().id, "p-tobrin");
+  EXPECT_EQ(router.docs(), std::nullopt);
+  window.products().setPath({});
+  router.route("veldin://docs?product=inconnu");
+  ASSERT_TRUE(until([&] { return beeps == 1; }));
+  EXPECT_EQ(window.screen(), Screen::products);
+  EXPECT_TRUE(window.products().path().isEmpty());
+}
+
+TEST_F(Root, AReportReferenceOpensTheReportSheetAndClosingItReloadsDashboardThenBugs) {
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.dashboard().loads() == 1 && !window.dashboard().loading(); }));
+  const int bugsBefore = window.bugs().loads();
+  router.route("qim:bug/12");
+  ASSERT_TRUE(window.report().has_value());
+  EXPECT_EQ(window.report()->ref, (ReportRef{ReportRef::Source::tracker, "12"}));
+  auto* sheet = window.findChild<QDialog*>("reportSheet");
+  ASSERT_TRUE(sheet);
+  sheet->reject();
+  EXPECT_FALSE(window.report().has_value());
+  ASSERT_TRUE(until([&] { return window.dashboard().loads() == 2 && window.bugs().loads() == bugsBefore + 1; }));
+}
+
+TEST_F(Root, SigningOutReloadsTheBugsAndABugsLoadFromBeforeStoresNothing) {
+  store->set("tessaret", "tok-1");
+  hub.on("GET", TessaretAPI::Path("v1/interactions/bugs"),
+         FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", {{"12", QJsonObject{{"title", "Plante"}, {"status", "new"}}}})));
+  TessaretSession::Services s;
+  s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+  s.secrets = store;
+  session = std::make_unique<TessaretSession>(std::move(s));
+  ASSERT_TRUE(session->signedIn());
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.bugs().bugs().size() == 1; }));
+  EXPECT_EQ(window.badge(Screen::bugs), 1);
+  const int loads = window.bugs().loads();
+  session->signOut();
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1 && window.bugs().bugs().isEmpty(); }));
+  EXPECT_TRUE(window.bugs().bugs().isEmpty());
+  EXPECT_EQ(window.badge(Screen::bugs), 0);
+}
+
+TEST_F(Root, SearchingFetchesTheTimelineOnceAndHitsOpenTheirPlace) {
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.dashboard().input().has_value(); }));
+  window.setSearching(true);
+  ASSERT_TRUE(until([&] { return window.timeline().has_value(); }));
+  ASSERT_TRUE(window.findChild<QDialog*>("sheet.search"));
+  window.setSearching(false);
+  window.setSearching(true);
+  QTest::qWait(50);
+  EXPECT_EQ(timelineFetches, 1);
+  // The index holds each project once, the release fetched, the dashboard's tasks.
+  const QList<SearchHit> index = window.searchIndex();
+  int wesk = 0;
+  bool release = false;
+  for (const SearchHit& hit : index) {
+    if (hit.kind == SearchHit::Kind::project && hit.id == "p-wesk") ++wesk;
+    if (hit.kind == SearchHit::Kind::release) release = true;
+  }
+  EXPECT_EQ(wesk, 1);
+  EXPECT_TRUE(release);
+  window.open(SearchHit(SearchHit::Kind::run, "r-9", "Run", ""));
+  EXPECT_EQ(router.run(), RunLink{"r-9"});
+  window.open(SearchHit(SearchHit::Kind::release, "wesk/2.1", "Wesk 2.1", ""));
+  EXPECT_EQ(window.screen(), Screen::timeline);
+  window.open(SearchHit(SearchHit::Kind::card, "c", "Carte", ""));
+  EXPECT_EQ(window.screen(), Screen::roadmaps);
+  window.open(Blocker::Target{Blocker::Costs{}});
+  EXPECT_EQ(window.screen(), Screen::costs);
+  window.open(Blocker::Target{Blocker::Project{"p-pellory"}});
+  EXPECT_EQ(window.screen(), Screen::products);
+  ASSERT_TRUE(until([&] { return !window.products().path().isEmpty(); }));
+  EXPECT_EQ(window.products().path().first().id, "p-pellory");
+}
+
+TEST_F(Root, TheApprovalsBadgeCountsTheItemsWaiting) {
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(until([&] { return window.today().status() == "En direct"; }));
+  EXPECT_EQ(window.badge(Screen::today), window.today().items().size());
+  EXPECT_GT(window.badge(Screen::today), 0);
+  EXPECT_EQ(window.total(SidebarGroup::today), window.badge(Screen::today));
+}
+
+}  // namespace
