@@ -75,7 +75,17 @@ void RootWindow::makeModels() {
   releases_ = std::make_unique<ReleasesModel>(std::move(rel));
   roadmaps_ = std::make_unique<RoadmapsModel>();
   bugs_ = std::make_unique<BugsModel>(bugsServices());
-  weekly_ = std::make_unique<WeeklyModel>(s.defaults);
+  {
+    const OrvoServices orvoServices = OrvoServices::from(s);
+    WeeklyModel::Services weekly;
+    weekly.defaults = s.defaults;
+    weekly.client = orvo;
+    weekly.clock = s.clock;
+    weekly.session = s.hub;
+    weekly.secrets = s.secrets;
+    weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
+    security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices.sleep});
+  }
   HealthModel::Services health;
   health.orvo = OrvoServices::from(s);
   health.orvo.client = orvo;
@@ -95,7 +105,6 @@ void RootWindow::makeModels() {
   }
   health_ = std::make_unique<HealthModel>(std::move(health));
   costs_ = std::make_unique<CostsModel>();
-  security_ = std::make_unique<SecurityModel>(s.security);
 }
 
 void RootWindow::wireReactions() {

@@ -159,19 +159,11 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });
       page = timeline;
     } else if (s == Screen::security) {
-      const OrvoServices orvo = OrvoServices::from(services_);
-      auto* model = new SecurityModel(SecurityModel::Services{{}, orvo.client, orvo.sleep}, this);
-      page = new SecurityView(model, {services_.clock, {}}, detail_);
+      // The window's model: its urgent alerts are the sidebar's badge.
+      page = new SecurityView(security_.get(), {services_.clock, {}}, detail_);
     } else if (s == Screen::weekly) {
-      const OrvoServices orvo = OrvoServices::from(services_);
-      WeeklyModel::Services services;
-      services.defaults = services_.defaults;
-      services.client = orvo.client;
-      services.clock = services_.clock;
-      services.session = services_.hub;
-      services.secrets = services_.secrets;
-      auto* model = new WeeklyModel(std::move(services), this);
-      page = new WeeklyView(model, detail_);
+      // The window's model: its last seen week is the sidebar's badge.
+      page = new WeeklyView(weekly_.get(), detail_);
     } else {
       page = new Placeholder(rawValue(s), icon(s), detail_);
     }

@@ -2,6 +2,7 @@
 
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
+#include "app/insights/TimelineView.h"
 #include "core/hub/Tessaret.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ void ShellServices::complete() {
   if (!hubSend) hubSend = TessaretAPI::urlSession();
   if (!security) security = [] { return Kestrom::alerts(Kestrom::folder()); };
   if (!timeline) {
-    timeline = []() -> QCoro::Task<QList<TimelineRelease>> { co_return QList<TimelineRelease>{}; };
+    auto http = session;
+    timeline = [http] { return TimelineView::fetch(http); };
   }
   if (!beep) beep = [] { QApplication::beep(); };
   if (!sleep) sleep = Waits::timer();
