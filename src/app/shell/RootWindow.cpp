@@ -1,36 +1,46 @@
 #include "app/shell/RootWindow.h"
 
-#include "app/dashboard/DashboardModel.h"
-#include "app/dashboard/DashboardView.h"
-#include "app/dashboard/Today.h"
-#include "app/dashboard/TodayView.h"
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
 #include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
-#include "app/hub/RoadmapsModel.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/DashboardView.h"
+#include "app/dashboard/Today.h"
+#include "app/dashboard/TodayView.h"
+#include "app/orvo/AutomationsView.h"
+#include "app/orvo/CostsView.h"
+
+#include "app/products/ProductsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/HealthView.h"
+#include "app/products/ProductsView.h"
+#include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
 #include "app/insights/DebugView.h"
+#include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
-#include "app/insights/SecurityModel.h"
 #include "app/insights/SecurityView.h"
 #include "app/insights/TimelineView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/insights/WeeklyView.h"
-#include "app/orvo/AutomationsView.h"
+#include "app/shell/Folding.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/RoadmapsModel.h"
+#include "app/insights/SecurityModel.h"
+#include "app/insights/WeeklyModel.h"
 #include "app/orvo/CostsModel.h"
-#include "app/orvo/CostsView.h"
-#include "app/orvo/OrvoServices.h"
 #include "app/products/HealthModel.h"
 #include "app/products/ProductsModel.h"
-#include "app/products/ProductsView.h"
 #include "app/products/ReleasesModel.h"
-#include "app/products/ReleasesView.h"
-#include "app/shell/Folding.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
+
+#include "app/widgets/Keys.h"
 #include "core/hub/Tessaret.h"
 #include "kit/AppSidebar.h"
 
@@ -125,6 +135,8 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::health) {
+      page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
     } else if (s == Screen::releases) {
       auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
       bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });

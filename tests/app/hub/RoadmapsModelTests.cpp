@@ -1,0 +1,162 @@
+// The roadmaps model against the fake hub and Orvo: the product list, loads that keep cards on
+// failure, and moves that put back only their own card.
+#include "app/hub/RoadmapsModel.h"
+
+#include "core/hub/TessaretEndpoints.h"
+#include "support/Await.h"
+#include "HubTestSupport.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace veldin;
+using namespace veldin::test;
+namespace Endpoints = TessaretAPI::Endpoints;
+
+namespace {
+
+QJsonObject bug(const QString& title, const QString& status, bool idea = false) {
+  QJsonObject o{{"title", title}, {"status", status}, {"project", "pellory"}, {"gravity", "medium"},
+                {"created", "2026-03-01T10:00:00Z"}};
+  if (idea) o.insert("type", "idee");
+  return o;
+}
+
+const QByteArray board = FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "new")},
+                                                       {"2", bug("Paiement", "in_progress")},
+                                                       {"3", bug("Thème sombre", "new", true)}});
+
+class RoadmapsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hub.listening());
+    session = signedInSession(hub, orvo);
+    hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, board));
+  }
+  std::unique_ptr<RoadmapsModel> model() {
+    RoadmapsModel::Services s;
+    s.session = session.get();
+    s.secrets = SecretStore::shared();
+    s.send = hub.sender();
+    FakeOrvo* fake = &orvo.orvo;
+    bool* noKey = &orvo.noKey;
+    s.client = [fake, noKey] {
+      if (*noKey) throw PeskError::noKey(QStringLiteral("/x/api_key"));
+      return fake->client();
+    };
+    s.changelog = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+    return std::make_unique<RoadmapsModel>(std::move(s));
+  }
+  QStringList lanes(const RoadmapsModel& m, const QString& product = "pellory") {
+    QStringList out;
+    for (const RoadmapCard& c : m.byProduct().value(product)) out << c.title + "=" + rawValue(c.laneKey());
+    return out;
+  }
+  RoadmapCard card(const RoadmapsModel& m, const QString& title) {
+    for (const RoadmapCard& c : m.byProduct().value("pellory"))
+      if (c.title == title) return c;
+    return {};
+  }
+  FakeHub hub;
+  OrvoHarness orvo;
+  std::unique_ptr<TessaretSession> session;
+};
+
+}  // namespace
+
+TEST_F(RoadmapsFixture, ProductsComeInDisplayNameOrderOnceEachAfterTheHubsOwn) {
+  auto m = model();
+  EXPECT_EQ(m->products(), QStringList{"tessaret"});
+  orvo.noKey = true;
+  await(m->refresh());
+  EXPECT_EQ(m->products(), QStringList{"tessaret"});
+  EXPECT_TRUE(m->byProduct().contains("tessaret"));  // still loaded
+
+  orvo.noKey = false;
+  orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, R"({"projects":[
+      {"id":"b","name":"B","hub_product":"brommel"},
+      {"id":"a","name":"A","hub_product":"ulmara"},
+      {"id":"t","name":"T","hub_product":"Tessaret"},
+      {"id":"c","name":"C","hub_product":"zarni","parent_id":"b"},
+      {"id":"d","name":"D","hub_product":"Brommel"},
+      {"id":"e","name":"E","hub_product":""}]})"));
+  await(m->refresh());
+  EXPECT_EQ(m->products(), (QStringList{"tessaret", "brommel", "ulmara"}));
+}
+
+TEST_F(RoadmapsFixture, FailedLoadsKeepTheCards) {
+  auto m = model();
+  await(m->load("pellory"));
+  ASSERT_EQ(m->byProduct().value("pellory").size(), 3);
+  EXPECT_EQ(card(*m, "Paiement").laneKey(), Roadmap::Lane::now);
+  EXPECT_EQ(m->source(), std::nullopt);
+  const auto before = m->byProduct();
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(500, "{}"));
+  await(m->load("pellory"));
+  EXPECT_EQ(m->source(), "Tessaret ne répond pas : réessaie avec « Actualiser ».");
+  EXPECT_EQ(m->byProduct(), before);
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(401, "{}"));
+  await(m->load("pellory"));
+  EXPECT_EQ(m->source(), TessaretAPI::reconnect());
+  EXPECT_TRUE(session->signedIn());  // the load does not sign out
+  EXPECT_EQ(m->byProduct(), before);
+}
+
+TEST_F(RoadmapsFixture, AFailedMovePutsBackOnlyItsCard) {
+  auto m = model();
+  await(m->load("pellory"));
+  const RoadmapCard paiement = card(*m, "Paiement");
+  const RoadmapCard export_ = card(*m, "Export PDF");
+  hub.on("PATCH", Endpoints::bug("2"), FakeResponse::json(422, FakeHub::jsonApiError("transition interdite")).after(300));
+  hub.on("PATCH", Endpoints::bug("1"), FakeResponse::json(200, "{}"));
+  // The board the hub gives after the second move: Export PDF now in progress.
+  auto failing = m->move(paiement, Roadmap::Lane::done);
+  QTRY_VERIFY_WITH_TIMEOUT(card(*m, "Paiement").laneKey() == Roadmap::Lane::done, 2000);  // shown before the answer
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "in_progress")},
+                                                                                           {"2", bug("Paiement", "in_progress")},
+                                                                                           {"3", bug("Thème sombre", "new", true)}})));
+  await(m->move(export_, Roadmap::Lane::now));
+  await(std::move(failing));
+  EXPECT_EQ(card(*m, "Paiement").laneKey(), Roadmap::Lane::now);     // put back
+  EXPECT_EQ(card(*m, "Export PDF").laneKey(), Roadmap::Lane::now);   // the other move stays
+  EXPECT_EQ(m->notice(), "Tessaret a refusé (transition interdite) : la carte reste où elle était.");
+}
+
+TEST_F(RoadmapsFixture, MovesTellWhatTheHubKeeps) {
+  auto m = model();
+  await(m->load("pellory"));
+  hub.on("PATCH", Endpoints::bug("1"), FakeResponse::json(200, "{}"));
+  hub.on("PATCH", Endpoints::bug("2"), FakeResponse::json(200, "{}"));
+  // A bug has no hub status for "Plus tard": the move is written as "new" and it stays in its lane.
+  const RoadmapCard export_ = card(*m, "Export PDF");
+  await(m->move(export_, Roadmap::Lane::later));
+  EXPECT_EQ(m->notice(), RoadmapsModel::notKept(export_, Roadmap::Lane::later));
+  const auto patches = hub.requestsTo(Endpoints::bug("1"));
+  ASSERT_EQ(patches.size(), 1);
+  EXPECT_EQ(patches[0].body, R"({"status":"new"})");
+  // Onto its own lane, or a card that is no hub bug: nothing is sent.
+  await(m->move(card(*m, "Paiement"), Roadmap::Lane::now));
+  RoadmapCard other = export_;
+  other.id = "roadmap-7";
+  await(m->move(other, Roadmap::Lane::done));
+  EXPECT_EQ(hub.requestsTo(Endpoints::bug("2")).size(), 0);
+  // Done: the notice, then a reload.
+  const int fetches = int(hub.requestsTo(Endpoints::bugs()).size());
+  await(m->move(card(*m, "Paiement"), Roadmap::Lane::done));
+  EXPECT_EQ(m->notice(), "« Paiement » est livrée : Tessaret prévient la personne qui l’a signalée.");
+  EXPECT_EQ(int(hub.requestsTo(Endpoints::bugs()).size()), fetches + 1);
+
+  hub.keychain.store().clear("tessaret");
+  await(m->move(card(*m, "Export PDF"), Roadmap::Lane::done));
+  EXPECT_EQ(m->notice(), "Connecte-toi à Tessaret pour déplacer une carte.");
+}
+
+TEST_F(RoadmapsFixture, LaunchWithoutProjectNamesTheProduct) {
+  auto m = model();
+  await(m->load("pellory"));
+  orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, R"({"projects":[]})"));
+  await(m->launch(card(*m, "Export PDF")));
+  EXPECT_EQ(m->notice(), "Aucun projet « " + Roadmap::productName("pellory") + " » dans Orvo : donne-lui sa clé produit.");
+}
