@@ -241,7 +241,10 @@ void AppSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     icon.paint(painter, iconRect);
     content.setLeft(iconRect.right() + 9);
   }
-  QFont font = option.font;
+  // The row's own font (a bold group title, say) comes with the index, not with the option.
+  QStyleOptionViewItem own(option);
+  initStyleOption(&own, index);
+  QFont font = own.font;
   if (style.semibold) font.setWeight(QFont::DemiBold);
   painter->setFont(font);
   painter->setPen(style.foreground);

@@ -140,8 +140,11 @@ QCoro::Task<void> ReleasesModel::record(quint64 generation) {
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return Changelog::entry(QString::fromUtf8(file.readAll()), version);
   };
-  const TessaretAPI::Answer<QStringList> answer = co_await TessaretAPI::recordMissingReleases(
-      releases, notes, QString::fromUtf8(*token), services_.send);
+  // (No conditional inside the awaited call: g++ 12 mishandles its temporaries in coroutines.)
+  SendFunction send = services_.send;
+  if (!send) send = TessaretAPI::urlSession();
+  const TessaretAPI::Answer<QStringList> answer =
+      co_await TessaretAPI::recordMissingReleases(releases, notes, QString::fromUtf8(*token), send);
   if (!self || generation != generation_) co_return;
   setHistory(historyNote(answer));
 }

@@ -86,7 +86,24 @@ void RootWindow::makeModels() {
     weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
     security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices.sleep});
   }
-  health_ = std::make_unique<HealthModel>();
+  HealthModel::Services health;
+  health.orvo = OrvoServices::from(s);
+  health.orvo.client = orvo;
+  {
+    QPointer<TessaretSession> hub(s.hub);
+    const auto keychain = s.secrets;
+    const SendFunction hubSend = s.hubSend ? s.hubSend : TessaretAPI::urlSession();
+    // Bugs are counted only while signed in with the token in the keychain.
+    health.openBugs = [hub, keychain, hubSend]() -> QCoro::Task<std::optional<QList<Bug>>> {
+      if (!hub || !hub->signedIn()) co_return std::nullopt;
+      const auto token = co_await keychain->read(QString::fromLatin1(TessaretSession::account));
+      if (!token || token->isEmpty()) co_return std::nullopt;
+      const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, QString::fromUtf8(*token), hubSend);
+      if (!answer.isOk()) co_return std::nullopt;
+      co_return *answer.value;
+    };
+  }
+  health_ = std::make_unique<HealthModel>(std::move(health));
   costs_ = std::make_unique<CostsModel>();
 }
 

@@ -12,6 +12,8 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/products/ProductsModel.h"
+#include "app/products/HealthModel.h"
+#include "app/products/HealthView.h"
 #include "app/products/ProductsView.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
@@ -43,6 +45,7 @@
 #include "kit/AppSidebar.h"
 
 #include <QDialog>
+#include <QPainter>
 #include <QHeaderView>
 #include <QPointer>
 #include <QShortcut>
@@ -56,6 +59,29 @@ namespace veldin {
 
 namespace {
 constexpr auto kFolded = "sidebar.folded";
+
+// The kit draws a row's icon and title; the second column holds the row's badge (or a folded
+// group's total), drawn as a plain count beside the selection plate.
+class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
+ public:
+  using qim::AppSidebarRowDelegate::AppSidebarRowDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 1) {
+      qim::AppSidebarRowDelegate::paint(painter, option, index);
+      return;
+    }
+    const QString count = index.data(Qt::DisplayRole).toString();
+    if (count.isEmpty()) return;
+    painter->save();
+    QFont font = option.font;
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(appearance().secondary);
+    painter->drawText(QRectF(option.rect).adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, count);
+    painter->restore();
+  }
+};
 constexpr int kScreenRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -73,6 +99,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   // The kit's chrome: the app's header and footer around the list, its rows in the accent.
   auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
   chrome->setObjectName(QStringLiteral("root.sidebar"));
+  sidebar_->setItemDelegate(new SidebarRowDelegate(qim::AppIdentity::veldin(), qim::Appearance::light(), sidebar_));
   chrome->setMinimumWidth(160);
   chrome->resize(250, chrome->height());
   detail_ = new QStackedWidget(split);
@@ -108,6 +135,8 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;
+    } else if (s == Screen::health) {
+      page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
     } else if (s == Screen::releases) {
       auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
       bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });

@@ -41,6 +41,8 @@ using GitRunner = std::function<std::optional<QString>(QString folder, QStringLi
 // The lower-case identity under which the studio's Package.resolved files list the self-update
 // framework.
 inline const QString updaterPackage = QStringLiteral("sparkle");
+// The same package as the health screen names it (its dependency column and caption).
+inline const QString updaterName = QStringLiteral("Sparkle");
 
 // Each git call's limit; past it the process is killed and the call gives nothing.
 inline constexpr std::chrono::milliseconds gitTimeout{10000};

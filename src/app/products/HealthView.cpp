@@ -1,0 +1,251 @@
+#include "app/products/HealthView.h"
+
+#include "app/products/HealthModel.h"
+#include "app/products/Tint.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace veldin {
+
+namespace HealthCells {
+
+QString version(const AppHealth& app) { return app.version.value_or(QStringLiteral("—")); }
+
+QString age(const AppHealth& app, const QDateTime& now, const Calendar& calendar) {
+  return app.ageLabel(now, calendar).value_or(QStringLiteral("—"));
+}
+
+QString bugs(const AppHealth& app) {
+  if (!app.openBugs) return QStringLiteral("—");
+  if (*app.openBugs == 0) return QStringLiteral("aucun");
+  QString text = QString::number(*app.openBugs);
+  if (app.severeBugs && *app.severeBugs >= 1)
+    text += QStringLiteral(" dont ") + QString::number(*app.severeBugs) + QStringLiteral(" grave") +
+            (*app.severeBugs >= 2 ? QStringLiteral("s") : QString());
+  return text;
+}
+
+Cell tests(const AppHealth& app) {
+  switch (app.tests.kind) {
+    case TestsState::Kind::unknown:
+      return {QStringLiteral("Tests pas encore lancés"), QStringLiteral("Lance « Vérifier » dans Sorties.")};
+    case TestsState::Kind::failed:
+      return {QStringLiteral("Tests en échec"), app.tests.output.isEmpty()
+                                                    ? QStringLiteral("La dernière vérification Orvo a échoué.")
+                                                    : app.tests.output};
+    case TestsState::Kind::passed: break;
+  }
+  return {QStringLiteral("Tests verts"), QStringLiteral("Dernière vérification Orvo (Sorties › Vérifier) : verte.")};
+}
+
+Cell alerts(const AppHealth& app) {
+  const QStringList alerts = app.alerts();
+  if (alerts.isEmpty()) return {QStringLiteral("Tout va bien"), {}};
+  return {alerts.join(QStringLiteral(", ")), QStringLiteral("alert")};
+}
+
+QString updater(const AppDependencies& dep) { return dep.updaterVersion().value_or(QStringLiteral("—")); }
+
+QString kit(const AppDependencies& dep) {
+  if (!dep.usesQimKit) return QStringLiteral("pas utilisé");
+  return dep.qimKit.value_or(QStringLiteral("introuvable"));
+}
+
+Cell status(const AppDependencies& dep) {
+  if (const auto warning = dep.warning()) return {*warning, QStringLiteral("warning")};
+  if (dep.usesQimKit && dep.qimKitBehind && *dep.qimKitBehind == 0) return {QStringLiteral("À jour"), {}};
+  return {};
+}
+
+QString updaterName() { return Dependencies::updaterName; }
+
+}  // namespace HealthCells
+
+namespace {
+
+QLabel* cell(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
+             QFont::Weight weight = QFont::Normal) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(styleFont(style, weight));
+  return label;
+}
+
+void clear(QGridLayout* grid) {
+  while (QLayoutItem* item = grid->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+}
+
+void header(QGridLayout* grid, const QStringList& titles, QWidget* parent) {
+  for (int c = 0; c < titles.size(); ++c) {
+    QLabel* title = cell(titles[c], parent, TextStyle::caption);
+    Tint::set(title, Tint::secondary);
+    grid->addWidget(title, 0, c);
+  }
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  grid->addWidget(line, 1, 0, 1, int(titles.size()));
+}
+
+QColor alertRed(const Look&) { return QColor::fromRgbF(0.87f, 0.31f, 0.24f, 1.0f); }
+
+}  // namespace
+
+HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Calendar calendar, QWidget* parent)
+    : QWidget(parent), model_(model), clock_(std::move(clock)), calendar_(std::move(calendar)) {
+  setObjectName(QStringLiteral("health"));
+  setAccessibleName(QStringLiteral("Santé des apps"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget(scroll);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(16);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(cell(QStringLiteral("Santé des apps"), page, TextStyle::largeTitle, QFont::Bold));
+  top->addStretch(1);
+  busy_ = cell(QStringLiteral("…"), page);
+  top->addWidget(busy_);
+  refresh_ = new QToolButton(page);
+  refresh_->setObjectName(QStringLiteral("health.refresh"));
+  refresh_->setText(QStringLiteral("Actualiser"));
+  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
+  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  top->addWidget(refresh_);
+  layout->addLayout(top);
+
+  error_ = cell({}, page);
+  error_->setObjectName(QStringLiteral("health.error"));
+  error_->setWordWrap(true);
+  Tint::set(error_, Tint::red);
+  layout->addWidget(error_);
+  noBugs_ = cell(QStringLiteral("Tessaret n’est pas joint : les bugs ne sont pas comptés. Connecte Veldin à Tessaret (Réglages)."), page);
+  noBugs_->setObjectName(QStringLiteral("health.noBugs"));
+  noBugs_->setWordWrap(true);
+  Tint::set(noBugs_, Tint::secondary);
+  layout->addWidget(noBugs_);
+  empty_ = cell({}, page);
+  empty_->setObjectName(QStringLiteral("health.empty"));
+  empty_->setWordWrap(true);
+  Tint::set(empty_, Tint::secondary);
+  layout->addWidget(empty_);
+
+  health_ = new QGridLayout;
+  health_->setHorizontalSpacing(16);
+  health_->setVerticalSpacing(8);
+  layout->addLayout(health_);
+  auto* deps = cell(QStringLiteral("Dépendances"), page, TextStyle::title2, QFont::Bold);
+  deps->setContentsMargins(0, 8, 0, 0);
+  layout->addWidget(deps);
+  auto* caption = cell(HealthCells::updaterName() +
+                           QStringLiteral(" tel que Package.resolved le fixe ; QimKit est lié par dossier : Veldin prend le "
+                                          "commit de QimKit main au dernier changement de l’app."),
+                       page);
+  caption->setWordWrap(true);
+  Tint::set(caption, Tint::secondary);
+  layout->addWidget(caption);
+  audit_ = cell({}, page);
+  audit_->setObjectName(QStringLiteral("health.audit"));
+  Tint::set(audit_, Tint::orange);
+  layout->addWidget(audit_);
+  deps_ = new QGridLayout;
+  deps_->setHorizontalSpacing(16);
+  deps_->setVerticalSpacing(8);
+  layout->addLayout(deps_);
+  layout->addStretch(1);
+  scroll->setWidget(page);
+  outer->addWidget(scroll);
+
+  connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
+  connect(model_, &HealthModel::changed, this, [this] { sync(); });
+  sync();
+}
+
+HealthView::~HealthView() = default;
+
+void HealthView::refresh() {
+  if (model_->loading()) return;
+  QCoro::connect(model_->load(), model_, [] {});
+}
+
+void HealthView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (model_->apps().isEmpty() && !model_->loading()) refresh();
+}
+
+void HealthView::sync() {
+  QWidget* page = error_->parentWidget();
+  busy_->setVisible(model_->loading());
+  refresh_->setEnabled(!model_->loading());
+  error_->setText(model_->error().value_or(QString()));
+  error_->setVisible(model_->error().has_value());
+  noBugs_->setVisible(model_->noBugs());
+  const bool empty = model_->apps().isEmpty() && !model_->loading() && !model_->error();
+  empty_->setText(QStringLiteral("Aucune app de la famille : il faut un projet Orvo avec un produit et son dossier Swift dans ") +
+                  model_->services().sites() + QStringLiteral("."));
+  empty_->setVisible(empty);
+  audit_->setText(model_->auditProblem().value_or(QString()));
+  audit_->setVisible(model_->auditProblem().has_value());
+
+  clear(health_);
+  header(health_, {QStringLiteral("App"), QStringLiteral("Version"), QStringLiteral("Publiée"),
+                   QStringLiteral("Bugs ouverts"), QStringLiteral("Tests"), QString()},
+         page);
+  const QDateTime now = clock_();
+  int row = 2;
+  for (const AppHealth& app : model_->apps()) {
+    health_->addWidget(cell(app.name, page, TextStyle::body, QFont::Medium), row, 0);
+    health_->addWidget(cell(HealthCells::version(app), page), row, 1);
+    health_->addWidget(cell(HealthCells::age(app, now, calendar_), page), row, 2);
+    health_->addWidget(cell(HealthCells::bugs(app), page), row, 3);
+    const HealthCells::Cell tests = HealthCells::tests(app);
+    QLabel* testsLabel = cell(tests.text, page);
+    testsLabel->setToolTip(tests.help);
+    health_->addWidget(testsLabel, row, 4);
+    const HealthCells::Cell alerts = HealthCells::alerts(app);
+    QLabel* alertsLabel = cell(alerts.text, page, TextStyle::caption);
+    alertsLabel->setObjectName(QStringLiteral("health.alerts.") + app.product);
+    Tint::set(alertsLabel, alerts.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(alertRed));
+    health_->addWidget(alertsLabel, row, 5);
+    ++row;
+  }
+  health_->setColumnStretch(5, 1);
+
+  clear(deps_);
+  header(deps_, {QStringLiteral("App"), HealthCells::updaterName(), QStringLiteral("QimKit"), QString()}, page);
+  row = 2;
+  for (const AppDependencies& dep : model_->deps()) {
+    deps_->addWidget(cell(dep.name, page, TextStyle::body, QFont::Medium), row, 0);
+    deps_->addWidget(cell(HealthCells::updater(dep), page), row, 1);
+    QLabel* kit = cell(HealthCells::kit(dep), page);
+    QFont mono = kit->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    kit->setFont(mono);
+    deps_->addWidget(kit, row, 2);
+    const HealthCells::Cell status = HealthCells::status(dep);
+    QLabel* statusLabel = cell(status.text, page, TextStyle::caption);
+    Tint::set(statusLabel, status.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(Tint::orange));
+    deps_->addWidget(statusLabel, row, 3);
+    ++row;
+  }
+  deps_->setColumnStretch(3, 1);
+}
+
+}  // namespace veldin
