@@ -1,12 +1,20 @@
 // The roadmaps model against the fake hub and Orvo: the product list, loads that keep cards on
 // failure, and moves that put back only their own card.
 #include "app/hub/RoadmapsModel.h"
+#include "app/hub/RoadmapsView.h"
 
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
 #include "HubTestSupport.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QFrame>
 #include <QJsonArray>
+#include <QLabel>
+#include <QMimeData>
+
+#include "kit/Snapshot.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,4 +167,53 @@ TEST_F(RoadmapsFixture, LaunchWithoutProjectNamesTheProduct) {
   orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, R"({"projects":[]})"));
   await(m->launch(card(*m, "Export PDF")));
   EXPECT_EQ(m->notice(), "Aucun projet « " + Roadmap::productName("pellory") + " » dans Orvo : donne-lui sa clé produit.");
+}
+
+TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
+  auto m = model();
+  QStringList asked;
+  bool answer = false;
+  RoadmapsView view(m.get(), [&](QWidget*, const QString& title, const QString&, const QString& action) {
+    asked << title + " / " + action;
+    return answer;
+  });
+  view.resize(1200, 600);
+  EXPECT_EQ(view.selected(), QString("tessaret"));
+  EXPECT_EQ(view.findChild<QLabel*>("roadmapsEmpty")->text(), "Pas encore lu");
+  await(m->load("pellory"));
+  view.setProduct(QString("pellory"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the board's old widgets
+  hub.on("PATCH", Endpoints::bug("3"), FakeResponse::json(200, "{}"));
+  hub.on("PATCH", Endpoints::bug("1"), FakeResponse::json(200, "{}"));
+  takeWrites(hub.hub);
+
+  // Dropped onto "Ensuite" (an idea's lane stays next…): one PATCH.
+  auto* ensuite = view.findChild<QFrame*>("lane.next");
+  ASSERT_TRUE(ensuite);
+  ASSERT_TRUE(RoadmapsScreen::find(*m, card(*m, "Paiement").id)) << card(*m, "Paiement").id.toStdString();
+  QMimeData data;
+  data.setText(card(*m, "Paiement").id);
+  QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  // Straight to the column: the application routes drops only during a real drag.
+  static_cast<QObject*>(ensuite)->event(&drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QTRY_COMPARE_WITH_TIMEOUT(int(hub.requestsTo(Endpoints::bug("2")).size()), 1, 5000);
+  EXPECT_EQ(hub.requestsTo(Endpoints::bug("2"))[0].body, R"({"status":"new"})");
+
+  // Onto "Livré": asked first; "Annuler" sends nothing.
+  auto* livre = view.findChild<QFrame*>("lane.done");
+  ASSERT_TRUE(livre);
+  data.setText(card(*m, "Export PDF").id);
+  QDropEvent second(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(livre)->event(&second);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], "Passer « Export PDF » en « Livré » ? / Livré");
+  QTest::qWait(50);
+  EXPECT_TRUE(hub.requestsTo(Endpoints::bug("1")).isEmpty());
+  EXPECT_FALSE(view.drop(Roadmap::Lane::now, "qim:bug/999"));
+
+  EXPECT_EQ(RoadmapsScreen::moves(card(*m, "Export PDF")).size(), 3);
+  EXPECT_EQ(RoadmapsScreen::columnTitle(Roadmap::Lane::next, 2), "Ensuite · 2");
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&view, QSize(1200, 600), dark, snapshotPath(dark ? "Roadmaps-dark.png" : "Roadmaps.png")));
 }

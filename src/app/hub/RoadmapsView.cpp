@@ -1,0 +1,357 @@
+#include "app/hub/RoadmapsView.h"
+
+#include "app/hub/Layouts.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+#include "app/widgets/Palette.h"
+#include "core/local/Shortcuts.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veldin {
+
+namespace RoadmapsScreen {
+
+QString columnTitle(Roadmap::Lane lane, qsizetype count) {
+  return Roadmap::label(lane) + QStringLiteral(" · ") + QString::number(count);
+}
+
+QList<Roadmap::Lane> moves(const RoadmapCard& card) {
+  QList<Roadmap::Lane> out;
+  for (Roadmap::Lane lane : Roadmap::allLanes)
+    if (lane != card.laneKey()) out << lane;
+  return out;
+}
+
+std::optional<RoadmapCard> find(const RoadmapsModel& model, const QString& id) {
+  for (const QString& key : model.products())
+    for (const RoadmapCard& c : model.byProduct().value(key))
+      if (c.id == id) return c;
+  // Then a product loaded outside the picker's list.
+  for (auto it = model.byProduct().begin(); it != model.byProduct().end(); ++it)
+    for (const RoadmapCard& c : it.value())
+      if (c.id == id) return c;
+  return std::nullopt;
+}
+
+}  // namespace RoadmapsScreen
+
+namespace {
+
+// A lane's column: takes dropped text and hands it on.
+class LaneColumn final : public QFrame {
+ public:
+  LaneColumn(Roadmap::Lane lane, std::function<bool(Roadmap::Lane, const QString&)> dropped)
+      : lane_(lane), dropped_(std::move(dropped)) {
+    setAcceptDrops(true);
+    setFixedWidth(240);
+    setObjectName(QStringLiteral("lane.") + rawValue(lane));
+    setAccessibleName(Roadmap::label(lane));
+  }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (event->mimeData()->hasText()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (event->mimeData()->hasText()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (event->mimeData()->hasText() && dropped_(lane_, event->mimeData()->text())) event->acceptProposedAction();
+    else event->ignore();
+  }
+
+ private:
+  Roadmap::Lane lane_;
+  std::function<bool(Roadmap::Lane, const QString&)> dropped_;
+};
+
+// A card: dragging it carries its id as plain text.
+class CardFrame final : public QFrame {
+ public:
+  explicit CardFrame(QString id) : id_(std::move(id)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) start_ = event->position().toPoint();
+    QFrame::mousePressEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - start_).manhattanLength() < QApplication::startDragDistance())
+      return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(id_);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+  }
+
+ private:
+  QString id_;
+  QPoint start_;
+};
+
+bool askBox(QWidget* parent, const QString& title, const QString& message, const QString& action) {
+  QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, parent);
+  box.setInformativeText(message);
+  QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
+  box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* parent)
+    : QWidget(parent), model_(model), confirm_(confirm ? std::move(confirm) : Confirm(askBox)) {
+  setObjectName(QStringLiteral("roadmapsView"));
+  setAccessibleName(QStringLiteral("Feuilles de route"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 8, 0);
+  bar->addStretch();
+  auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
+  refresh->setObjectName(QStringLiteral("refreshRoadmaps"));
+  refresh->setAccessibleName(refresh->text());
+  refresh->setToolTip(Keys::label(Shortcuts::refreshRoadmaps));
+  connect(refresh, &QPushButton::clicked, this, [this] {
+    if (model_) model_->refresh(selected());
+  });
+  bar->addWidget(refresh);
+  outer->addLayout(bar);
+
+  auto* split = new QSplitter(Qt::Horizontal);
+  products_ = new QListWidget;
+  products_->setObjectName(QStringLiteral("roadmapProducts"));
+  products_->setAccessibleName(QStringLiteral("Produits"));
+  products_->setMinimumWidth(150);
+  products_->setMaximumWidth(220);
+  connect(products_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (syncing_ || row < 0 || !model_ || row >= model_->products().size()) return;
+    setProduct(model_->products().at(row));
+  });
+  split->addWidget(products_);
+  stack_ = new QStackedWidget;
+  auto* emptyPage = new QWidget;
+  auto* emptyBox = new QVBoxLayout(emptyPage);
+  emptyBox->addStretch();
+  empty_ = new QLabel;
+  empty_->setObjectName(QStringLiteral("roadmapsEmpty"));
+  empty_->setAlignment(Qt::AlignCenter);
+  emptyBox->addWidget(empty_);
+  auto* description = new QLabel(QStringLiteral("Les idées et bugs de chaque produit viennent de Tessaret."));
+  description->setAlignment(Qt::AlignCenter);
+  Palette::setSecondary(description);
+  emptyBox->addWidget(description);
+  emptyBox->addStretch();
+  stack_->addWidget(emptyPage);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  board_ = new QWidget;
+  columns_ = new QHBoxLayout(board_);
+  columns_->setSpacing(12);
+  columns_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  scroll->setWidget(board_);
+  stack_->addWidget(scroll);
+  split->addWidget(stack_);
+  split->setStretchFactor(1, 1);
+  split->setSizes({170, 900});
+  outer->addWidget(split, 1);
+  strip_ = new QLabel;
+  strip_->setObjectName(QStringLiteral("roadmapsStrip"));
+  strip_->setAccessibleName(QStringLiteral("État"));
+  strip_->setTextFormat(Qt::PlainText);
+  strip_->setWordWrap(true);
+  strip_->setContentsMargins(8, 8, 8, 8);
+  outer->addWidget(strip_);
+  connect(model_, &RoadmapsModel::changed, this, &RoadmapsView::render);
+  render();
+}
+
+std::optional<QString> RoadmapsView::selected() const {
+  if (product_) return product_;
+  if (model_ && !model_->products().isEmpty()) return model_->products().first();
+  return std::nullopt;
+}
+
+void RoadmapsView::setProduct(std::optional<QString> product) {
+  if (product == product_) return;
+  product_ = product;
+  render();
+  if (product && model_ && !model_->byProduct().contains(*product)) model_->load(*product);
+}
+
+void RoadmapsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (model_) model_->refresh(selected());
+}
+
+bool RoadmapsView::drop(Roadmap::Lane lane, const QString& text) {
+  if (!model_ || text.isEmpty()) return false;
+  const auto card = RoadmapsScreen::find(*model_, text);
+  if (!card) return false;
+  moveTo(*card, lane);
+  return true;
+}
+
+void RoadmapsView::moveTo(const RoadmapCard& card, Roadmap::Lane lane) {
+  if (lane == Roadmap::Lane::done) {
+    deliver(card);
+    return;
+  }
+  if (model_) model_->move(card, lane);
+}
+
+void RoadmapsView::deliver(const RoadmapCard& card) {
+  if (!confirm_(this, QStringLiteral("Passer « ") + card.title + QStringLiteral(" » en « Livré » ?"),
+                QStringLiteral("Tessaret la marque résolue et prévient la personne qui l’a signalée."),
+                QStringLiteral("Livré")))
+    return;
+  if (model_) model_->move(card, Roadmap::Lane::done);
+}
+
+void RoadmapsView::launch(const RoadmapCard& card) {
+  if (!confirm_(this, QStringLiteral("Lancer « ") + card.title + QStringLiteral(" » dans Orvo ?"),
+                QStringLiteral("Une mission dans le projet du produit. Les agents peuvent ensuite s’en saisir."),
+                QStringLiteral("Lancer")))
+    return;
+  if (model_) model_->launch(card);
+}
+
+QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
+  auto* frame = new CardFrame(card.id);
+  frame->setObjectName(QStringLiteral("card"));
+  frame->setAccessibleName(card.title);
+  frame->setAutoFillBackground(true);
+  QPalette p = frame->palette();
+  p.setColor(QPalette::Window, Look::of(this).quaternary);
+  frame->setPalette(p);
+  auto* box = new QVBoxLayout(frame);
+  box->setContentsMargins(10, 10, 10, 10);
+  box->setSpacing(6);
+  auto* title = new QLabel(card.title);
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
+  title->setFont(styleFont(TextStyle::body, QFont::Medium));
+  box->addWidget(title);
+  if (card.why) {
+    auto* why = new QLabel(*card.why);
+    why->setTextFormat(Qt::PlainText);
+    why->setWordWrap(true);
+    why->setFont(styleFont(TextStyle::caption));
+    Palette::setSecondary(why);
+    box->addWidget(why);
+  }
+  const QString version = model_->deliveries().value(card.id);
+  if (!version.isEmpty()) {
+    auto* hint = new QPushButton(QStringLiteral("Livré dans ") + version + QStringLiteral(" ? Passer en « Livré »"));
+    hint->setFlat(true);
+    hint->setToolTip(QStringLiteral("Le CHANGELOG de ") + Roadmap::productName(card.tool) +
+                     QStringLiteral(" en parle dans la version ") + version + QStringLiteral("."));
+    connect(hint, &QPushButton::clicked, this, [this, card] { deliver(card); });
+    box->addWidget(hint, 0, Qt::AlignLeft);
+  }
+  auto* row = new QHBoxLayout;
+  auto* cycle = new QLabel(card.cycle == QLatin1String("tessaret") ? QStringLiteral("Tessaret") : card.cycle);
+  cycle->setFont(styleFont(TextStyle::caption));
+  Palette::setSecondary(cycle);
+  row->addWidget(cycle);
+  row->addStretch();
+  auto* menuButton = new QToolButton;
+  menuButton->setObjectName(QStringLiteral("moveCard"));
+  menuButton->setAccessibleName(QStringLiteral("Déplacer"));
+  menuButton->setText(QStringLiteral("⇄"));
+  menuButton->setToolTip(QStringLiteral("Déplacer (change le statut dans Tessaret)"));
+  menuButton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(menuButton);
+  for (Roadmap::Lane lane : RoadmapsScreen::moves(card))
+    menu->addAction(QStringLiteral("Vers « ") + Roadmap::label(lane) + QStringLiteral(" »"), this,
+                    [this, card, lane] { moveTo(card, lane); });
+  menuButton->setMenu(menu);
+  row->addWidget(menuButton);
+  if (card.laneKey() != Roadmap::Lane::done) {
+    auto* done = new QToolButton;
+    done->setObjectName(QStringLiteral("deliverCard"));
+    done->setText(QStringLiteral("✓"));
+    done->setAccessibleName(QStringLiteral("Livré"));
+    done->setToolTip(QStringLiteral("Passer en « Livré »"));
+    connect(done, &QToolButton::clicked, this, [this, card] { deliver(card); });
+    row->addWidget(done);
+    auto* go = new QPushButton(QStringLiteral("Lancer"));
+    go->setObjectName(QStringLiteral("launchCard"));
+    go->setAccessibleName(go->text());
+    connect(go, &QPushButton::clicked, this, [this, card] { launch(card); });
+    row->addWidget(go);
+  }
+  box->addLayout(row);
+  return frame;
+}
+
+void RoadmapsView::render() {
+  if (!model_) return;
+  syncing_ = true;
+  products_->clear();
+  const std::optional<QString> chosen = selected();
+  for (const QString& key : model_->products()) {
+    const QList<RoadmapCard> cards = model_->byProduct().value(key);
+    const auto now = std::count_if(cards.begin(), cards.end(), [](const RoadmapCard& c) { return c.laneKey() == Roadmap::Lane::now; });
+    auto* item = new QListWidgetItem(Roadmap::productName(key) + (now > 0 ? QStringLiteral("  ") + QString::number(now) : QString()), products_);
+    item->setData(Qt::UserRole, key);
+    if (chosen && *chosen == key) products_->setCurrentItem(item);
+  }
+  syncing_ = false;
+
+  Layouts::clear(columns_);
+  const QList<RoadmapCard> cards = chosen ? model_->byProduct().value(*chosen) : QList<RoadmapCard>();
+  if (cards.isEmpty()) {
+    empty_->setText(chosen && model_->byProduct().contains(*chosen) ? QStringLiteral("Aucune carte") : QStringLiteral("Pas encore lu"));
+    stack_->setCurrentIndex(0);
+  } else {
+    stack_->setCurrentIndex(1);
+    QPointer<RoadmapsView> self(this);
+    for (Roadmap::Lane lane : Roadmap::allLanes) {
+      auto* column = new LaneColumn(lane, [self](Roadmap::Lane l, const QString& text) { return self && self->drop(l, text); });
+      auto* box = new QVBoxLayout(column);
+      box->setContentsMargins(0, 0, 0, 0);
+      box->setSpacing(8);
+      qsizetype count = 0;
+      for (const RoadmapCard& c : cards) count += c.laneKey() == lane;
+      auto* header = new QLabel(RoadmapsScreen::columnTitle(lane, count));
+      header->setFont(styleFont(TextStyle::headline, QFont::DemiBold));
+      Palette::setSecondary(header);
+      box->addWidget(header);
+      for (const RoadmapCard& c : cards)
+        if (c.laneKey() == lane) box->addWidget(cardView(c));
+      box->addStretch();
+      columns_->addWidget(column, 0, Qt::AlignTop);
+    }
+  }
+  const std::optional<QString> line = model_->notice() ? model_->notice() : model_->source();
+  strip_->setVisible(bool(line));
+  strip_->setText(line.value_or(QString()));
+}
+
+}  // namespace veldin
