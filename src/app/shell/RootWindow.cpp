@@ -5,6 +5,7 @@
 #include "app/hub/DocsScreen.h"
 #include "app/shell/TimeKeeper.h"
 #include "app/hub/ReportView.h"
+#include "app/hub/RoadmapsView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
@@ -162,6 +163,10 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(model, detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::roadmaps) {
+      auto* roadmaps = new RoadmapsView(roadmaps_.get(), {}, detail_);
+      bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
+      page = roadmaps;
     } else if (s == Screen::docs) {
       DocsModel::Services d;
       d.session = services_.hub;
