@@ -134,9 +134,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   refresh->setObjectName(QStringLiteral("refreshRoadmaps"));
   refresh->setAccessibleName(refresh->text());
   refresh->setToolTip(Keys::label(Shortcuts::refreshRoadmaps));
-  connect(refresh, &QPushButton::clicked, this, [this] {
-    if (model_) model_->refresh(selected());
-  });
+  connect(refresh, &QPushButton::clicked, this, &RoadmapsView::refresh);
   bar->addWidget(refresh);
   outer->addLayout(bar);
 
@@ -193,6 +191,10 @@ std::optional<QString> RoadmapsView::selected() const {
   if (product_) return product_;
   if (model_ && !model_->products().isEmpty()) return model_->products().first();
   return std::nullopt;
+}
+
+void RoadmapsView::refresh() {
+  if (model_) model_->refresh(selected());
 }
 
 void RoadmapsView::setProduct(std::optional<QString> product) {

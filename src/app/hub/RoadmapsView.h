@@ -37,6 +37,8 @@ class RoadmapsView final : public QWidget {
   explicit RoadmapsView(RoadmapsModel* model, Confirm confirm = {}, QWidget* parent = nullptr);
 
   std::optional<QString> selected() const;
+  // "Actualiser": the product list again, then the selected product.
+  void refresh();
   void setProduct(std::optional<QString> product);
   // A text dropped on a lane's column; false when it names no loaded card.
   bool drop(Roadmap::Lane lane, const QString& text);

@@ -147,7 +147,11 @@ QString key(const QModelIndex& index) { return index.siblingAtColumn(0).data(kKe
 
 }  // namespace
 
-ProductsView::ProductsView(ProductsModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+ProductsView::ProductsView(ProductsModel* model, QWidget* parent)
+    : ProductsView(model, ProductDetailView::Services{}, parent) {}
+
+ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services detail, QWidget* parent)
+    : QWidget(parent), model_(model), detailServices_(std::move(detail)) {
   setObjectName(QStringLiteral("products"));
   setAccessibleName(QStringLiteral("Produits"));
   auto* outer = new QVBoxLayout(this);
@@ -411,6 +415,7 @@ void ProductsView::showLinking() {
 void ProductsView::showContent() {
   const QList<Project>& path = model_->path();
   if (detail_) {
+    page_ = nullptr;
     pages_->removeWidget(detail_);
     detail_->deleteLater();
     detail_ = nullptr;
@@ -419,13 +424,14 @@ void ProductsView::showContent() {
     pages_->setCurrentIndex(0);
     return;
   }
-  // The product pushed on the path: its name, its health and the way back.
+  // The product pushed on the path: the way back, its name, then its page.
   const Project project = path.last();
   detail_ = new QWidget(pages_);
-  detail_->setObjectName(QStringLiteral("products.detail"));
+  detail_->setObjectName(QStringLiteral("products.pushed"));
   auto* layout = new QVBoxLayout(detail_);
-  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setContentsMargins(0, 0, 0, 0);
   auto* top = new QHBoxLayout;
+  top->setContentsMargins(16, 12, 16, 0);
   auto* back = new QPushButton(QStringLiteral("Produits"), detail_);
   back->setObjectName(QStringLiteral("products.back"));
   back->setAccessibleName(QStringLiteral("Produits"));
@@ -434,23 +440,10 @@ void ProductsView::showContent() {
   name->setTextFormat(Qt::PlainText);
   name->setFont(styleFont(TextStyle::title2, QFont::Bold));
   top->addWidget(name);
-  top->addWidget(new HealthBadge(project.health(model_->escalated().contains(project.id)), detail_));
   top->addStretch(1);
-  if (model_->sandbox().contains(project.id)) {
-    auto* link = new QPushButton(QStringLiteral("Rattacher…"), detail_);
-    link->setObjectName(QStringLiteral("products.detail.link"));
-    link->setAccessibleName(QStringLiteral("Rattacher…"));
-    connect(link, &QPushButton::clicked, this, [this, project] { model_->setLinking(project); });
-    top->addWidget(link);
-  }
   layout->addLayout(top);
-  if (project.description && !project.description->isEmpty()) {
-    auto* text = new QLabel(*project.description, detail_);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-  }
-  layout->addStretch(1);
+  page_ = new ProductDetailView(project, model_, detailServices_, detail_);
+  layout->addWidget(page_, 1);
   connect(back, &QPushButton::clicked, this, [this] { model_->setPath({}); });
   pages_->addWidget(detail_);
   pages_->setCurrentWidget(detail_);

@@ -7,6 +7,7 @@
 #include "core/orvo/models/Projects.h"
 
 #include "app/products/LinkSheet.h"
+#include "app/products/ProductDetailView.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,7 @@ class QTreeView;
 namespace veldin {
 
 class LinkSheet;
+class ProductDetailView;
 class ProductsModel;
 
 // The screen's decisions, as plain functions.
@@ -42,6 +44,7 @@ class ProductsView final : public QWidget {
   Q_DISABLE_COPY_MOVE(ProductsView)
  public:
   explicit ProductsView(ProductsModel* model, QWidget* parent = nullptr);
+  ProductsView(ProductsModel* model, ProductDetailView::Services detail, QWidget* parent = nullptr);
   ~ProductsView() override;
 
   ProductsModel* model() const { return model_; }
@@ -53,6 +56,8 @@ class ProductsView final : public QWidget {
   LinkSheet* linkSheet() const { return sheet_; }
   QTreeView* tree() const { return tree_; }
   QTreeView* results() const { return results_; }
+  // The pushed product's page, if any.
+  ProductDetailView* detail() const { return page_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -78,6 +83,8 @@ class ProductsView final : public QWidget {
   QStandardItemModel* treeRows_ = nullptr;
   QStandardItemModel* resultRows_ = nullptr;
   QWidget* detail_ = nullptr;
+  ProductDetailView* page_ = nullptr;
+  ProductDetailView::Services detailServices_;
   QPointer<LinkSheet> sheet_;
   bool filledOnce_ = false;
 };

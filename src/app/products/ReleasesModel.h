@@ -19,6 +19,8 @@
 
 namespace veldin {
 
+class TessaretSession;
+
 class ReleasesModel final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ReleasesModel)
@@ -28,11 +30,14 @@ class ReleasesModel final : public QObject {
     // The keychain holding the hub token (account "tessaret").
     std::shared_ptr<SecretStore> secrets = SecretStore::shared();
     SendFunction send = TessaretAPI::urlSession();
+    // The hub session the published-release follow-up watches; none leaves it out.
+    TessaretSession* session = nullptr;
   };
 
   explicit ReleasesModel(Services services, QObject* parent = nullptr);
   ~ReleasesModel() override;
 
+  const Services& services() const { return services_; }
   const std::optional<ReleasesState>& state() const { return state_; }
   const std::optional<QString>& error() const { return error_; }
   const QMap<QString, ReleaseJob>& jobs() const { return jobs_; }

@@ -1,5 +1,6 @@
 #include "app/products/ReleasesView.h"
 
+#include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/Tint.h"
 #include "app/widgets/Icons.h"
@@ -173,6 +174,12 @@ class ReleaseCard final : public QFrame {
     gates_ = new QVBoxLayout;
     gates_->setSpacing(0);
     layout->addLayout(gates_);
+    // Under the checks: what waits, what shipped, the feed's latest versions.
+    for (QVBoxLayout** slot : {&unreleasedSlot_, &publishedSlot_, &recentSlot_}) {
+      *slot = new QVBoxLayout;
+      (*slot)->setContentsMargins(0, 0, 0, 0);
+      layout->addLayout(*slot);
+    }
     warning_ = plain({}, this, QStringLiteral("release.missing"));
     help_ = plain({}, this);
     help_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -278,12 +285,52 @@ class ReleaseCard final : public QFrame {
     }
     check_->setEnabled(!running);
     publish_->setEnabled(ReleaseInfo::canPublish(gates, running));
-    Q_UNUSED(defaults);
+    followUp(info, hasJob ? std::optional<ReleaseJob>(*job) : std::nullopt, defaults);
   }
 
  private:
+  void followUp(const ReleaseInfo& info, const std::optional<ReleaseJob>& job, const Defaults& defaults) {
+    const std::optional<QString> text = ReleaseTexts::unreleased(info, defaults);
+    if (text && !unreleased_) {
+      unreleased_ = new UnreleasedNotes(*text, this);
+      unreleasedSlot_->addWidget(unreleased_);
+    } else if (text) {
+      unreleased_->setText(*text);
+    }
+    if (unreleased_) unreleased_->setVisible(text.has_value());
+    const ReleasesModel::Services& s = model_->services();
+    if (!info.released.isEmpty() && s.session) {
+      std::optional<QString> notes;
+      QFile file(Changelog::path(info.product, defaults));
+      if (file.open(QIODevice::ReadOnly)) notes = Changelog::entry(QString::fromUtf8(file.readAll()), info.released);
+      if (!published_) {
+        published_ = new Published(info, notes, Published::Services{s.secrets, s.send, s.session}, this);
+        publishedSlot_->addWidget(published_);
+      } else {
+        published_->setInfo(info, notes);
+      }
+      // The card has just seen this very version go out.
+      const bool just = job && job->finished() && job->isPublish() && job->status == QLatin1String("done") &&
+                        job->version == info.released;
+      published_->setJustPublished(just);
+    }
+    if (published_) published_->setVisible(!info.released.isEmpty());
+    if (!recent_) {
+      recent_ = new RecentVersions(info.product, s.orvo.client, this);
+      recentSlot_->addWidget(recent_);
+    } else {
+      recent_->setProduct(info.product);
+    }
+  }
+
   ReleasesView* view_;
   ReleasesModel* model_;
+  QVBoxLayout* unreleasedSlot_ = nullptr;
+  QVBoxLayout* publishedSlot_ = nullptr;
+  QVBoxLayout* recentSlot_ = nullptr;
+  UnreleasedNotes* unreleased_ = nullptr;
+  Published* published_ = nullptr;
+  RecentVersions* recent_ = nullptr;
   std::optional<ReleaseInfo> info_;
   QLabel* name_;
   QLabel* version_;

@@ -39,9 +39,13 @@ class Tinter final : public QObject {
 }  // namespace
 
 void set(QLabel* label, Pick pick) {
-  if (auto* existing = label->findChild<Tinter*>(QString(), Qt::FindDirectChildrenOnly)) {
-    existing->setPick(std::move(pick));
-    return;
+  // Not findChild: without its own meta-object it would take any child (a selectable label
+  // has a text control) for the tinter.
+  for (QObject* child : label->children()) {
+    if (auto* existing = dynamic_cast<Tinter*>(child)) {
+      existing->setPick(std::move(pick));
+      return;
+    }
   }
   new Tinter(label, std::move(pick));
 }

@@ -72,6 +72,7 @@ void RootWindow::makeModels() {
   rel.orvo.client = orvo;
   rel.secrets = s.secrets;
   rel.send = s.hubSend;
+  rel.session = s.hub;
   releases_ = std::make_unique<ReleasesModel>(std::move(rel));
   roadmaps_ = std::make_unique<RoadmapsModel>();
   bugs_ = std::make_unique<BugsModel>(bugsServices());

@@ -3,7 +3,9 @@
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
 #include "app/hub/DocsScreen.h"
+#include "app/shell/TimeKeeper.h"
 #include "app/hub/ReportView.h"
+#include "app/hub/RoadmapsView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
@@ -142,7 +144,16 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
       page = view;
     } else if (s == Screen::products) {
-      auto* view = new ProductsView(products_.get(), detail_);
+      ProductDetailView::Services pages;
+      pages.keeper = &TimeKeeper::shared();
+      DocsModel::Services docs;
+      docs.session = services_.hub;
+      docs.secrets = services_.secrets;
+      if (services_.session) docs.send = services_.session->sender();
+      pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
+        return new ProductDocsView(project, docs, {}, parent);
+      };
+      auto* view = new ProductsView(products_.get(), std::move(pages), detail_);
       bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
       page = view;
     } else if (s == Screen::costs) {
@@ -151,6 +162,10 @@ void RootWindow::buildPages() {
       auto* costs = new CostsView(costs_.get(), detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
+    } else if (s == Screen::roadmaps) {
+      auto* roadmaps = new RoadmapsView(roadmaps_.get(), {}, detail_);
+      bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
+      page = roadmaps;
     } else if (s == Screen::docs) {
       DocsModel::Services d;
       d.session = services_.hub;

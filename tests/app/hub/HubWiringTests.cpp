@@ -3,6 +3,7 @@
 #include "app/hub/BugsScreen.h"
 #include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
+#include "app/hub/RoadmapsView.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/TessaretSession.h"
@@ -34,6 +35,7 @@ TEST(HubWiring, TheBugsSlotHoldsTheBugsScreenAndAReportLinkOpensItsSheet) {
   RootWindow window(s);
   EXPECT_TRUE(qobject_cast<BugsScreen*>(window.page(Screen::bugs)));
   EXPECT_TRUE(qobject_cast<DocsScreen*>(window.page(Screen::docs)));
+  EXPECT_TRUE(qobject_cast<RoadmapsView*>(window.page(Screen::roadmaps)));
   EXPECT_EQ(window.badge(Screen::bugs), 0);
 
   router.setReport(ReportRef{ReportRef::Source::tracker, "42"});

@@ -82,7 +82,7 @@ struct ReleasesViewHarness : ProductsHarness {
     s.secrets = secrets;
     s.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
     model = std::make_unique<ReleasesModel>(std::move(s));
-    view = std::make_unique<ReleasesView>(model.get(), s.orvo.defaults);
+    view = std::make_unique<ReleasesView>(model.get(), model->services().orvo.defaults);
     view->resize(760, 900);
     view->show();
   }

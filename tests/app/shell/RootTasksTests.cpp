@@ -1,6 +1,7 @@
 // The main window as composition root, against the fake Orvo: what loads at start, how
 // revisions reload the dashboard and the security alerts, the router's cases, the hub session's
 // reloads of the bugs, and the search and dashboard targets.
+#include "app/products/ProductDetailView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
 #include "app/hub/BugsModel.h"
@@ -144,8 +145,13 @@ TEST_F(Root, DocumentationLinksOpenTheProjectOrBeepOnce) {
   RootWindow window(services());
   window.show();
   router.route("veldin://docs?product=tobrin");
-  ASSERT_TRUE(until([&] { return window.products().docs() == QString("p-tobrin"); }));
+  // The product's page opens on its documentation tab and takes the request.
+  ASSERT_TRUE(until([&] {
+    auto* page = window.findChild<ProductDetailView*>();
+    return page && page->project().id == "p-tobrin" && page->tab() == ProductDetail::Tab::docs;
+  }));
   EXPECT_EQ(window.products().path().first().id, "p-tobrin");
+  EXPECT_EQ(window.products().docs(), std::nullopt);
   EXPECT_EQ(router.docs(), std::nullopt);
   window.products().setPath({});
   router.route("veldin://docs?product=inconnu");
