@@ -74,7 +74,13 @@ void RootWindow::makeModels() {
   rel.send = s.hubSend;
   rel.session = s.hub;
   releases_ = std::make_unique<ReleasesModel>(std::move(rel));
-  roadmaps_ = std::make_unique<RoadmapsModel>();
+  RoadmapsModel::Services maps;
+  maps.session = s.hub;
+  maps.secrets = s.secrets;
+  maps.send = s.hubSend;
+  if (orvo) maps.client = orvo;
+  if (s.clock) maps.clock = s.clock;
+  roadmaps_ = std::make_unique<RoadmapsModel>(std::move(maps));
   bugs_ = std::make_unique<BugsModel>(bugsServices());
   {
     const OrvoServices orvoServices = OrvoServices::from(s);
