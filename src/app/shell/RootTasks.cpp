@@ -105,7 +105,7 @@ void RootWindow::makeModels() {
     };
   }
   health_ = std::make_unique<HealthModel>(std::move(health));
-  costs_ = std::make_unique<CostsModel>();
+  costs_ = std::make_unique<CostsModel>(OrvoServices::from(services_), Calendar::current());
 }
 
 void RootWindow::wireReactions() {

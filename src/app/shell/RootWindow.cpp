@@ -160,8 +160,7 @@ void RootWindow::buildPages() {
     } else if (s == Screen::costs) {
       // The costs model lives as long as the window, so its data and selection survive
       // switching screens.
-      auto* model = new CostsModel(OrvoServices::from(services_), Calendar::current(), this);
-      auto* costs = new CostsView(model, detail_);
+      auto* costs = new CostsView(costs_.get(), detail_);
       bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
       page = costs;
     } else if (s == Screen::roadmaps) {

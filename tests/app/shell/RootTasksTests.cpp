@@ -89,14 +89,18 @@ TEST_F(Root, AtStartTheDashboardLoadsAtOnceAndTheProductsWaitForTheirScreen) {
 
 TEST_F(Root, ABurstOfRevisionsGivesOneDashboardReloadAfterTheLast) {
   orvo.on("GET", "/api/v1/system/updates",
-          FakeResponse::stream(200, {{300, FakeOrvo::event(7)}, {300, FakeOrvo::event(8)}, {300, FakeOrvo::event(9)}}, true));
+          // The first revision comes well after the first dashboard load has ended: with no input
+          // yet, a revision reloads at once instead of waiting 2 s.
+          FakeResponse::stream(200, {{3000, FakeOrvo::event(7)}, {300, FakeOrvo::event(8)}, {300, FakeOrvo::event(9)}}, true));
   RootWindow window(services());
   window.show();
   ASSERT_TRUE(until([&] { return window.today().revision() == 9u; }));
   ASSERT_TRUE(until([&] { return window.security().loads() == 4; }));  // at start, then per revision
   ASSERT_TRUE(until([&] { return !window.dashboard().loading(); }));
-  const int before = window.dashboard().loads();
   // Each revision waited 2 s; the newer ones cut the older waits short.
+  ASSERT_TRUE(until([&] { return sleeper.pending().size() == 1; }));
+  ASSERT_TRUE(until([&] { return !window.dashboard().loading(); }));
+  const int before = window.dashboard().loads();
   ASSERT_EQ(sleeper.pending().size(), 1);
   EXPECT_EQ(sleeper.pending().first().ms, std::chrono::milliseconds(2000));
   EXPECT_GE(sleeper.waits().size(), 2);
