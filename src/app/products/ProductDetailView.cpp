@@ -2,6 +2,7 @@
 
 #include "app/hub/Layouts.h"
 #include "app/products/HealthBadge.h"
+#include "app/products/TessaretSection.h"
 #include "app/products/Tint.h"
 #include "app/shell/TimeKeeper.h"
 #include "app/widgets/Look.h"
@@ -257,6 +258,10 @@ ProductDetailView::ProductDetailView(Project project, ProductsModel* model, Serv
     connect(link, &QPushButton::clicked, this, [this] { model_->setLinking(current()); });
     layoutOf(box)->addWidget(link, 0, Qt::AlignLeft);
   }
+  if (services_.hub) {
+    hub_ = new TessaretSection(current(), *services_.hub, form);
+    sections->addWidget(hub_);
+  }
   family_ = layoutOf(section(QStringLiteral("Famille"), sections, form));
   costBox_ = section(ProductDetail::costTitle(std::nullopt), sections, form);
   costBox_->setObjectName(QStringLiteral("cost"));
@@ -271,6 +276,7 @@ ProductDetailView::ProductDetailView(Project project, ProductsModel* model, Serv
           [this](int index) { setTab(ProductDetail::allTabs.value(index, Tab::follow)); });
   connect(model_, &ProductsModel::sandboxChanged, this, &ProductDetailView::showSandbox);
   connect(model_, &ProductsModel::projectsChanged, this, [this] {
+    if (hub_) hub_->setProject(current());
     showSandbox();
     showFamily();
     showCost();

@@ -3,6 +3,7 @@
 // month's cost with the sub-projects rolled in, missions and latest runs) and "Documentation".
 // The project and the products model come from the opener; missions and runs are read from
 // Orvo each time the page is shown.
+#include "app/hub/ReportView.h"
 #include "app/products/ProductsModel.h"
 #include "core/orvo/models/CostReports.h"
 #include "core/orvo/models/Projects.h"
@@ -27,6 +28,7 @@ class QVBoxLayout;
 namespace veldin {
 
 class CancelScope;
+class TessaretSection;
 class TimeKeeper;
 
 // The page's texts and decisions, as plain functions.
@@ -84,6 +86,8 @@ struct ProductPageServices {
   TimeKeeper* keeper = nullptr;
   // Builds the documentation tab for the product; none shows an empty tab.
   std::function<QWidget*(const Project&, QWidget* parent)> docs;
+  // The hub and forum services of the "Dans Tessaret" section; none leaves the section out.
+  std::optional<ReportView::Services> hub;
 };
 
 class ProductDetailView final : public QWidget {
@@ -114,6 +118,7 @@ class ProductDetailView final : public QWidget {
   void setFamily(std::optional<QString> slug);
   // The family picker, absent for a sub-project whose master is loaded.
   QComboBox* familyPicker() const { return picker_; }
+  TessaretSection* hubSection() const { return hub_; }
 
  signals:
   void changed();
@@ -159,6 +164,7 @@ class ProductDetailView final : public QWidget {
   QVBoxLayout* automation_ = nullptr;
   QVBoxLayout* latest_ = nullptr;
   QComboBox* picker_ = nullptr;
+  TessaretSection* hub_ = nullptr;
 };
 
 }  // namespace veldin

@@ -146,6 +146,7 @@ void RootWindow::buildPages() {
     } else if (s == Screen::products) {
       ProductDetailView::Services pages;
       pages.keeper = &TimeKeeper::shared();
+      pages.hub = reportServices();
       DocsModel::Services docs;
       docs.session = services_.hub;
       docs.secrets = services_.secrets;
