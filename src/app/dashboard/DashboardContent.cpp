@@ -228,10 +228,10 @@ QWidget* DashboardContent::tileGrid() {
   const Look look = Look::of(this);
   auto* grid = new TileGrid(this);
   for (const BoardParts::TileSpec& s : BoardParts::tiles(board_, clock_(), zone_)) {
-    Tile::Spec spec{s.title, s.value, s.note, s.trend, s.unit, s.goodWhenUp, std::nullopt, {}};
-    if (s.status != BoardParts::Tint::none) spec.status = tintColor(s.status, look);
-    if (s.action) spec.action = [this, target = *s.action] { open(target); };
-    grid->add(new Tile(spec, grid));
+    Tile::Face face{s.title, s.value, s.note, s.trend, s.unit, s.goodWhenUp, std::nullopt, {}};
+    if (s.status != BoardParts::Tint::none) face.status = tintColor(s.status, look);
+    if (s.action) face.action = [this, target = *s.action] { open(target); };
+    grid->add(new Tile(face, grid));
   }
   return grid;
 }

@@ -65,12 +65,12 @@ QString Panel::title() const { return title_->text(); }
 
 QColor Tile::tint() { return qim::AppIdentity::veldin().accent; }
 
-Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
+Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   setObjectName(QStringLiteral("tile"));
-  setAccessibleName(spec_.title);
+  setAccessibleName(face_.title);
   setMinimumHeight(92 + 32);
   const Look look = Look::of(parent);
-  const QColor tint = spec_.status.value_or(Tile::tint());
+  const QColor tint = face_.status.value_or(Tile::tint());
 
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
@@ -79,26 +79,26 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
   badge->setObjectName(QStringLiteral("tile.badge"));
   badge->setFixedSize(28, 28);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(Icons::icon(BoardParts::icon(spec_.title)).pixmap(16, 16));
-  badge->setProperty("icon", BoardParts::icon(spec_.title));
+  badge->setPixmap(Icons::icon(BoardParts::icon(face_.title)).pixmap(16, 16));
+  badge->setProperty("icon", BoardParts::icon(face_.title));
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
-  auto* title = textLabel(spec_.title, this, QStringLiteral("tile.title"));
+  auto* title = textLabel(face_.title, this, QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
   setForeground(title, look.secondary);
   header->addWidget(title);
   header->addStretch(1);
-  if (spec_.status) {
+  if (face_.status) {
     auto* dot = new QLabel(this);
     dot->setObjectName(QStringLiteral("tile.dot"));
     dot->setFixedSize(7, 7);
-    dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(spec_.status->name()));
+    dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(face_.status->name()));
     header->addWidget(dot);
   }
   body()->addLayout(header);
 
-  auto* value = textLabel(spec_.value, this, QStringLiteral("tile.value"));
+  auto* value = textLabel(face_.value, this, QStringLiteral("tile.value"));
   QFont big = value->font();
   big.setPixelSize(28 * 4 / 3);  // 28 points
   big.setWeight(QFont::DemiBold);
@@ -106,8 +106,8 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
   value->setFont(big);
   body()->addWidget(value);
 
-  if (spec_.trend) {
-    const BoardParts::TrendLine t = BoardParts::trendLine(*spec_.trend, spec_.unit, spec_.goodWhenUp);
+  if (face_.trend) {
+    const BoardParts::TrendLine t = BoardParts::trendLine(*face_.trend, face_.unit, face_.goodWhenUp);
     auto* row = new QHBoxLayout;
     row->setSpacing(3);
     auto* arrow = new QLabel(this);
@@ -122,8 +122,8 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
     row->addStretch(1);
     body()->addLayout(row);
   }
-  if (spec_.note) {
-    auto* note = textLabel(*spec_.note, this, QStringLiteral("tile.note"));
+  if (face_.note) {
+    auto* note = textLabel(*face_.note, this, QStringLiteral("tile.note"));
     note->setFont(styleFont(TextStyle::caption));
     note->setWordWrap(true);
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
@@ -131,23 +131,23 @@ Tile::Tile(Spec spec, QWidget* parent) : Card(parent), spec_(std::move(spec)) {
     body()->addWidget(note);
   }
   body()->addStretch(1);
-  if (spec_.action) {
+  if (face_.action) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
   }
 }
 
 void Tile::mouseReleaseEvent(QMouseEvent* event) {
-  if (spec_.action && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    spec_.action();
+  if (face_.action && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    face_.action();
     return;
   }
   Card::mouseReleaseEvent(event);
 }
 
 void Tile::keyPressEvent(QKeyEvent* event) {
-  if (spec_.action && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
-    spec_.action();
+  if (face_.action && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+    face_.action();
     return;
   }
   Card::keyPressEvent(event);

@@ -50,7 +50,7 @@ class Panel final : public QWidget {
 class Tile final : public Card {
   Q_OBJECT
  public:
-  struct Spec {
+  struct Face {
     QString title;
     QString value;
     std::optional<QString> note;
@@ -61,8 +61,8 @@ class Tile final : public Card {
     std::function<void()> action;
   };
 
-  explicit Tile(Spec spec, QWidget* parent = nullptr);
-  const Spec& spec() const { return spec_; }
+  explicit Tile(Face face, QWidget* parent = nullptr);
+  const Face& face() const { return face_; }
   // The colour of a tile without a status: the application's accent.
   static QColor tint();
 
@@ -71,7 +71,7 @@ class Tile final : public Card {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  Spec spec_;
+  Face face_;
 };
 
 }  // namespace veldin
