@@ -60,7 +60,7 @@ TEST(AppIdentity, TheEightIdentitiesInOrder) {
     EXPECT_EQ(identity.name, QString::fromLatin1(expected[i].name));
     EXPECT_EQ(identity.accent.name(), QString::fromLatin1(expected[i].hex));
     EXPECT_EQ(identity.accent.alphaF(), 1.0);
-    EXPECT_EQ(identity.accent.spec(), QColor::Rgb);
+    EXPECT_EQ(identity.accent, identity.accent.toRgb());  // held as RGB: equality compares the colour model too
     EXPECT_EQ(identity.texture, expected[i].texture);
   }
   EXPECT_EQ(AppIdentity::veldin().name, QStringLiteral("Veldin"));
