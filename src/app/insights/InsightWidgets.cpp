@@ -165,4 +165,21 @@ QWidget* busy(QWidget* parent, const QString& name) {
   return box;
 }
 
+StatePages statePages(QWidget* parent, const QString& prefix, const QString& listName) {
+  StatePages pages;
+  pages.stack = new QStackedWidget(parent);
+  pages.busy = busy(pages.stack, prefix + QStringLiteral(".busy"));
+  pages.empty = new EmptyState(pages.stack);
+  pages.empty->setObjectName(prefix + QStringLiteral(".empty"));
+  pages.list = new QScrollArea(pages.stack);
+  pages.list->setObjectName(prefix + QStringLiteral(".list"));
+  pages.list->setAccessibleName(listName);
+  pages.list->setWidgetResizable(true);
+  pages.list->setFrameShape(QFrame::NoFrame);
+  pages.stack->addWidget(pages.busy);
+  pages.stack->addWidget(pages.empty);
+  pages.stack->addWidget(pages.list);
+  return pages;
+}
+
 }  // namespace veldin::Insight

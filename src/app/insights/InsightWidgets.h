@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPixmap>
 #include <QString>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QWidget>
 
 class QLabel;
@@ -57,5 +59,15 @@ QPixmap shield(const QColor& color, bool filled, int size = 16);
 
 // An indeterminate progress bar, centred.
 QWidget* busy(QWidget* parent, const QString& name);
+
+// A screen's three states in one stack: the busy indicator, the empty line and the scrolled list,
+// named "<prefix>.busy", "<prefix>.empty" and "<prefix>.list".
+struct StatePages {
+  QStackedWidget* stack;
+  QWidget* busy;
+  EmptyState* empty;
+  QScrollArea* list;
+};
+StatePages statePages(QWidget* parent, const QString& prefix, const QString& listName);
 
 }  // namespace veldin::Insight

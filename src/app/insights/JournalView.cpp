@@ -97,18 +97,11 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   bar->addWidget(refresh_);
   layout->addLayout(bar);
 
-  stack_ = new QStackedWidget(this);
-  busy_ = Insight::busy(stack_, QStringLiteral("journal.busy"));
-  empty_ = new Insight::EmptyState(stack_);
-  empty_->setObjectName(QStringLiteral("journal.empty"));
-  scroll_ = new QScrollArea(stack_);
-  scroll_->setObjectName(QStringLiteral("journal.list"));
-  scroll_->setAccessibleName(QStringLiteral("Entrées du journal"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  stack_->addWidget(busy_);
-  stack_->addWidget(empty_);
-  stack_->addWidget(scroll_);
+  const Insight::StatePages pages = Insight::statePages(this, QStringLiteral("journal"), QStringLiteral("Entrées du journal"));
+  stack_ = pages.stack;
+  busy_ = pages.busy;
+  empty_ = pages.empty;
+  scroll_ = pages.list;
   layout->addWidget(stack_, 1);
 
   connect(appPicker_, &QComboBox::currentIndexChanged, this, [this](int i) {

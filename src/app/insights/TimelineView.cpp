@@ -98,18 +98,11 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   bar->addWidget(reload_);
   layout->addLayout(bar);
 
-  stack_ = new QStackedWidget(this);
-  busy_ = Insight::busy(stack_, QStringLiteral("timeline.busy"));
-  empty_ = new Insight::EmptyState(stack_);
-  empty_->setObjectName(QStringLiteral("timeline.empty"));
-  scroll_ = new QScrollArea(stack_);
-  scroll_->setObjectName(QStringLiteral("timeline.list"));
-  scroll_->setAccessibleName(QStringLiteral("Versions publiées"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  stack_->addWidget(busy_);
-  stack_->addWidget(empty_);
-  stack_->addWidget(scroll_);
+  const Insight::StatePages pages = Insight::statePages(this, QStringLiteral("timeline"), QStringLiteral("Versions publiées"));
+  stack_ = pages.stack;
+  busy_ = pages.busy;
+  empty_ = pages.empty;
+  scroll_ = pages.list;
   layout->addWidget(stack_, 1);
 
   connect(picker_, &QComboBox::currentIndexChanged, this, [this](int i) {
