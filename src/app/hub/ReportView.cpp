@@ -2,6 +2,7 @@
 
 #include "app/orvo/RunView.h"
 #include "app/hub/Layouts.h"
+#include "app/hub/NewRequestForm.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Palette.h"
@@ -231,6 +232,25 @@ QFont mono(const QFont& base, double scale) {
 
 }  // namespace
 
+namespace {
+
+// The launched request's hand-over to the report, unless the report is gone by then.
+QCoro::Task<void> handOver(QPointer<ReportView> view, QString taskID, QString runID, std::optional<QString> note) {
+  if (!view) co_return;
+  co_await view->launched(taskID, runID, note);
+}
+
+}  // namespace
+
+NewRequestForm::Services ReportView::requestServices(const Services& services) {
+  NewRequestForm::Services s;
+  s.orvo = services.orvo;
+  s.session = services.session;
+  s.secrets = services.secrets;
+  s.send = services.send ? services.send : TessaretAPI::urlSession();
+  return s;
+}
+
 ReportView::ReportView(Report report, bool isSheet, Changed changed, Services services, QWidget* parent)
     : QWidget(parent), isSheet_(isSheet), changed_(std::move(changed)), services_(std::move(services)) {
   state_.report = std::move(report);
@@ -250,6 +270,22 @@ ReportView::ReportView(Report report, bool isSheet, Changed changed, Services se
       sheet->setWindowModality(Qt::WindowModal);
       QObject::connect(sheet, &QDialog::finished, sheet, [closed] { closed(); });
       sheet->show();
+    };
+  }
+  if (!services_.ask) {
+    services_.ask = [](ReportView* view, const Report& report) {
+      QPointer<ReportView> self(view);
+      auto* form = new NewRequestForm(
+          NewRequestForm::Origin::report(report),
+          [self](QString taskID, QString runID, std::optional<QString> note) {
+            return handOver(self, std::move(taskID), std::move(runID), std::move(note));
+          },
+          requestServices(view->services_), view);
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      QObject::connect(form, &QDialog::rejected, view, [self] {
+        if (self) self->state_.asking = false;
+      });
+      form->show();
     };
   }
   setObjectName(QStringLiteral("reportView"));
@@ -631,6 +667,7 @@ void ReportView::build() {
   ask_ = new QPushButton(QStringLiteral("Nouvelle demande…"));
   ask_->setObjectName(QStringLiteral("askButton"));
   ask_->setAccessibleName(ask_->text());
+  ask_->setIcon(Icons::icon(QStringLiteral("paperplane")));
   ask_->setDefault(false);
   connect(ask_, &QPushButton::clicked, this, [this] {
     if (!services_.ask) return;

@@ -3,6 +3,7 @@
 // answers and triage, the Orvo run that works on it, and the way to hand it to an agent. It is
 // the bugs screen's pane and, inside a 720 × 760 sheet, what the main window shows for a report
 // link. The view keeps its own state value; its decisions are the plain functions below.
+#include "app/hub/NewRequestForm.h"
 #include "app/orvo/OrvoServices.h"
 #include "app/shell/OpenRef.h"
 #include "core/hub/Tessaret.h"
@@ -97,7 +98,7 @@ class ReportView final : public QWidget, public qim::Themed {
     QString cacheFolder;
     // Shows the run sheet; `closed` is called when it closes. A RunView over this view by default.
     std::function<void(QWidget* parent, const QString& runID, std::function<void()> closed)> showRun;
-    // Presents the new-request form for the report; the button is disabled without it.
+    // Presents the new-request form for the report; the form over this view by default.
     std::function<void(ReportView* view, const Report& report)> ask;
     std::function<void(const QString& text)> copy;  // the clipboard by default
   };
@@ -118,6 +119,9 @@ class ReportView final : public QWidget, public qim::Themed {
   ReportView(Report report, bool isSheet, Changed changed, Services services,
              QWidget* parent = nullptr);
   ~ReportView() override;
+
+  // What the new-request form is given: these services' Orvo, hub session, keychain and send.
+  static NewRequestForm::Services requestServices(const Services& services);
 
   // The report inside a window-modal 720 × 760 sheet with "Fermer".
   static QDialog* sheet(Report report, Services services, QWidget* parent);

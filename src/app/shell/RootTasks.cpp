@@ -8,6 +8,7 @@
 #include "app/hub/RoadmapsModel.h"
 #include "app/insights/SecurityModel.h"
 #include "app/insights/TimelineView.h"
+#include "app/hub/NewRequestForm.h"
 #include "app/hub/ReportView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/orvo/OrvoServices.h"
@@ -26,7 +27,6 @@
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -365,21 +365,16 @@ QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidg
   return dialog;
 }
 
-QWidget* stand(const QString& title, const QString& line) {
-  auto* w = new QWidget();
-  auto* l = new QVBoxLayout(w);
-  auto* t = new QLabel(title, w);
-  t->setTextFormat(Qt::PlainText);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
-  auto* d = new QLabel(line, w);
-  d->setTextFormat(Qt::PlainText);
-  d->setObjectName(QStringLiteral("sheet.detail"));
-  l->addWidget(t);
-  l->addWidget(d);
-  l->addStretch(1);
-  return w;
+// A request sheet has just closed on a launch: the run's sheet shows a moment later.
+QCoro::Task<void> showRunSoon(QPointer<OpenRef> router,
+                              std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep, QString runID) {
+  try {
+    const std::chrono::milliseconds wait(400);
+    co_await sleep(wait);
+  } catch (...) {
+    // A cut-short wait still shows the run.
+  }
+  if (router) router->setRun(RunLink{runID});
 }
 
 }  // namespace
@@ -435,12 +430,16 @@ void RootWindow::showSheets() {
     gone->hide();
     gone->deleteLater();
   }
-  // Request: the form shows what the link brought; nothing is launched from here.
+  // Request: the form for the link; once launched, the run sheet follows on the new run.
   const bool request = router && router->request();
   if (request && !requestSheet_) {
-    const RequestLink& link = *router->request();
-    requestSheet_ = sheet(this, QStringLiteral("sheet.request"), QStringLiteral("Nouvelle demande"),
-                          stand(link.title, link.body));
+    const ReportView::Services report = reportServices();
+    QPointer<OpenRef> to(router);
+    const auto sleep = report.orvo.sleep;
+    requestSheet_ = new NewRequestForm(
+        NewRequestForm::Origin::link(*router->request()),
+        [to, sleep](QString, QString runID, std::optional<QString>) { return showRunSoon(to, sleep, runID); },
+        ReportView::requestServices(report), this);
     connect(requestSheet_, &QDialog::finished, this, [router] { router->setRequest(std::nullopt); });
     requestSheet_->show();
   } else if (!request && requestSheet_) {
