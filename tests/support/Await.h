@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -74,3 +75,15 @@ bool spinUntil(F ready, std::chrono::milliseconds timeout = std::chrono::seconds
 }
 
 }  // namespace veldin::test
+
+// Runs the event loop until the condition holds (at most `ms` milliseconds), then asserts it.
+// Qt's own QTRY_ macros report to a QTest run only: under GoogleTest a timeout would pass.
+#define WAIT_TRUE(cond, ms)                                                                   \
+  ASSERT_TRUE(::veldin::test::spinUntil([&] { return bool(cond); }, std::chrono::milliseconds(ms))) \
+      << #cond
+// The same until `actual == expected`; a timeout fails with both values.
+#define WAIT_EQ(actual, expected, ms)                                                          \
+  do {                                                                                         \
+    ::veldin::test::spinUntil([&] { return (actual) == (expected); }, std::chrono::milliseconds(ms)); \
+    ASSERT_EQ(actual, expected);                                                               \
+  } while (false)

@@ -54,6 +54,8 @@ class BugsModel final : public QObject {
   const std::optional<QString>& triageError() const { return triageError_; }
   void setTriageError(std::optional<QString> value);
   bool loaded() const { return loaded_; }
+  // A replay of the queue is under way (a second one waits for it to end).
+  bool replaying() const { return replaying_; }
   // The session is signed in but the keychain gave no token (the last load saw it): the screen
   // invites to sign in again rather than saying there is no bug.
   bool needsSignIn() const;

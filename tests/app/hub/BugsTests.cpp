@@ -118,7 +118,7 @@ TEST_F(BugsFixture, LoadGroupsByProductAndCountsOpenBugsWithTheQueueLaidOver) {
   m->set({"11"}, QString("closed"), std::nullopt);
   EXPECT_EQ(m->open(), 2);
   EXPECT_EQ(m->groups()[0].bugs.size(), 1);
-  QTRY_VERIFY_WITH_TIMEOUT(!writes("PATCH").isEmpty(), 5000);
+  WAIT_TRUE(!writes("PATCH").isEmpty(), 5000);
   QTest::qWait(50);
   EXPECT_TRUE(m->queue().isPending("11"));
   EXPECT_EQ(m->open(), 2);
@@ -129,7 +129,7 @@ TEST_F(BugsFixture, AnAcceptedChangeStaysShownAndTheFilterFetchesOnce) {
   await(m->load());
   writes({});
   m->set({"11", "13"}, QString("closed"), std::nullopt);
-  QTRY_VERIFY_WITH_TIMEOUT(m->queue().isEmpty(), 5000);
+  WAIT_TRUE(m->queue().isEmpty(), 5000);
   const auto sent = writes("PATCH");
   ASSERT_EQ(sent.size(), 2);
   EXPECT_EQ(sent[0].path, FakeHub::apiPath(Endpoints::bug("11")));
@@ -163,10 +163,10 @@ TEST_F(BugsFixture, TheQueueIsReadBackAfterARestartAndReplayedInOrderUntilTheHub
     await(m->load());
     writes({});
     m->set({"11"}, QString("resolved"), std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(m->queue().isEmpty(), 5000);
+    WAIT_TRUE(m->queue().isEmpty(), 5000);
     m->set({"12"}, std::nullopt, QString("low"));
     m->set({"13"}, QString("closed"), std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(writes("PATCH").size() >= 1 || true, 100);
+    WAIT_TRUE(writes("PATCH").size() >= 1 || true, 100);
     await(m->replay());
     EXPECT_EQ(m->queue().changes.size(), 2);  // 12 holds 13 back
   }
@@ -190,7 +190,7 @@ TEST_F(BugsFixture, AChangeQueuedDuringAReplayIsKept) {
   m->set({"11"}, QString("resolved"), std::nullopt);
   QTest::qWait(100);  // the first replay waits for the hub
   m->set({"12"}, QString("closed"), std::nullopt);
-  QTRY_VERIFY_WITH_TIMEOUT(!m->queue().isPending("11"), 5000);
+  WAIT_TRUE(!m->queue().isPending("11"), 5000);
   EXPECT_TRUE(m->queue().isPending("12"));
   await(m->replay());
   EXPECT_TRUE(m->queue().isEmpty());
@@ -202,7 +202,7 @@ TEST_F(BugsFixture, ALostDuplicateNoteIsNamedAndARefusedChangeShowsTheHubValuesA
   await(m->load());
   hub.on("POST", Endpoints::bugComments("11"), FakeResponse::json(422, FakeHub::jsonApiError("note refusée")));
   m->markDuplicate({"11"}, "12");
-  QTRY_VERIFY_WITH_TIMEOUT(m->triageError().has_value(), 5000);
+  WAIT_TRUE(m->triageError().has_value(), 5000);
   EXPECT_TRUE(m->triageError()->startsWith(BugsModel::lostNotes({"L’export PDF coupe la dernière page"})));
   EXPECT_EQ(BugsModel::lostNotes({"a", "b"}),
             "La note « Doublon de… » n’est pas partie pour « a », « b ». Veldin ne la renvoie pas tout seul : refais « Doublon de… ».");
@@ -212,7 +212,7 @@ TEST_F(BugsFixture, ALostDuplicateNoteIsNamedAndARefusedChangeShowsTheHubValuesA
   hub.on("PATCH", Endpoints::bug("13"), FakeResponse::json(422, FakeHub::jsonApiError("statut interdit")));
   m->set({"13"}, QString("resolved"), std::nullopt);
   EXPECT_EQ(statusesOf(*m).last(), "13=resolved");
-  QTRY_VERIFY_WITH_TIMEOUT(m->triageError().has_value(), 5000);
+  WAIT_TRUE(m->triageError().has_value(), 5000);
   EXPECT_TRUE(m->triageError()->contains("13"));
   EXPECT_FALSE(m->queue().isPending("13"));
   EXPECT_EQ(statusesOf(*m).last(), "13=new");
@@ -248,7 +248,7 @@ TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {
   screen.resize(1100, 700);
   await(m->load());
   QTest::mouseClick(byName<QToolButton>(&screen, "Tous"), Qt::LeftButton);  // closed rows stay listed
-  QTRY_VERIFY_WITH_TIMEOUT(hub.requestsTo(Endpoints::bugs()).size() == 2 && m->loaded(), 5000);
+  WAIT_TRUE(hub.requestsTo(Endpoints::bugs()).size() == 2 && m->loaded(), 5000);
   await(m->load());
   writes({});
   screen.setSelected({"11", "12"});
@@ -270,7 +270,8 @@ TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {
     }
   EXPECT_EQ(rows, (QStringList{"11:Fermé", "12:Fermé"}));
   EXPECT_EQ(screen.findChild<QLabel*>("pendingBanner")->text(), "⟳ 2 changements en attente de Tessaret : Veldin les renverra.");
-  QTRY_COMPARE_WITH_TIMEOUT(int(hub.requestsTo(Endpoints::bug("11")).size()), 1, 5000);
+  WAIT_EQ(int(hub.requestsTo(Endpoints::bug("11")).size()), 1, 5000);
+  WAIT_TRUE(!m->replaying(), 5000);
   // 11 fails and holds 12 back; the next replay sends both, 11 under the same key.
   const QByteArray key11 = *hub.requestsTo(Endpoints::bug("11"))[0].header("Idempotency-Key");
   hub.on("PATCH", Endpoints::bug("11"), FakeResponse::json(200, "{}"));
@@ -296,7 +297,7 @@ TEST_F(BugsFixture, ScreenMarksADuplicateByTypedIdentifier) {
   ASSERT_EQ(list->count(), 1);
   list->setCurrentRow(0);
   QTest::mouseClick(byName<QPushButton>(picker, "Marquer en doublon"), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(m->queue().isEmpty(), 5000);
+  WAIT_TRUE(m->queue().isEmpty(), 5000);
   const auto sent = writes({});
   ASSERT_EQ(sent.size(), 2);
   EXPECT_EQ(sent[0].method, "POST");

@@ -275,7 +275,7 @@ TEST_F(RequestForm, APastedImageBecomesACaptureChip) {
   QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
 
   const QString expected = captures + "/bug-17/collage-2026-03-05-14-05-09.png";
-  QTRY_COMPARE_WITH_TIMEOUT(f->state().request->attachments, QStringList{expected}, 5000);
+  WAIT_EQ(f->state().request->attachments, QStringList{expected}, 5000);
   EXPECT_EQ(editor->toPlainText(), before);  // nothing typed in
   EXPECT_FALSE(QImage(expected).isNull());
   EXPECT_EQ(mode(expected), 0600u);
@@ -314,7 +314,7 @@ TEST_F(RequestForm, OnlyRegularFilesOfAtMostTheLimitAreKeptFromADrop) {
   EXPECT_FALSE(f->state().dropping);
 
   const QString kept = captures + "/demande-a1b2c3/notes-v2.txt";
-  QTRY_COMPARE_WITH_TIMEOUT(f->state().request->attachments, QStringList{kept}, 5000);
+  WAIT_EQ(f->state().request->attachments, QStringList{kept}, 5000);
   QFile copy(kept);
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), QByteArray("à lire"));
@@ -336,7 +336,7 @@ TEST_F(RequestForm, ALaunchedTrackerBugIsTakenInChargeAndGetsFiveImages) {
 
   orvo.orvo.server().clearRequests();
   QTest::mouseClick(button(f.get(), "Lancer"), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 5000);
+  WAIT_EQ(handed.size(), 1, 5000);
   EXPECT_EQ(handed[0].task, "veldin-bug-17-abc123");
   EXPECT_EQ(handed[0].run, "r-1");
   EXPECT_EQ(handed[0].note, QString("5 images jointes au bug. 2 fichiers restent sur ce Mac (pas des images, trop lourds ou au-delà de 5)."));
@@ -404,7 +404,7 @@ TEST_F(RequestForm, AFailedStartLeavesTheSheetOpenAndLancerStartsTheSameTask) {
   auto f = form(NewRequestForm::Origin::link(link()));
   f->show();
   QTest::mouseClick(button(f.get(), "Lancer"), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(f->state().error.has_value(), 5000);
+  WAIT_TRUE(f->state().error.has_value(), 5000);
   EXPECT_EQ(*f->state().error, "Orvo n’a pas lancé la demande : Orvo a répondu 503 : occupé");
   EXPECT_TRUE(f->isVisible());
   EXPECT_FALSE(f->state().launching);
@@ -419,7 +419,7 @@ TEST_F(RequestForm, AFailedStartLeavesTheSheetOpenAndLancerStartsTheSameTask) {
   orvo.orvo.on("POST", "/api/v1/tasks/veldin-demande-a1b2c3-abc123/run", FakeResponse::json(200, R"({"run_id":"r-2"})"));
   orvo.orvo.server().clearRequests();
   QTest::mouseClick(button(f.get(), "Lancer"), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 5000);
+  WAIT_EQ(handed.size(), 1, 5000);
   EXPECT_EQ(handed[0].run, "r-2");
   EXPECT_TRUE(orvo.orvo.requestsTo("/api/v1/tasks").size() == 1);  // listed, never created again
   EXPECT_FALSE(f->isVisible());
@@ -441,10 +441,10 @@ TEST_F(RequestForm, TheReportScreenPresentsItAndHearsOfTheLaunch) {
   ASSERT_TRUE(f);
   ASSERT_TRUE(f->origin().asReport());
   EXPECT_EQ(f->origin().asReport()->ref.tag(), "qim:bug/17");
-  QTRY_VERIFY_WITH_TIMEOUT(f->state().request.has_value(), 5000);
+  WAIT_TRUE(f->state().request.has_value(), 5000);
   EXPECT_EQ(f->state().request->projectID, "pel");
   QTest::mouseClick(button(f, "Lancer"), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(runs, QStringList{"r-9"}, 5000);
+  WAIT_EQ(runs, QStringList{"r-9"}, 5000);
   EXPECT_FALSE(view.state().asking);
   EXPECT_EQ(view.state().message->text, "« veldin-bug-17-abc123 » lancée : pris en charge.");
 }
@@ -470,9 +470,9 @@ TEST_F(RequestForm, TheMainWindowShowsTheRunOfALaunchedLinkAMomentLater) {
   auto* f = window.findChild<NewRequestForm*>();
   ASSERT_TRUE(f);
   ASSERT_TRUE(f->origin().asLink());
-  QTRY_VERIFY_WITH_TIMEOUT(f->state().request.has_value(), 5000);
+  WAIT_TRUE(f->state().request.has_value(), 5000);
   await(f->launch());
-  QTRY_COMPARE_WITH_TIMEOUT(router.run().value_or(RunLink{}).id, QString("r-5"), 5000);
+  WAIT_EQ(router.run().value_or(RunLink{}).id, QString("r-5"), 5000);
   EXPECT_TRUE(waits->contains(400));
   EXPECT_EQ(router.request(), std::nullopt);  // the sheet closed
 }

@@ -196,7 +196,7 @@ TEST_F(ReportScreenTest, TheFixRunIsPolledWithAWaitThatDoublesAndComesBackAfterA
     if (n == 8) orvo.orvo.on("GET", "/api/v1/runs/run-1/summary", summary("run-1", "success", "Fini."));
   };
   auto v = view(bug);
-  QTRY_COMPARE_WITH_TIMEOUT(v->state().fix ? v->state().fix->run.status : QString(), QString("success"), 5000);
+  WAIT_EQ(v->state().fix ? v->state().fix->run.status : QString(), QString("success"), 5000);
   EXPECT_EQ(*orvo.waits, (std::vector<qint64>{5000, 10000, 20000, 30000, 30000, 5000, 10000, 20000}));
   EXPECT_EQ(v->state().fix->assistantSummary, QString("Fini."));
   EXPECT_TRUE(v->findChild<QPushButton*>("markResolved")->isVisibleTo(v.get()));
@@ -236,7 +236,7 @@ TEST_F(ReportScreenTest, AReplyPostsAndIsAppendedWhileTextTypedMeanwhileStays) {
   ASSERT_TRUE(send);
   ASSERT_TRUE(send->isEnabled());
   QTest::mouseClick(send, Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(v->state().message.has_value(), 5000);
+  WAIT_TRUE(v->state().message.has_value(), 5000);
   EXPECT_EQ(*v->state().message, (Message{"Note ajoutée.", true}));
   const auto posted = hub.requestsTo(Endpoints::bugComments("17"));
   ASSERT_EQ(posted.size(), 1);
@@ -269,7 +269,7 @@ TEST_F(ReportScreenTest, ARefusedStatusPutsThePickerBackAndNamesIt) {
   ASSERT_GE(resolved, 0);
   picker->setCurrentIndex(resolved);
   emit picker->activated(resolved);
-  QTRY_VERIFY_WITH_TIMEOUT(v->state().message.has_value(), 5000);
+  WAIT_TRUE(v->state().message.has_value(), 5000);
   EXPECT_EQ(v->state().message->text,
             "Tessaret a refusé : transition interdite. Statut remis à « " + Report::statusLabel("new") + " ».");
   EXPECT_EQ(v->state().report.status, "new");
@@ -312,7 +312,7 @@ TEST_F(ReportScreenTest, FixedOnAForumIdeaWithoutVersionSendsNothing) {
   ASSERT_GE(fixed, 0);
   v->setVersion("   ");
   emit picker->activated(fixed);
-  QTRY_VERIFY_WITH_TIMEOUT(v->state().message.has_value(), 5000);
+  WAIT_TRUE(v->state().message.has_value(), 5000);
   EXPECT_EQ(v->state().message->text,
             "Indique d’abord la version qui corrige (champ « Version »), puis choisis « Corrigé ». Rien n’a été envoyé.");
   EXPECT_EQ(hub.forum.count(), forumBefore);
@@ -338,7 +338,7 @@ TEST_F(ReportScreenTest, AttachmentsOpenFromPrivateFilesInsideTheirOwnFolder) {
     ASSERT_TRUE(b->isEnabled());
     QTest::mouseClick(b, Qt::LeftButton);
   }
-  QTRY_COMPARE_WITH_TIMEOUT(openedFiles.size(), 2, 5000);
+  WAIT_EQ(openedFiles.size(), 2, 5000);
   const QString first = ReportScreen::attachmentFolder(cache, "3");
   const QString second = ReportScreen::attachmentFolder(cache, "../4");
   // Plain text opens itself; an unknown type shows its folder.
@@ -378,7 +378,7 @@ TEST_F(ReportScreenTest, ALaunchOpensTheRunSaysSoReloadsTheFixAndTellsThePresent
   // Closing the run sheet looks the fix up again.
   orvo.orvo.on("GET", "/api/v1/runs/run-9/summary", summary("run-9", "failure"));
   closeRun();
-  QTRY_COMPARE_WITH_TIMEOUT(v->state().fix->run.status, QString("failure"), 5000);
+  WAIT_EQ(v->state().fix->run.status, QString("failure"), 5000);
   EXPECT_EQ(v->state().runID, std::nullopt);
 }
 

@@ -121,7 +121,7 @@ TEST_F(RoadmapsFixture, AFailedMovePutsBackOnlyItsCard) {
   hub.on("PATCH", Endpoints::bug("1"), FakeResponse::json(200, "{}"));
   // The board the hub gives after the second move: Export PDF now in progress.
   auto failing = m->move(paiement, Roadmap::Lane::done);
-  QTRY_VERIFY_WITH_TIMEOUT(card(*m, "Paiement").laneKey() == Roadmap::Lane::done, 2000);  // shown before the answer
+  WAIT_TRUE(card(*m, "Paiement").laneKey() == Roadmap::Lane::done, 2000);  // shown before the answer
   hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "in_progress")},
                                                                                            {"2", bug("Paiement", "in_progress")},
                                                                                            {"3", bug("Thème sombre", "new", true)}})));
@@ -197,7 +197,7 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
   // Straight to the column: the application routes drops only during a real drag.
   static_cast<QObject*>(ensuite)->event(&drop);
   EXPECT_TRUE(drop.isAccepted());
-  QTRY_COMPARE_WITH_TIMEOUT(int(hub.requestsTo(Endpoints::bug("2")).size()), 1, 5000);
+  WAIT_EQ(int(hub.requestsTo(Endpoints::bug("2")).size()), 1, 5000);
   EXPECT_EQ(hub.requestsTo(Endpoints::bug("2"))[0].body, R"({"status":"new"})");
 
   // Onto "Livré": asked first; "Annuler" sends nothing.

@@ -2,6 +2,7 @@
 // test reads or writes the real user's files, keyring or settings.
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #ifdef VELDIN_TEST_WIDGETS
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
+#ifdef VELDIN_TEST_WIDGETS
+  // Screens read the apps' update feeds at their built-in address unless a test points them at
+  // its fake: a closed port on this machine answers at once, where a name lookup would go out to
+  // the network (and wait seconds when the resolver is busy). The hub's and the forum's built-in
+  // hosts stay: the fake hub answers for them.
+  QSettings(QStringLiteral("qimco"), QStringLiteral("veldin"))  // the standard defaults
+      .setValue(QStringLiteral("timeline.updateHost"), QStringLiteral("http://127.0.0.1:9"));
+#endif
   // Every test starts with an empty in-memory keychain; none reaches the real one.
   veldin::SecretStore::setShared(std::make_shared<veldin::MemorySecretStore>());
   ::testing::InitGoogleTest(&argc, argv);
