@@ -12,6 +12,7 @@
 #include "core/reports/ReportWrites.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -46,39 +47,58 @@ void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(ta
 
 bool isTracker(const Report& report) { return report.ref.source == ReportRef::Source::tracker; }
 
+// An image to keep: a capture, or an image dragged from a page. Copied text that also comes as
+// a picture (a table from a spreadsheet) goes in as text.
+bool takesImage(const QMimeData* data) {
+  return data->hasImage() && (!data->hasText() || data->hasUrls());
+}
+
 QString kept(const QString& name, const QString& why) {
   return QStringLiteral("Veldin n’a pas pu garder « ") + name + QStringLiteral(" » : ") + why;
 }
 
-// A dropped path read off the main thread: only a regular file, and at most the size limit.
-struct Read {
-  std::optional<QByteArray> data;
-  std::optional<QString> error;  // a file too large; anything else drops the item silently
+// What became of one dropped or pasted item, worked out off the GUI thread: the kept file's
+// path, or the line that says why it was not kept; neither when it is silently left out.
+struct Kept {
+  std::optional<QString> path;
+  std::optional<QString> error;
 };
 
-Read readDropped(const QString& path) {
-  const QFileInfo info(path);
-  // Folders, sockets, pipes and devices are not files to keep (a pipe would never end).
-  if (!info.isFile()) return {};
-  const auto tooLarge = [] {
-    return QStringLiteral("il pèse plus de ") + QString::number(NewRequestForm::maxFileSize / (1024 * 1024)) +
-           QStringLiteral(" Mo.");
-  };
-  if (info.size() > NewRequestForm::maxFileSize) return {std::nullopt, tooLarge()};
+Kept save(const QByteArray& data, const QString& name, const QString& slug, const QString& folder) {
   try {
-    return {PrivateFiles::read(path, NewRequestForm::maxFileSize), std::nullopt};
-  } catch (const FileError&) {
-    // The file grew past the limit meanwhile, or cannot be read.
-    if (QFileInfo(path).size() > NewRequestForm::maxFileSize) return {std::nullopt, tooLarge()};
-    return {};
+    return {RequestFiles::save(data, name, slug, folder), std::nullopt};
+  } catch (const FileError& e) {
+    return {std::nullopt, kept(name, e.message())};
   }
 }
 
-QByteArray png(const QImage& image) {
-  QByteArray out;
-  QBuffer buffer(&out);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-  return out;
+// Only a regular file, at most the size limit, is read and kept.
+Kept keepDropped(const QString& path, const QString& slug, const QString& folder) {
+  const QFileInfo info(path);
+  const QString name = info.fileName();
+  // Folders, sockets, pipes and devices are not files to keep (a pipe would never end).
+  if (!info.isFile()) return {};
+  const Kept tooLarge{std::nullopt,
+                      kept(name, QStringLiteral("il pèse plus de ") +
+                                     QString::number(NewRequestForm::maxFileSize / (1024 * 1024)) +
+                                     QStringLiteral(" Mo."))};
+  if (info.size() > NewRequestForm::maxFileSize) return tooLarge;
+  QByteArray data;
+  try {
+    data = PrivateFiles::read(path, NewRequestForm::maxFileSize);
+  } catch (const FileError&) {
+    // The file grew past the limit meanwhile, or cannot be read.
+    if (QFileInfo(path).size() > NewRequestForm::maxFileSize) return tooLarge;
+    return {};
+  }
+  return save(data, name, slug, folder);
+}
+
+Kept keepImage(const QImage& image, const QString& name, const QString& slug, const QString& folder) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty()) return {};
+  return save(png, name, slug, folder);
 }
 
 void fill(QComboBox* box, const TaskRequest::Options& options) {
@@ -107,7 +127,7 @@ class NewRequestForm::Editor final : public QPlainTextEdit {
 
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override {
-    return !Dropped::of(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+    return carries(source) || QPlainTextEdit::canInsertFromMimeData(source);
   }
   void insertFromMimeData(const QMimeData* source) override {
     Dropped dropped = Dropped::of(source);
@@ -139,17 +159,20 @@ class NewRequestForm::Editor final : public QPlainTextEdit {
       QPlainTextEdit::dropEvent(event);
       return;
     }
+    // The drop caret the drag drew goes, as after a text drop.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
     event->acceptProposedAction();
     spawn(form_, form_->take(std::move(dropped)));
   }
 
  private:
+  // A cheap look at the formats: the image itself is decoded only on the drop or the paste.
   static bool carries(const QMimeData* data) {
     if (!data) return false;
-    if (data->hasImage()) return true;
     for (const QUrl& url : data->urls())
       if (url.isLocalFile()) return true;
-    return false;
+    return takesImage(data);
   }
   NewRequestForm* form_;
 };
@@ -160,7 +183,7 @@ NewRequestForm::Dropped NewRequestForm::Dropped::of(const QMimeData* data) {
   for (const QUrl& url : data->urls())
     if (url.isLocalFile()) out.files.append(url.toLocalFile());
   // A file's drag often carries its icon as an image too: the files win.
-  if (out.files.isEmpty() && data->hasImage()) out.image = qvariant_cast<QImage>(data->imageData());
+  if (out.files.isEmpty() && takesImage(data)) out.image = qvariant_cast<QImage>(data->imageData());
   return out;
 }
 
@@ -192,7 +215,7 @@ QString NewRequestForm::lastWorker() const {
 }
 
 bool NewRequestForm::canLaunch() const {
-  return !state_.launching && state_.request && !state_.request->projectID.isEmpty() &&
+  return !state_.launching && taking_ == 0 && state_.request && !state_.request->projectID.isEmpty() &&
          !Text::isBlank(state_.request->instructions);
 }
 
@@ -290,33 +313,40 @@ QCoro::Task<void> NewRequestForm::take(Dropped dropped) {
   if (!state_.request) co_return;
   QPointer<NewRequestForm> self(this);
   const QString slug = state_.request->slug;
+  const QString base = folder();
+  // "Lancer" waits for the files on their way: the agent is told of every one.
+  ++taking_;
+  render();
   for (const QString& path : std::as_const(dropped.files)) {
-    const QString name = QFileInfo(path).fileName();
-    QFuture<Read> reading = QtConcurrent::run([path] { return readDropped(path); });
-    const Read read = co_await reading;
+    QFuture<Kept> work = QtConcurrent::run([path, slug, base] { return keepDropped(path, slug, base); });
+    const Kept done = co_await work;
     if (!self) co_return;
-    if (read.error) setError(kept(name, *read.error));
-    if (read.data) keep(*read.data, name, slug);
+    added(done.path, done.error);
   }
   if (!dropped.image.isNull()) {
     const QImage image = dropped.image;
-    QFuture<QByteArray> encoding = QtConcurrent::run([image] { return png(image); });
-    const QByteArray bytes = co_await encoding;
+    const QString name = RequestFiles::pastedName(services_.orvo.clock());
+    QFuture<Kept> work = QtConcurrent::run([image, name, slug, base] { return keepImage(image, name, slug, base); });
+    const Kept done = co_await work;
     if (!self) co_return;
-    if (!bytes.isEmpty()) keep(bytes, RequestFiles::pastedName(services_.orvo.clock()), slug);
+    added(done.path, done.error);
   }
+  --taking_;
+  render();
+}
+
+void NewRequestForm::added(const std::optional<QString>& path, const std::optional<QString>& error) {
+  if (error) setError(*error);
+  if (!path || !state_.request) return;
+  state_.request->attachments.append(*path);
+  renderStrip();
+  emit stateChanged();
 }
 
 void NewRequestForm::keep(const QByteArray& data, const QString& name, const QString& ref) {
   if (!state_.request) return;
-  try {
-    state_.request->attachments.append(RequestFiles::save(data, name, ref, folder()));
-  } catch (const FileError& e) {
-    setError(kept(name, e.message()));
-    return;
-  }
-  renderStrip();
-  emit stateChanged();
+  const Kept done = save(data, name, ref, folder());
+  added(done.path, done.error);
 }
 
 void NewRequestForm::remove(const QString& path) {
@@ -329,14 +359,17 @@ void NewRequestForm::remove(const QString& path) {
 // --- Launch -------------------------------------------------------------------------------------
 
 QCoro::Task<void> NewRequestForm::launch() {
-  if (!state_.request || state_.launching) co_return;
+  if (!canLaunch()) co_return;
   QPointer<NewRequestForm> self(this);
   state_.launching = true;
   render();
+  // From here on the work goes to its end on these copies: the sheet cannot be closed while it
+  // runs, but its parent may go (the report's window closed).
   const TaskRequest request = *state_.request;
-  // The sheet may be gone by the time the presenter is done: keep what is needed after.
   const Callback launched = launched_;
   const Services services = services_;
+  const std::optional<Report> report =
+      origin_.asReport() ? std::optional<Report>(*origin_.asReport()) : std::nullopt;
 
   veldin::Launched started;
   std::exception_ptr failure;
@@ -347,30 +380,26 @@ QCoro::Task<void> NewRequestForm::launch() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
   if (failure) {
+    if (!self) co_return;
     state_.launching = false;
     setError(QStringLiteral("Orvo n’a pas lancé la demande : ") + PeskError::description(failure));
     co_return;
   }
 
   std::optional<QString> note;
-  if (const Report* origin = origin_.asReport()) {
-    const Report report = *origin;
+  if (report) {
     auto secrets = services.secrets;
     const auto token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-    if (!self) co_return;
     if (token && !token->isEmpty()) {
       const QString hubToken = QString::fromUtf8(*token);
-      co_await TessaretAPI::takeInCharge(report, started.taskID, hubToken, services.send);
-      if (!self) co_return;
+      co_await TessaretAPI::takeInCharge(*report, started.taskID, hubToken, services.send);
       // Images go only to a hub bug: a forum topic is public, and the strip said they stay here.
-      if (isTracker(report)) {
+      if (isTracker(*report)) {
         const BugFiles::Split split = BugFiles::split(request.attachments);
         if (!split.send.isEmpty()) {
-          const TessaretAPI::Upload upload =
-              co_await TessaretAPI::upload(split.send, report.ref, hubToken, services.send);
-          if (!self) co_return;
+          const ReportRef ref = report->ref;
+          const TessaretAPI::Upload upload = co_await TessaretAPI::upload(split.send, ref, hubToken, services.send);
           note = BugFiles::summary(upload, split.keep.size());
           if (upload.answer.kind == TessaretAPI::WriteAnswer::Kind::signedOut)
             services.session->signOut(TessaretAPI::reconnect());
@@ -381,11 +410,26 @@ QCoro::Task<void> NewRequestForm::launch() {
     }
   }
 
-  accept();
+  if (self) {
+    state_.launching = false;
+    accept();
+  }
   if (launched) co_await launched(started.taskID, started.runID, note);
-  if (!self) co_return;
-  state_.launching = false;
-  render();
+  if (self) render();
+}
+
+void NewRequestForm::reject() {
+  // A launch under way ends with its hand-over; closing now would leave it half done.
+  if (state_.launching) return;
+  QDialog::reject();
+}
+
+void NewRequestForm::closeEvent(QCloseEvent* event) {
+  if (state_.launching) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 // --- Layout -------------------------------------------------------------------------------------
@@ -516,7 +560,7 @@ void NewRequestForm::build() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+  auto* cancel = cancel_ = new QPushButton(QStringLiteral("Annuler"), this);
   cancel->setObjectName(QStringLiteral("newRequest.cancel"));
   cancel->setAccessibleName(cancel->text());
   cancel->setAutoDefault(false);
@@ -560,6 +604,8 @@ void NewRequestForm::render() {
   error_->setText(state_.error.value_or(QString()));
   error_->setVisible(state_.error.has_value());
   launch_->setEnabled(canLaunch());
+  fields_->setEnabled(!state_.launching);
+  cancel_->setEnabled(!state_.launching);
   const QColor accent = palette().color(QPalette::Highlight);
   const QColor onAccent = palette().color(QPalette::HighlightedText);
   for (qsizetype i = 0; i < templates_.size(); ++i) {

@@ -115,12 +115,15 @@ class NewRequestForm final : public QDialog, public qim::Themed {
   QCoro::Task<void> launch();
 
   void setAppearance(const qim::Appearance& appearance) override;
+  // Refused while a launch runs: it ends by closing the sheet itself.
+  void reject() override;
 
  signals:
   void stateChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   class Editor;
@@ -130,6 +133,7 @@ class NewRequestForm final : public QDialog, public qim::Themed {
   void renderFields();
   void renderStrip();
   void setDropping(bool dropping);
+  void added(const std::optional<QString>& path, const std::optional<QString>& error);
   void setError(std::optional<QString> error);
   QString folder() const;
 
@@ -139,6 +143,7 @@ class NewRequestForm final : public QDialog, public qim::Themed {
   State state_;
   bool started_ = false;
   bool syncing_ = false;
+  int taking_ = 0;  // drops and pastes whose files are still being kept
 
   QProgressBar* busy_ = nullptr;
   QWidget* fields_ = nullptr;
@@ -152,6 +157,7 @@ class NewRequestForm final : public QDialog, public qim::Themed {
   QComboBox* priority_ = nullptr;
   QComboBox* worker_ = nullptr;
   QLabel* error_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   QPushButton* launch_ = nullptr;
 };
 

@@ -218,6 +218,30 @@ TEST_F(RequestForm, WithoutOrvoTheRequestIsStillMadeButCannotBeLaunched) {
   EXPECT_FALSE(button(f.get(), "Lancer")->isEnabled());
 }
 
+TEST_F(RequestForm, TheReportsScreenshotIsKeptAndNamedAtTheEndOfTheBrief) {
+  Report r = report(Source::tracker, "17");
+  r.screenshot = pngBytes();
+  auto f = form(NewRequestForm::Origin::report(r));
+  const QString shot = captures + "/bug-17.png";
+  ASSERT_TRUE(QFile::exists(shot));
+  EXPECT_EQ(mode(shot), 0600u);
+  EXPECT_EQ(f->state().request->instructions, [&] {
+    TaskRequest expected(r.ref, "t", "", r.brief(shot));
+    expected.apply(RequestTemplate::bug, false);
+    return expected.instructions;
+  }());
+
+  // A screenshot that cannot be kept is left out; the request is still made.
+  write(orvo.dir.filePath("blocked"), "not a folder");
+  NewRequestForm::Services s = services();
+  s.captures = orvo.dir.filePath("blocked");
+  NewRequestForm blocked(NewRequestForm::Origin::report(r), {}, s);
+  await(blocked.prepare());
+  ASSERT_TRUE(blocked.state().request);
+  EXPECT_TRUE(blocked.state().request->instructions.startsWith(r.brief(std::nullopt)));
+  EXPECT_EQ(blocked.state().error, std::nullopt);
+}
+
 TEST_F(RequestForm, TemplatesKeepWhatTheUserWroteAndBlankInstructionsCannotLaunch) {
   auto f = form(NewRequestForm::Origin::report(report(Source::tracker, "17")));
   f->show();
@@ -287,6 +311,22 @@ TEST_F(RequestForm, APastedImageBecomesACaptureChip) {
   QTest::mouseClick(remove, Qt::LeftButton);
   EXPECT_TRUE(f->state().request->attachments.isEmpty());
   EXPECT_TRUE(QFile::exists(expected));
+
+  // Copied text that also comes as a picture (a spreadsheet's cells) goes in as text.
+  auto* cells = new QMimeData;
+  cells->setText("A1\tB1");
+  cells->setImageData(image);
+  QApplication::clipboard()->setMimeData(cells);
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(editor->toPlainText().endsWith("A1\tB1"));
+  // A copied file is kept like a dropped one.
+  auto* files = new QMimeData;
+  files->setUrls({QUrl::fromLocalFile(write(orvo.dir.filePath("in/trace.log"), "trace"))});
+  QApplication::clipboard()->setMimeData(files);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  WAIT_EQ(f->state().request->attachments, QStringList{captures + "/bug-17/trace.log"}, 5000);
+  EXPECT_TRUE(editor->toPlainText().endsWith("A1\tB1"));
   QApplication::clipboard()->clear();
 }
 
@@ -423,6 +463,41 @@ TEST_F(RequestForm, AFailedStartLeavesTheSheetOpenAndLancerStartsTheSameTask) {
   EXPECT_EQ(handed[0].run, "r-2");
   EXPECT_TRUE(orvo.orvo.requestsTo("/api/v1/tasks").size() == 1);  // listed, never created again
   EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(RequestForm, ALaunchUnderWayCannotBeCancelledAndEndsWithItsHandOver) {
+  hub.on("POST", Endpoints::bugComments("17"), FakeResponse::json(201, "{}"));
+  hub.on("PATCH", Endpoints::bug("17"), FakeResponse::json(200, "{}"));
+  acceptLaunch("bug-17");
+  orvo.orvo.on("POST", "/api/v1/tasks/veldin-bug-17-abc123/run", FakeResponse::json(200, R"({"run_id":"r-1"})").after(300));
+  auto f = form(NewRequestForm::Origin::report(report(Source::tracker, "17")));
+  f->show();
+  QTest::mouseClick(button(f.get(), "Lancer"), Qt::LeftButton);
+  ASSERT_TRUE(f->state().launching);
+  EXPECT_FALSE(button(f.get(), "Annuler")->isEnabled());
+  EXPECT_FALSE(f->findChild<QWidget*>("newRequest.fields")->isEnabled());
+  QTest::keyClick(f.get(), Qt::Key_Escape);
+  f->close();
+  EXPECT_TRUE(f->isVisible());
+  WAIT_EQ(handed.size(), 1, 5000);
+  EXPECT_EQ(hub.requestsTo(Endpoints::bugComments("17")).size(), 1);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+TEST_F(RequestForm, AnUploadAnsweredSignedOutSignsTheHubOutAndSaysTheImagesStay) {
+  hub.on("POST", Endpoints::bugComments("17"), FakeResponse::json(201, "{}"));
+  hub.on("PATCH", Endpoints::bug("17"), FakeResponse::json(200, "{}"));
+  hub.on("POST", Endpoints::attachments(Endpoints::bug("17")), FakeResponse::json(401, "{}"));
+  acceptLaunch("bug-17");
+  auto f = form(NewRequestForm::Origin::report(report(Source::tracker, "17")));
+  f->keep(pngBytes(), "vue.png", "bug-17");
+  ASSERT_TRUE(session->signedIn());
+  await(f->launch());
+  ASSERT_EQ(handed.size(), 1);
+  EXPECT_EQ(handed[0].note, QString("Reconnecte-toi à Tessaret : ton accès a expiré. Les images restent sur ce Mac."));
+  EXPECT_FALSE(session->signedIn());
+  EXPECT_EQ(session->message(), TessaretAPI::reconnect());
 }
 
 TEST_F(RequestForm, TheReportScreenPresentsItAndHearsOfTheLaunch) {
