@@ -229,8 +229,22 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
 
   if (is("GET", {"api", "v1", "tasks"})) return ok({{"tasks", sample_.taskRows}});
   if (is("POST", {"api", "v1", "tasks"})) {
+    // Kept as Orvo keeps it: listed, readable and startable, under the identifier it was given.
+    const QJsonObject body = QJsonDocument::fromJson(r.body).object();
     ++bumps_;
-    return ok({{"status", "created"}});
+    const QString created = body["id"].toString(QStringLiteral("task-%1").arg(bumps_));
+    // Read back as Orvo shows a task: the executor's plugin by name, its settings beside it.
+    QJsonObject task = body;
+    task["id"] = created;
+    const QJsonObject executor = body["executor"].toObject();
+    task["executor"] = executor["plugin"].toString();
+    task["executor_config"] = executor["config"].toObject();
+    sample_.taskRows.append(QJsonObject{{"id", created},
+                                        {"name", body["name"].toString()},
+                                        {"trigger_type", body["trigger"].toObject()["type"].toString("manual")},
+                                        {"tags", body["tags"].toArray()}});
+    sample_.taskDetails.insert(created, QJsonObject{{"task", task}, {"active", true}});
+    return ok({{"id", created}, {"status", "created"}});
   }
   if (s.value(2) == "tasks" && s.size() >= 4) {
     if (!sample_.taskDetails.contains(id)) return error(404, QStringLiteral("task not found"));
@@ -253,7 +267,25 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
     }
     if (is("POST", {"api", "v1", "tasks", "*", "run"})) {
       ++bumps_;
-      return ok({{"run_id", QStringLiteral("run-%1-%2").arg(id).arg(bumps_)}});
+      // The run starts at once: the task names it, and the runs, its summary and its log know it.
+      const QString run = QStringLiteral("run-%1-%2").arg(id).arg(bumps_);
+      const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+      const QJsonObject started{{"run_id", run},
+                                {"task_id", id},
+                                {"status", "running"},
+                                {"started_at", now},
+                                {"error", ""},
+                                {"project_id", detail["task"].toObject()["project_id"].toString()},
+                                {"triggered_by", "manual"}};
+      QJsonObject ran = detail;
+      ran["last_run"] = QJsonObject{{"run_id", run}, {"status", "running"}, {"started_at", now}};
+      sample_.taskDetails.insert(id, ran);
+      sample_.runs.prepend(started);
+      sample_.summaries.insert(run, QJsonObject{{"run", started}, {"assistant_summary", "Je lis les consignes."}});
+      sample_.logs.insert(run, QJsonObject{{"logs", QJsonArray{QJsonObject{{"id", 1}, {"ts", now}, {"level", "info"},
+                                                                           {"message", "démarrage"}}}},
+                                           {"has_more", false}});
+      return ok({{"run_id", run}});
     }
   }
 

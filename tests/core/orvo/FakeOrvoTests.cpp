@@ -3,6 +3,8 @@
 #include "support/FakeOrvo.h"
 
 #include "core/orvo/PeskClient.h"
+#include "core/orvo/PeskEndpoints.h"
+#include "core/reports/Requests.h"
 #include "core/orvo/SSE.h"
 #include "support/Await.h"
 
@@ -198,6 +200,16 @@ TEST_F(SampleTest, WritesAnswerAndMoveTheRevision) {
   // Revisions keep growing, on one stream and from one stream to the next.
   const quint64 later = await(firstRevision(client.updates(), 3));
   EXPECT_GT(later, before);
+}
+
+TEST_F(SampleTest, ARequestLaunchedOnTheSampleIsKeptAndStarted) {
+  const TaskRequest request("qim:demande/a1b2c3", "demande-a1b2c3", "Bug : lent", "p-tobrin", "Corrige.");
+  const Launched launched = await(Pesk::launch(client, request));
+  EXPECT_TRUE(QRegularExpression("^veldin-demande-a1b2c3-[0-9a-f]{6}$").match(launched.taskID).hasMatch());
+  EXPECT_FALSE(launched.runID.isEmpty());
+  EXPECT_TRUE(await(Pesk::takenRefs(client)).contains("qim:demande/a1b2c3"));
+  // It has run: a second launch is refused rather than doubled.
+  EXPECT_THROW(await(Pesk::launch(client, request)), LaunchError);
 }
 
 TEST_F(SampleTest, ScriptedAnswersWinOverTheSample) {
