@@ -132,7 +132,7 @@ void ToHandleList::rebuild() {
                                 .arg(withAlpha(look.blue, 0.15).name(QColor::HexArgb)));
       auto* row = new QHBoxLayout(line);
       row->setContentsMargins(6, 6, 6, 6);
-      const bool idea = r.type == QLatin1String("idee");
+      const bool idea = r.isIdea();
       auto* symbol = new QLabel(line);
       symbol->setFixedWidth(18);
       symbol->setPixmap(Icons::icon(idea ? QStringLiteral("lightbulb") : QStringLiteral("ant")).pixmap(14, 14));
