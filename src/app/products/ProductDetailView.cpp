@@ -401,14 +401,10 @@ QCoro::Task<void> ProductDetailView::load() {
     failed(std::current_exception());
     co_return;
   }
-  std::optional<QList<Run>> automation;
-  try {
-    automation = co_await Pesk::automationRuns(client, id, 10);
-  } catch (...) {
-    automation = std::nullopt;
-  }
+  std::optional<std::optional<QList<Run>>> automation =
+      co_await Async::orNothing(Pesk::automationRuns(client, id, 10));
   if (!self || self->scope_ != scope) co_return;
-  automationRuns_ = std::move(automation);
+  automationRuns_ = std::move(automation).value_or(std::nullopt);
   loading_ = false;
   showRuns();
   emit loadEnded();
