@@ -5,7 +5,6 @@
 #include "core/orvo/Paths.h"
 #include "core/orvo/PeskEndpoints.h"
 
-#include <QFile>
 #include <QPointer>
 
 namespace veldin {
@@ -136,9 +135,9 @@ QCoro::Task<void> ReleasesModel::record(quint64 generation) {
     if (item.info) releases.append(*item.info);
   const Defaults defaults = services_.orvo.defaults;
   TessaretAPI::ReleaseNotes notes = [defaults](const QString& product, const QString& version) -> std::optional<QString> {
-    QFile file(Changelog::path(product, defaults));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Changelog::entry(QString::fromUtf8(file.readAll()), version);
+    const std::optional<QString> text = Changelog::read(product, defaults);
+    if (!text) return std::nullopt;
+    return Changelog::entry(*text, version);
   };
   // (No conditional inside the awaited call: g++ 12 mishandles its temporaries in coroutines.)
   SendFunction send = services_.send;

@@ -12,7 +12,6 @@
 #include "core/orvo/Paths.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +61,9 @@ std::optional<StatusLine> statusLine(const ReleaseJob& job) {
 }
 
 std::optional<QString> unreleased(const ReleaseInfo& info, const Defaults& defaults) {
-  QFile file(Changelog::path(info.product, defaults));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QString text = Changelog::unreleased(QString::fromUtf8(file.readAll()), info.released);
+  const std::optional<QString> changelog = Changelog::read(info.product, defaults);
+  if (!changelog) return std::nullopt;
+  const QString text = Changelog::unreleased(*changelog, info.released);
   if (text.isEmpty()) return std::nullopt;
   return text;
 }
@@ -301,8 +300,7 @@ class ReleaseCard final : public QFrame {
     const ReleasesModel::Services& s = model_->services();
     if (!info.released.isEmpty() && s.session) {
       std::optional<QString> notes;
-      QFile file(Changelog::path(info.product, defaults));
-      if (file.open(QIODevice::ReadOnly)) notes = Changelog::entry(QString::fromUtf8(file.readAll()), info.released);
+      if (const auto text = Changelog::read(info.product, defaults)) notes = Changelog::entry(*text, info.released);
       if (!published_) {
         published_ = new Published(info, notes, Published::Services{s.secrets, s.send, s.session}, this);
         publishedSlot_->addWidget(published_);
