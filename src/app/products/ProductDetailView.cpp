@@ -5,6 +5,7 @@
 #include "app/products/TessaretSection.h"
 #include "app/products/Tint.h"
 #include "app/shell/TimeKeeper.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -499,11 +500,7 @@ void ProductDetailView::showMissions() {
       error->setObjectName(QStringLiteral("missions.error"));
       missions_->addWidget(error);
     } else {
-      auto* busy = new QProgressBar(box);
-      busy->setRange(0, 0);
-      busy->setTextVisible(false);
-      busy->setMaximumWidth(160);
-      missions_->addWidget(busy);
+      missions_->addWidget(busyBar(box));
     }
     return;
   }

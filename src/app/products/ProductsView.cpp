@@ -3,12 +3,10 @@
 #include "app/products/HealthBadge.h"
 #include "app/products/LinkSheet.h"
 #include "app/products/ProductsModel.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
-#include "app/widgets/Placeholder.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
 #include "core/local/Shortcuts.h"
@@ -175,12 +173,7 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(220);
   header->addWidget(search_);
-  refresh_ = new QToolButton(list);
-  refresh_->setObjectName(QStringLiteral("products.refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh_->setText(QStringLiteral("Actualiser"));
-  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  refresh_->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshProducts)));
+  refresh_ = refreshButton(list, QStringLiteral("products.refresh"), Shortcuts::refreshProducts);
   header->addWidget(refresh_);
   layout->addLayout(header);
 
@@ -193,11 +186,8 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   content_->addWidget(error_);
   auto* busyPage = new QWidget(content_);
   auto* busyLayout = new QVBoxLayout(busyPage);
-  auto* busy = new QProgressBar(busyPage);
+  QProgressBar* busy = busyBar(busyPage);
   busy->setObjectName(QStringLiteral("products.busy"));
-  busy->setRange(0, 0);
-  busy->setMaximumWidth(160);
-  busy->setTextVisible(false);
   busyLayout->addStretch(1);
   busyLayout->addWidget(busy, 0, Qt::AlignCenter);
   busyLayout->addStretch(1);

@@ -3,10 +3,9 @@
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/Tint.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "core/base/Defaults.h"
 #include "core/local/Shortcuts.h"
 #include "core/orvo/Paths.h"
@@ -355,12 +354,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   header->addWidget(title);
   header->addStretch(1);
-  auto* refresh = new QToolButton(this);
-  refresh->setObjectName(QStringLiteral("releases.refresh"));
-  refresh->setText(QStringLiteral("Actualiser"));
-  refresh->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  refresh->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshReleases)));
+  QToolButton* refresh = refreshButton(this, QStringLiteral("releases.refresh"), Shortcuts::refreshReleases);
   header->addWidget(refresh);
   layout->addLayout(header);
 
