@@ -75,8 +75,7 @@ namespace {
 
 QLabel* cell(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
              QFont::Weight weight = QFont::Normal) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent);
   label->setFont(styleFont(style, weight));
   return label;
 }

@@ -178,11 +178,9 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   layout->addLayout(header);
 
   content_ = new QStackedWidget(list);
-  error_ = new QLabel(content_);
-  error_->setObjectName(QStringLiteral("products.error"));
+  error_ = textLabel({}, content_, QStringLiteral("products.error"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
-  error_->setTextFormat(Qt::PlainText);
   content_->addWidget(error_);
   auto* busyPage = new QWidget(content_);
   auto* busyLayout = new QVBoxLayout(busyPage);
@@ -426,8 +424,7 @@ void ProductsView::showContent() {
   back->setObjectName(QStringLiteral("products.back"));
   back->setAccessibleName(QStringLiteral("Produits"));
   top->addWidget(back);
-  auto* name = new QLabel(project.name, detail_);
-  name->setTextFormat(Qt::PlainText);
+  QLabel* name = textLabel(project.name, detail_);
   name->setFont(styleFont(TextStyle::title2, QFont::Bold));
   top->addWidget(name);
   top->addStretch(1);

@@ -95,13 +95,10 @@ QString confirmTitle(const ReleaseInfo& info) {
 namespace {
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent, name);
   label->setWordWrap(true);
-  if (!name.isEmpty()) label->setObjectName(name);
   return label;
 }
-
 
 // One check: green when it passed (its output as the tooltip), else a red line that unfolds
 // its output. The fold survives updates: the row is kept by the gate's name.
