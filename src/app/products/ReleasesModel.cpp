@@ -1,5 +1,6 @@
 #include "app/products/ReleasesModel.h"
 
+#include "app/shell/TessaretSession.h"
 #include "core/base/Http.h"
 #include "core/hub/FixLoop.h"
 #include "core/orvo/Paths.h"
@@ -127,7 +128,7 @@ QCoro::Task<void> ReleasesModel::loadSkipping(QString skipped) {
 QCoro::Task<void> ReleasesModel::record(quint64 generation) {
   QPointer<ReleasesModel> self(this);
   if (!state_ || state_->kind != ReleasesState::Kind::products) co_return;
-  const std::optional<QByteArray> token = co_await services_.secrets->read(QStringLiteral("tessaret"));
+  const std::optional<QByteArray> token = co_await services_.secrets->read(QString::fromLatin1(TessaretSession::account));
   if (!self || generation != generation_) co_return;
   if (!token || token->isEmpty()) co_return;
   QList<ReleaseInfo> releases;
