@@ -155,7 +155,7 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   head->addWidget(host);
   if (top.scope == u"public") head->addWidget(tag(QStringLiteral("en ligne"), row, std::nullopt, QStringLiteral("security.public")));
   if (alert.kev()) head->addWidget(tag(QStringLiteral("EXPLOITÉE"), row, Insight::red(), QStringLiteral("security.kev")));
-  if (alert.firstSeen && alert.firstSeen->secsTo(hooks_.clock()) < 604800)
+  if (alert.isNew(hooks_.clock()))
     head->addWidget(tag(QStringLiteral("Nouveau"), row, Insight::blue(), QStringLiteral("security.new")));
   head->addStretch(1);
   auto* sev = Insight::label(SecurityRows::severity(top), row, Insight::Style::caption);
