@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,12 +21,9 @@ namespace veldin {
 namespace JournalScreen {
 
 QList<JournalEntry> read(const QString& path) {
-  const auto bytes = Files::read(path, maxBytes);
-  if (!bytes) return {};
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(*bytes);
-  if (decoder.hasError()) return {};
-  return Journal::parse(text);
+  const auto text = Files::readUtf8(path, maxBytes);
+  if (!text) return {};
+  return Journal::parse(*text);
 }
 
 QList<JournalEntry> shown(const JournalState& state) {
