@@ -9,6 +9,7 @@
 #include "app/shell/TessaretSession.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
+#include "support/Collect.h"
 #include "support/FakeHub.h"
 
 #include <QComboBox>
@@ -75,11 +76,7 @@ struct Console : ::testing::Test {
   }
 };
 
-QStringList shownTexts(DebugModel& model) {
-  QStringList out;
-  for (const auto& m : model.shown()) out.append(m.text);
-  return out;
-}
+QStringList shownTexts(DebugModel& model) { return pluck(model.shown(), &DebugMessage::text); }
 
 }  // namespace
 
@@ -292,9 +289,9 @@ TEST_F(BugSheet, Snapshots) {
     DebugModel model(services());
     model.receive(sample());
     DebugView view(&model, {bugServices(), {}});
-    qim::writeSnapshot(&view, 900, dark, snapshot(dark ? "Debug-dark.png" : "Debug.png"));
+    qim::writeSnapshot(&view, 900, dark, snapshotPath(dark ? "Debug-dark.png" : "Debug.png"));
     const BugDraft draft(sample()[1]);
     NewBugForm form(draft, bugServices());
-    qim::writeSnapshot(&form, 600, dark, snapshot(dark ? "NewBug-dark.png" : "NewBug.png"));
+    qim::writeSnapshot(&form, 600, dark, snapshotPath(dark ? "NewBug-dark.png" : "NewBug.png"));
   }
 }
