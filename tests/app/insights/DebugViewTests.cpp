@@ -284,6 +284,31 @@ TEST_F(BugSheet, ValidityAndASignedOutAnswerKeepsTheDraft) {
             QStringLiteral("Tessaret ne répond pas. Réessaie dans un moment."));
 }
 
+TEST_F(BugSheet, ASecondPressWhileTheTokenIsReadSendsNothingMore) {
+  const BugDraft draft(sample()[0]);
+  NewBugForm form(draft, bugServices());
+  form.show();
+  auto* create = named<QPushButton>(&form, "Créer");
+  const TessaretAPI::Path bugs("v1/interactions/bugs");
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  // The keychain answers on a later turn: both presses land before it does.
+  create->click();
+  EXPECT_FALSE(create->isEnabled());
+  create->click();
+  ASSERT_TRUE(spinUntil([&] { return form.error().has_value(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hub.requestsTo(bugs).size(), 1);
+  EXPECT_TRUE(create->isEnabled());
+
+  // Without a token nothing is sent and the button comes back.
+  secrets->clear(QStringLiteral("tessaret"));
+  create->click();
+  EXPECT_FALSE(create->isEnabled());
+  ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
+  EXPECT_EQ(hub.requestsTo(bugs).size(), 1);
+}
+
 TEST_F(BugSheet, Snapshots) {
   for (bool dark : {false, true}) {
     DebugModel model(services());
