@@ -316,14 +316,12 @@ SendFunction ReportView::send() const {
 
 QCoro::Task<std::optional<QString>> ReportView::token() {
   QPointer<ReportView> self(this);
-  auto secrets = services_.secrets;
-  const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+  auto token = co_await TessaretSession::token(services_.secrets);
   if (!self) co_return std::nullopt;
   const bool had = hasToken_;
-  hasToken_ = bytes && !bytes->isEmpty();
+  hasToken_ = token.has_value();
   if (had != hasToken_) renderTop();
-  if (!hasToken_) co_return std::nullopt;
-  co_return QString::fromUtf8(*bytes);
+  co_return token;
 }
 
 void ReportView::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
