@@ -1,8 +1,8 @@
 #include "app/hub/NewRequestForm.h"
 
-#include "app/hub/Layouts.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/base/Text.h"

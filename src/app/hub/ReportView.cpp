@@ -1,11 +1,12 @@
 #include "app/hub/ReportView.h"
 
-#include "app/orvo/RunView.h"
-#include "app/hub/Layouts.h"
 #include "app/hub/NewRequestForm.h"
+#include "app/orvo/RunView.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Palette.h"
+#include "core/base/Backoff.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
@@ -15,7 +16,6 @@
 #include "core/reports/Attachments.h"
 #include "core/reports/PrivateFiles.h"
 #include "core/reports/ReportWrites.h"
-#include "core/base/Backoff.h"
 
 #include <QCheckBox>
 #include <QClipboard>
