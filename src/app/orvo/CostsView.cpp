@@ -1,6 +1,7 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Busy.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
@@ -476,16 +477,7 @@ void CostsView::showDetail() {
     page = new Placeholder(QStringLiteral("Choisis une famille ou un projet"), QStringLiteral("eurosign.circle"), pane_);
     page->setObjectName(QStringLiteral("costs.choose"));
   } else {
-    page = new QWidget(pane_);
-    auto* l = new QVBoxLayout(page);
-    auto* busy = new QProgressBar(page);
-    busy->setObjectName(QStringLiteral("costs.busy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
-    l->addStretch(1);
-    l->addWidget(busy, 0, Qt::AlignCenter);
-    l->addStretch(1);
+    page = Busy::page(pane_, QStringLiteral("costs.busy"));
   }
   while (pane_->count() > 0) {
     QWidget* w = pane_->widget(0);
