@@ -10,6 +10,7 @@
 #include "kit/Snapshot.h"
 #include "kit/WhatsNewView.h"
 #include "Snapshots.h"
+#include "support/Collect.h"
 
 using namespace qim;
 
@@ -128,9 +129,7 @@ class Pending : public ::testing::Test {
         .clear();
   }
   QStringList versions(const QList<ChangelogEntry>& entries) {
-    QStringList list;
-    for (const auto& e : entries) list.append(e.version);
-    return list;
+    return veldin::test::pluck(entries, &ChangelogEntry::version);
   }
   QTemporaryDir dir_;
   std::unique_ptr<QSettings> settings_;

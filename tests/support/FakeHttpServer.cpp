@@ -113,6 +113,12 @@ QList<RecordedRequest> FakeHttpServer::requestsTo(const QString& path) const {
   return out;
 }
 
+QStringList FakeHttpServer::requestLines() const {
+  QStringList out;
+  for (const auto& r : requests_) out << QString::fromLatin1(r.method) + u' ' + r.target;
+  return out;
+}
+
 RecordedRequest FakeHttpServer::last() const {
   return requests_.isEmpty() ? RecordedRequest{} : requests_.last();
 }

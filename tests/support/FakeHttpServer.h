@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -93,6 +94,8 @@ class FakeHttpServer : public QObject {
   bool scripted(const QByteArray& method, const QString& path) const;
 
   QList<RecordedRequest> requests() const { return requests_; }
+  // Every request as "METHOD target", in order.
+  QStringList requestLines() const;
   // The requests to one path (query left out), in order.
   QList<RecordedRequest> requestsTo(const QString& path) const;
   RecordedRequest last() const;

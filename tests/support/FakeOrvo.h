@@ -83,6 +83,7 @@ class FakeOrvo : public QObject {
   PeskClient client(const QString& key = QStringLiteral("test-key")) const;
 
   QList<RecordedRequest> requests() const { return server_.requests(); }
+  QStringList requestLines() const { return server_.requestLines(); }
   QList<RecordedRequest> requestsTo(const QString& path) const { return server_.requestsTo(path); }
   RecordedRequest last() const { return server_.last(); }
   int count() const { return server_.count(); }

@@ -1,5 +1,7 @@
 #include "core/local/Debug.h"
 
+#include "support/Collect.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +37,7 @@ DebugMessage msg(const QString& id, const QString& kind, const QString& text = {
   return m;
 }
 
-QStringList texts(const QList<DebugMessage>& list) {
-  QStringList out;
-  for (const auto& m : list) out.append(m.text);
-  return out;
-}
+QStringList texts(const QList<DebugMessage>& list) { return veldin::test::pluck(list, &DebugMessage::text); }
 
 }  // namespace
 

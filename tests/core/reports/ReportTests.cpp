@@ -3,6 +3,8 @@
 #include "core/hub/Bugs.h"
 #include "core/hub/Community.h"
 
+#include "support/Collect.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,9 +285,7 @@ TEST(Report, AttentionOrderPutsGraverThenNewerFirstAndUndatedLast) {
   QList<Report> reports{dated("low", "low", today), dated("critical", "critical", today.addYears(-1)),
                         undatedForum, dated("high", "high", today.addDays(-1))};
   std::stable_sort(reports.begin(), reports.end(), Report::attentionOrder);
-  QStringList titles;
-  for (const auto& r : reports) titles << r.title;
-  EXPECT_EQ(titles, (QStringList{"critical", "high", "undated medium", "low"}));
+  EXPECT_EQ(veldin::test::pluck(reports, &Report::title), (QStringList{"critical", "high", "undated medium", "low"}));
 
   // Same rank: newest first, undated last; an unknown gravity ranks as medium.
   EXPECT_TRUE(Report::attentionOrder(dated("a", "medium", today), dated("b", "odd", today.addDays(-1))));

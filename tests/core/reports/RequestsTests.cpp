@@ -238,12 +238,6 @@ class Launch : public ::testing::Test {
   FakeOrvo orvo;
 };
 
-QStringList sent(const FakeOrvo& orvo) {
-  QStringList out;
-  for (const auto& r : orvo.requests()) out << QString::fromLatin1(r.method) + ' ' + r.target;
-  return out;
-}
-
 }  // namespace
 
 TEST_F(Launch, CreatesTheTaskThenStartsIt) {
@@ -252,7 +246,7 @@ TEST_F(Launch, CreatesTheTaskThenStartsIt) {
   orvo.on("POST", "/api/v1/tasks/veldin-bug-4521-abc123/run", FakeResponse::json(200, R"({"run_id":"r-77"})"));
   const Launched launched = await(Pesk::launch(orvo.client(), sample()));
   EXPECT_EQ(launched, (Launched{"veldin-bug-4521-abc123", "r-77"}));
-  EXPECT_EQ(sent(orvo), (QStringList{"GET /api/v1/tasks", "POST /api/v1/tasks", "POST /api/v1/tasks/veldin-bug-4521-abc123/run"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"GET /api/v1/tasks", "POST /api/v1/tasks", "POST /api/v1/tasks/veldin-bug-4521-abc123/run"}));
   const RecordedRequest create = orvo.requests()[1];
   EXPECT_EQ(create.header("Authorization"), "Bearer test-key");
   EXPECT_EQ(create.header("Content-Type"), "application/json");
@@ -289,8 +283,8 @@ TEST_F(Launch, ASecondLaunchStartsTheUnrunTaskInsteadOfMakingAnother) {
   orvo.on("POST", "/api/v1/tasks/veldin-bug-4521-abc123/run", FakeResponse::json(200, R"({"run_id":"r-2"})"));
   orvo.server().clearRequests();
   EXPECT_EQ(await(Pesk::launch(orvo.client(), sample())), (Launched{"veldin-bug-4521-abc123", "r-2"}));
-  EXPECT_EQ(sent(orvo), (QStringList{"GET /api/v1/tasks", "GET /api/v1/tasks/veldin-bug-4521-abc123",
-                                     "POST /api/v1/tasks/veldin-bug-4521-abc123/run"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"GET /api/v1/tasks", "GET /api/v1/tasks/veldin-bug-4521-abc123",
+                                              "POST /api/v1/tasks/veldin-bug-4521-abc123/run"}));
 
   // Once it has run, the report is in an agent's hands: no second task, a French line.
   orvo.on("GET", "/api/v1/tasks/veldin-bug-4521-abc123",
@@ -300,7 +294,7 @@ TEST_F(Launch, ASecondLaunchStartsTheUnrunTaskInsteadOfMakingAnother) {
   const auto error = errorAs<LaunchError>(failureOf(Pesk::launch(orvo.client(), sample())));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message(), "qim:bug/4521 est déjà confié à un agent : tâche veldin-bug-4521-abc123.");
-  EXPECT_EQ(sent(orvo), (QStringList{"GET /api/v1/tasks", "GET /api/v1/tasks/veldin-bug-4521-abc123"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"GET /api/v1/tasks", "GET /api/v1/tasks/veldin-bug-4521-abc123"}));
 }
 
 TEST_F(Launch, ARequestForAReportWhoseIdentifierIsNotANumberIsNeverSent) {

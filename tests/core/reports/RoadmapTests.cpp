@@ -1,10 +1,14 @@
 #include "core/reports/Roadmap.h"
 
+#include "support/Collect.h"
+
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace veldin;
 using Roadmap::Lane;
+using veldin::test::ids;
+using veldin::test::pluck;
 
 namespace {
 
@@ -17,12 +21,6 @@ Bug bug(const QString& id, const QString& title, const QString& status, bool ide
   b.isIdea = idea;
   b.project = project;
   return b;
-}
-
-QStringList ids(const QList<RoadmapCard>& cards) {
-  QStringList out;
-  for (const auto& c : cards) out.append(c.id);
-  return out;
 }
 
 const QDateTime march3 = QDateTime(QDate(2026, 3, 3), QTime(9, 15), Qt::UTC);
@@ -339,9 +337,7 @@ TEST(Roadmap, ProductsAndTheirNames) {
       {.id = "4", .tool = "agenda "}, {.id = "5", .tool = "app10"}, {.id = "6", .tool = "app9"},
   };
   const auto groups = Roadmap::products(cards);
-  QStringList tools;
-  for (const auto& g : groups) tools.append(g.tool);
-  EXPECT_EQ(tools, (QStringList{"Agenda", "app9", "app10", "reskel", "zorg"}));
+  EXPECT_EQ(pluck(groups, &Roadmap::ProductCards::tool), (QStringList{"Agenda", "app9", "app10", "reskel", "zorg"}));
   EXPECT_EQ(ids(groups[0].cards), (QStringList{"2", "4"}));
 }
 

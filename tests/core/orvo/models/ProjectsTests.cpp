@@ -1,5 +1,7 @@
 #include "DecodeCases.h"
 
+#include "support/Collect.h"
+
 #include <QJsonValue>
 #include <gtest/gtest.h>
 
@@ -210,9 +212,7 @@ TEST(ProjectDetail, DecodesMissionsInPlanOrder) {
       {"id":"m2","title":"b","sort_order":2}
     ]})");
   EXPECT_EQ(detail.project, (Project{.id = "p", .name = "P"}));
-  QStringList order;
-  for (const auto& m : detail.missions) order << m.id;
-  EXPECT_EQ(order, (QStringList{"neg", "none", "m1a", "m1b", "m2", "m3"}));
+  EXPECT_EQ(ids(detail.missions), (QStringList{"neg", "none", "m1a", "m1b", "m2", "m3"}));
   EXPECT_EQ(detail.missions[1], (Mission{"none", "zero", "", 0, {}, ""}));
   const Mission& m3 = detail.missions.last();
   EXPECT_EQ(m3.description, QStringLiteral("roadmap:7 · cycle x"));

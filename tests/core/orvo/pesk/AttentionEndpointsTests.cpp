@@ -1,5 +1,7 @@
 #include "EndpointCases.h"
 
+#include "support/Collect.h"
+
 #include <QTimeZone>
 
 using namespace veldin;
@@ -91,9 +93,7 @@ TEST_F(EndpointTest, AttentionReadsTheThreeListsOfTheLastDay) {
       {"run_id":"r3","task_id":"t1","status":"done","started_at":"2026-12-26T12:00:00Z","error":""},
       {"run_id":"r4","task_id":"t1","status":"failed","started_at":"2026-12-26T11:00:00Z","error":"exit 2"}]})"));
   const QList<AttentionItem> items = await(Pesk::attention(client, now));
-  QStringList ids;
-  for (const auto& item : items) ids << item.id;
-  EXPECT_EQ(ids, (QStringList{"a:a1", "e:e1", "r:r1", "r:r4"}));
+  EXPECT_EQ(ids(items), (QStringList{"a:a1", "e:e1", "r:r1", "r:r4"}));
   const auto runs = orvo.requestsTo("/api/v1/runs");
   ASSERT_EQ(runs.size(), 1);
   expectRequest(runs[0], "GET",

@@ -3,6 +3,8 @@
 
 #include "EndpointCases.h"
 
+#include "support/Collect.h"
+
 using namespace veldin;
 using namespace veldin::test;
 
@@ -52,10 +54,9 @@ TEST_F(EndpointTest, LastRunOfAReportIsTheLatestRunOfItsTaggedTasks) {
   const auto found = await(Pesk::lastRun(client, bug12));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->workBranch(), QStringLiteral("fix/812"));
-  QStringList targets;
-  for (const auto& r : orvo.requests()) targets.append(r.target);
-  EXPECT_EQ(targets, (QStringList{"/api/v1/tasks", "/api/v1/tasks/a", "/api/v1/tasks/broken", "/api/v1/tasks/never",
-                                  "/api/v1/tasks/b", "/api/v1/tasks/c", "/api/v1/runs/run-b/summary"}));
+  EXPECT_EQ(pluck(orvo.requests(), &RecordedRequest::target),
+            (QStringList{"/api/v1/tasks", "/api/v1/tasks/a", "/api/v1/tasks/broken", "/api/v1/tasks/never",
+                         "/api/v1/tasks/b", "/api/v1/tasks/c", "/api/v1/runs/run-b/summary"}));
   expectRequest(orvo.last(), "GET", "/api/v1/runs/run-b/summary");
 }
 

@@ -1,5 +1,7 @@
 #include "EndpointCases.h"
 
+#include "support/Collect.h"
+
 using namespace veldin;
 using namespace veldin::test;
 
@@ -75,10 +77,9 @@ TEST_F(EndpointTest, TheReleasesListHasOneRowPerProductSortedByName) {
   EXPECT_EQ(rowsOf(state), expected);
 
   // The project list without "X-App-Source", then the release states one by one, in Orvo's order.
-  QStringList targets;
-  for (const auto& r : orvo.requests()) targets << r.target;
-  EXPECT_EQ(targets, (QStringList{"/api/v1/projects", "/api/v1/projects/p1/release",
-                                  "/api/v1/projects/p2/release", "/api/v1/projects/p5/release"}));
+  EXPECT_EQ(pluck(orvo.requests(), &RecordedRequest::target),
+            (QStringList{"/api/v1/projects", "/api/v1/projects/p1/release", "/api/v1/projects/p2/release",
+                         "/api/v1/projects/p5/release"}));
   EXPECT_FALSE(orvo.requests()[0].hasHeader("X-App-Source"));
 }
 

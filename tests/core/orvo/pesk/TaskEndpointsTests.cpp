@@ -11,13 +11,6 @@ QByteArray detailJson(const QString& id, const QString& name) {
       .toUtf8();
 }
 
-// What the fake received, one "METHOD target" per request.
-QStringList sent(const FakeOrvo& orvo) {
-  QStringList out;
-  for (const auto& r : orvo.requests()) out << QString::fromLatin1(r.method) + ' ' + r.target;
-  return out;
-}
-
 const AutomationDraft draft("t1", "Tests de nuit", AutomationDraft::Action::command("make test"),
                             AutomationSchedule::daily(7, 0), 10, 0);
 
@@ -43,7 +36,7 @@ TEST_F(EndpointTest, ScheduledTasksFetchTheDetailsOfTasksThatRunOnTheirOwn) {
   for (const auto& task : await(Pesk::scheduledTasks(client))) names << task.name;
   EXPECT_EQ(names, (QStringList{"Alpha", "tâche 2", "Tâche 10"}));
   expectRequest(orvo.requests()[0], "GET", "/api/v1/tasks");
-  QStringList details = sent(orvo).mid(1);
+  QStringList details = orvo.requestLines().mid(1);
   details.sort();
   EXPECT_EQ(details, (QStringList{"GET /api/v1/tasks/a%2F1", "GET /api/v1/tasks/b", "GET /api/v1/tasks/c"}));
   expectRequest(orvo.requestsTo("/api/v1/tasks/b").value(0), "GET", "/api/v1/tasks/b");
@@ -179,9 +172,9 @@ TEST_F(EndpointTest, AnOrvoThatCannotReplaceGetsTheTaskDeletedAndCreatedAgain) {
   orvo.on("POST", "/api/v1/tasks/t1/deactivate", FakeResponse::json(200, "{}"));
   await(Pesk::updateTask(client, draft));
   // The task was paused: the one made afresh is paused again.
-  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
-                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
-                                     "POST /api/v1/tasks/t1/deactivate"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                              "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                              "POST /api/v1/tasks/t1/deactivate"}));
   EXPECT_EQ(orvo.requestsTo("/api/v1/tasks").last().body, draft.body());
   expectRequest(orvo.requestsTo("/api/v1/tasks").last(), "POST", "/api/v1/tasks");
 
@@ -191,7 +184,7 @@ TEST_F(EndpointTest, AnOrvoThatCannotReplaceGetsTheTaskDeletedAndCreatedAgain) {
   orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, active));
   orvo.server().clearRequests();
   await(Pesk::updateTask(client, draft));
-  EXPECT_EQ(sent(orvo).last(), "POST /api/v1/tasks");
+  EXPECT_EQ(orvo.requestLines().last(), "POST /api/v1/tasks");
 }
 
 TEST_F(EndpointTest, ARefusedRecreationPutsTheTaskBackAsItWas) {
@@ -205,9 +198,9 @@ TEST_F(EndpointTest, ARefusedRecreationPutsTheTaskBackAsItWas) {
   const auto error = failureOf(Pesk::updateTask(client, draft));
   // The user sees why the change was refused; the task is there again, paused as it was.
   EXPECT_EQ(PeskError::unreachable(error), QStringLiteral("Orvo a répondu 400 : bad schedule"));
-  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
-                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
-                                     "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                              "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                              "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
   const auto posts = orvo.requestsTo("/api/v1/tasks");
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[0].body, draft.body());
@@ -240,9 +233,9 @@ TEST_F(EndpointTest, ARefusedRecreationPutsBackEveryMemberOfTheTaskOrvoHeld) {
 
   EXPECT_EQ(errorAs<PeskError>(failureOf(Pesk::updateTask(client, draft))),
             PeskError::http(400, "bad executor"));
-  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
-                                     "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
-                                     "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                              "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                              "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
   const auto posts = orvo.requestsTo("/api/v1/tasks");
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[1].body,
@@ -259,7 +252,7 @@ TEST_F(EndpointTest, ARefusedRecreationPutsBackEveryMemberOfTheTaskOrvoHeld) {
   orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, active));
   orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad executor"})"));
   failureOf(Pesk::updateTask(client, draft));
-  EXPECT_EQ(sent(orvo).last(), "POST /api/v1/tasks");
+  EXPECT_EQ(orvo.requestLines().last(), "POST /api/v1/tasks");
   EXPECT_EQ(orvo.requestsTo("/api/v1/tasks").value(1).body, posts[1].body);
 }
 
@@ -268,15 +261,15 @@ TEST_F(EndpointTest, ARecreationThatCannotStartDeletesNothing) {
   // The task cannot be read back: it could not be put back, so it is not deleted.
   orvo.enqueue("GET", "/api/v1/tasks/t1", FakeResponse::json(500, R"({"error":"db"})"));
   EXPECT_EQ(errorAs<PeskError>(failureOf(Pesk::updateTask(client, draft))), PeskError::http(500, "db"));
-  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1"}));
 
   // A refused deletion leaves the task as it was, and nothing is created.
   orvo.server().clearRequests();
   orvo.on("GET", "/api/v1/tasks/t1", FakeResponse::json(200, originalJson));
   orvo.on("DELETE", "/api/v1/tasks/t1", FakeResponse::json(423, R"({"error":"locked"})"));
   EXPECT_EQ(errorAs<PeskError>(failureOf(Pesk::updateTask(client, draft))), PeskError::http(423, "locked"));
-  EXPECT_EQ(sent(orvo), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
-                                     "DELETE /api/v1/tasks/t1"}));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                              "DELETE /api/v1/tasks/t1"}));
 }
 
 TEST_F(EndpointTest, TakenReferencesAreTheStudioTagsOfEveryTask) {
