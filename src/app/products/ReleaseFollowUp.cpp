@@ -1,6 +1,6 @@
 #include "app/products/ReleaseFollowUp.h"
 
-#include "app/hub/Layouts.h"
+#include "app/widgets/Layouts.h"
 #include "app/products/Tint.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Controls.h"
