@@ -234,7 +234,7 @@ QString renderDetail(const Render& render, const QDateTime& now, const QTimeZone
 }
 
 QString reportKind(const Report& report) {
-  if (report.type == QLatin1String("idee")) return QString::fromUtf8("Idée");
+  if (report.isIdea()) return QString::fromUtf8("Idée");
   return QString::fromUtf8("Bug · ") + report.gravityLabel().value_or(QStringLiteral("moyenne"));
 }
 

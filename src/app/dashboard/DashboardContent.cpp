@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,22 +37,6 @@ QFrame* divider(QWidget* parent) {
                           .arg(withAlpha(Look::of(parent).secondary, 0.25).name(QColor::HexArgb)));
   return line;
 }
-
-// A flat row that reacts on its whole rectangle.
-class Clickable final : public QWidget {
- public:
-  Clickable(std::function<void()> click, QWidget* parent) : QWidget(parent), click_(std::move(click)) {
-    if (click_) setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (click_ && isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click_();
-  }
-
- private:
-  std::function<void()> click_;
-};
 
 // The tiles: as many columns of at least 200 points as fit, 16 apart, sharing the width.
 class TileGrid final : public QWidget {

@@ -42,8 +42,7 @@ DashboardModel::DashboardModel(Services services, QObject* parent)
     };
   if (!services_.send) services_.send = TessaretAPI::urlSession();
   if (!services_.security) services_.security = [] { return Kestrom::alerts(Kestrom::folder()); };
-  const QVariant seen = defaults().value(seenKey);
-  if (seen.typeId() == QMetaType::QDateTime && seen.toDateTime().isValid()) seen_ = seen.toDateTime().toUTC();
+  seen_ = Morning::seen(defaults());
   pins_ = Pins(defaults()).all();
 }
 
@@ -133,7 +132,8 @@ void DashboardModel::unpin(const QString& ref) {
 void DashboardModel::allSeen() {
   const QDateTime now = services_.clock();
   seen_ = now;
-  defaults().setValue(seenKey, now);
+  Defaults d = defaults();
+  Morning::setSeen(d, now);
   emit seenChanged();
 }
 

@@ -47,8 +47,6 @@ class DashboardModel final : public QObject {
     std::function<Calendar()> calendar;
   };
 
-  static inline const QString seenKey = QStringLiteral("morning.seen");
-
   explicit DashboardModel(Services services, QObject* parent = nullptr);
 
   const std::optional<DashboardInput>& input() const { return input_; }

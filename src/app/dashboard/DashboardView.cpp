@@ -145,8 +145,6 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   connect(&model_, &DashboardModel::notesChanged, this, &DashboardView::refreshNotes);
   connect(&model_, &DashboardModel::updatedChanged, this, &DashboardView::refreshStatus);
   connect(&model_, &DashboardModel::noticeChanged, this, &DashboardView::refreshToast);
-  // The board's boxes hold the notes and the content.
-  boardBox->setProperty("layout", QVariant::fromValue(static_cast<QObject*>(bl)));
   refreshFamilies();
   refreshBody();
   refreshNotes();

@@ -1,42 +1,20 @@
 #include "app/dashboard/ToHandleList.h"
 
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Tile.h"
 #include "core/base/Fr.h"
 #include "core/reports/ToHandle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace veldin {
-
-namespace {
-
-// One line: a flat row that reacts on its whole rectangle.
-class Line final : public QWidget {
- public:
-  Line(std::function<void()> click, QWidget* parent) : QWidget(parent), click_(std::move(click)) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground, true);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click_();
-  }
-
- private:
-  std::function<void()> click_;
-};
-
-}  // namespace
 
 ToHandleList::ToHandleList(QList<Report> list, std::function<void(const Report&)> open, QDateTime now, State state,
                            QWidget* parent)
@@ -118,12 +96,13 @@ void ToHandleList::rebuild() {
     column_->addWidget(header);
     if (!open) continue;
     for (const Report& r : g.reports) {
-      auto* line = new Line([this, r] {
+      auto* line = new Clickable([this, r] {
         state_.current = r.ref;
         emit stateChanged();
         if (open_) open_(r);
       }, this);
       line->setObjectName(QStringLiteral("toHandle.line"));
+      line->setAttribute(Qt::WA_StyledBackground, true);  // the current line's plate
       line->setAccessibleName(r.kindLabel() + QStringLiteral(" : ") + r.title);
       const bool current = state_.current == r.ref;
       line->setProperty("current", current);
@@ -132,7 +111,7 @@ void ToHandleList::rebuild() {
                                 .arg(withAlpha(look.blue, 0.15).name(QColor::HexArgb)));
       auto* row = new QHBoxLayout(line);
       row->setContentsMargins(6, 6, 6, 6);
-      const bool idea = r.type == QLatin1String("idee");
+      const bool idea = r.isIdea();
       auto* symbol = new QLabel(line);
       symbol->setFixedWidth(18);
       symbol->setPixmap(Icons::icon(idea ? QStringLiteral("lightbulb") : QStringLiteral("ant")).pixmap(14, 14));

@@ -1,5 +1,6 @@
 #include "app/dashboard/Today.h"
 
+#include "core/base/Backoff.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "core/orvo/SSE.h"
 
@@ -72,20 +73,14 @@ QCoro::Task<void> Today::run() {
   }
   client_ = made;
   const quint64 generation = ++generation_;
-  double delay = 2;
+  // Again 2 seconds after a pass that saw a change, otherwise twice as long each time, up to a minute.
+  Backoff backoff(2, 60);
   while (self && generation == generation_) {
     scope_ = CancelScope::make();
     const std::shared_ptr<CancelScope> scope = scope_;
     const bool changed = co_await pass(made->within(scope), scope);
     if (!self || generation != generation_) co_return;
-    double wait;
-    if (changed) {
-      delay = 2;
-      wait = 2;
-    } else {
-      delay = std::min(delay * 2, 60.0);
-      wait = delay;
-    }
+    const double wait = backoff.next(changed);
     wake_ = std::make_shared<Wake>();
     const Sleeper sleep = services_.sleep;
     co_await sleep(std::chrono::milliseconds(qint64(wait * 1000)), wake_);

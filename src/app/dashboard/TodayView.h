@@ -4,6 +4,7 @@
 #include "app/dashboard/Today.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +12,6 @@
 
 class QLabel;
 class QListView;
-#include <QMessageBox>
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;

@@ -370,11 +370,11 @@ QString Dashboard::headline() const {
   for (const CardState& c : cards) ready += c.status == CardState::Status::ready;
   int bugs = 0, severe = 0, ideas = 0;
   for (const Report& r : toHandle) {
-    if (r.type == QLatin1String("idee")) {
+    if (r.isIdea()) {
       ++ideas;
     } else {
       ++bugs;
-      if (r.gravity == QLatin1String("high") || r.gravity == QLatin1String("critical")) ++severe;
+      if (r.isSevere()) ++severe;
     }
   }
 

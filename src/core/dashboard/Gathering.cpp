@@ -32,6 +32,21 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
   co_return out;
 }
 
+// The values that came, in their order; when none came, the first failure is thrown.
+template <typename T>
+QList<T> answered(QList<Attempt<T>> results) {
+  QList<T> values;
+  std::exception_ptr firstError;
+  for (auto& r : results) {
+    if (r.value)
+      values.append(std::move(*r.value));
+    else if (!firstError)
+      firstError = r.error;
+  }
+  if (values.isEmpty() && firstError) std::rethrow_exception(firstError);
+  return values;
+}
+
 template <typename T>
 QCoro::Task<std::optional<T>> present(QCoro::Task<T> task) {
   co_return co_await std::move(task);
@@ -87,15 +102,7 @@ QCoro::Task<QList<CostReport>> costHistory(PeskClient client, QStringList months
     results = co_await group.inOrderOfEnding(monthReads(client.within(group.scope()), months));
   }
   stopIfCancelled(client);
-  QList<CostReport> reports;
-  std::exception_ptr firstError;
-  for (auto& r : results) {
-    if (r.value)
-      reports.append(std::move(*r.value));
-    else if (!firstError)
-      firstError = r.error;
-  }
-  if (reports.isEmpty() && firstError) std::rethrow_exception(firstError);
+  QList<CostReport> reports = answered(std::move(results));
   std::stable_sort(reports.begin(), reports.end(),
                    [](const CostReport& a, const CostReport& b) { return a.month < b.month; });
   co_return reports;
@@ -144,16 +151,7 @@ QCoro::Task<QList<RunCost>> dearestRuns(PeskClient client, QStringList projectID
     results = co_await group.inOrderOfEnding(summaryReads(client.within(group.scope()), runs));
   }
   stopIfCancelled(client);
-  QList<RunSummary> summaries;
-  std::exception_ptr summaryError;
-  for (auto& r : results) {
-    if (r.value)
-      summaries.append(std::move(*r.value));
-    else if (!summaryError)
-      summaryError = r.error;
-  }
-  if (summaries.isEmpty() && summaryError) std::rethrow_exception(summaryError);
-  co_return Costs::topRuns(summaries, limit);
+  co_return Costs::topRuns(answered(std::move(results)), limit);
 }
 
 QCoro::Task<DashboardInput> dashboardInput(PeskClient client, QDateTime now, Calendar calendar) {

@@ -183,7 +183,7 @@ TEST(DashboardModelRead, AFamilyChangeRecomputesTheBoardWithoutAnyRequest) {
 
 TEST(DashboardModelRead, SeenStartsFromADateOnlyAndAllSeenStoresIt) {
   Board b;
-  b.defaults.setValue(DashboardModel::seenKey, QStringLiteral("hier"));
+  b.defaults.setValue(Morning::seenKey, QStringLiteral("hier"));
   b.make();
   EXPECT_FALSE(b.model->seen());
   b.model->allSeen();
