@@ -78,13 +78,6 @@ QString BugsModel::lostNotes(const QStringList& titles) {
          QStringLiteral(". Veldin ne la renvoie pas tout seul : refais « Doublon de… ».");
 }
 
-QCoro::Task<std::optional<QString>> BugsModel::token() {
-  auto secrets = services_.secrets;
-  const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-  if (!bytes || bytes->isEmpty()) co_return std::nullopt;
-  co_return QString::fromUtf8(*bytes);
-}
-
 void BugsModel::saveQueue() { queue_.save(services_.defaults); }
 
 void BugsModel::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
@@ -93,7 +86,7 @@ QCoro::Task<void> BugsModel::load() {
   ++loads_;
   QPointer<BugsModel> self(this);
   const quint64 generation = ++generation_;
-  const auto token = co_await this->token();
+  const auto token = co_await TessaretSession::token(services_.secrets);
   if (!self || generation != generation_) co_return;
   if (!services_.session->signedIn() || !token) {
     tokenMissing_ = services_.session->signedIn() && !token;
@@ -160,7 +153,7 @@ QCoro::Task<void> BugsModel::replay() {
   QPointer<BugsModel> self(this);
   if (replaying_ || queue_.isEmpty() || !services_.session->signedIn()) co_return;
   replaying_ = true;
-  const auto token = co_await this->token();
+  const auto token = co_await TessaretSession::token(services_.secrets);
   if (!self) co_return;
   if (!token) {
     replaying_ = false;

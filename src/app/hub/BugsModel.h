@@ -83,7 +83,6 @@ class BugsModel final : public QObject {
   void changed();
 
  private:
-  QCoro::Task<std::optional<QString>> token();
   void saveQueue();
   void signOut();
 

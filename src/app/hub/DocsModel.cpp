@@ -24,10 +24,9 @@ QString DocsModel::forumSilent() {
 QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
   QPointer<DocsModel> self(this);
   const quint64 generation = ++generation_;
-  auto secrets = services_.secrets;
-  const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+  const auto hubToken = co_await TessaretSession::token(services_.secrets);
   if (!self || generation != generation_) co_return;
-  const bool hasToken = bytes && !bytes->isEmpty();
+  const bool hasToken = hubToken.has_value();
   auto finish = [this] {
     loaded_ = true;
     emit changed();
@@ -40,7 +39,7 @@ QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
     co_return;
   }
   tokenMissing_ = false;
-  const QString token = QString::fromUtf8(*bytes);
+  const QString token = *hubToken;
   const auto spaces = co_await TessaretAPI::spaces(token, services_.send);
   if (!self || generation != generation_) co_return;
   if (spaces.kind == TessaretAPI::Answer<QList<CommunitySpace>>::Kind::signedOut) {

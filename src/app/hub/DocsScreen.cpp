@@ -1,8 +1,8 @@
 #include "app/hub/DocsScreen.h"
 
-#include "app/hub/Layouts.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/local/Shortcuts.h"

@@ -1,8 +1,8 @@
 #include "app/hub/NewRequestForm.h"
 
-#include "app/hub/Layouts.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/base/Text.h"
@@ -389,10 +389,9 @@ QCoro::Task<void> NewRequestForm::launch() {
 
   std::optional<QString> note;
   if (report) {
-    auto secrets = services.secrets;
-    const auto token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-    if (token && !token->isEmpty()) {
-      const QString hubToken = QString::fromUtf8(*token);
+    const auto token = co_await TessaretSession::token(services.secrets);
+    if (token) {
+      const QString hubToken = *token;
       co_await TessaretAPI::takeInCharge(*report, started.taskID, hubToken, services.send);
       // Images go only to a hub bug: a forum topic is public, and the strip said they stay here.
       if (isTracker(*report)) {

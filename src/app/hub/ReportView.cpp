@@ -1,11 +1,12 @@
 #include "app/hub/ReportView.h"
 
-#include "app/orvo/RunView.h"
-#include "app/hub/Layouts.h"
 #include "app/hub/NewRequestForm.h"
+#include "app/orvo/RunView.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Palette.h"
+#include "core/base/Backoff.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
@@ -15,7 +16,6 @@
 #include "core/reports/Attachments.h"
 #include "core/reports/PrivateFiles.h"
 #include "core/reports/ReportWrites.h"
-#include "core/base/Backoff.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -316,14 +316,12 @@ SendFunction ReportView::send() const {
 
 QCoro::Task<std::optional<QString>> ReportView::token() {
   QPointer<ReportView> self(this);
-  auto secrets = services_.secrets;
-  const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+  auto token = co_await TessaretSession::token(services_.secrets);
   if (!self) co_return std::nullopt;
   const bool had = hasToken_;
-  hasToken_ = bytes && !bytes->isEmpty();
+  hasToken_ = token.has_value();
   if (had != hasToken_) renderTop();
-  if (!hasToken_) co_return std::nullopt;
-  co_return QString::fromUtf8(*bytes);
+  co_return token;
 }
 
 void ReportView::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }

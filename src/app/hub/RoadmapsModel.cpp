@@ -31,13 +31,6 @@ std::optional<QString> readChangelog(const QString& product) {
 
 QString bugOf(const RoadmapCard& card) { return card.tessaretID().value_or(QString()); }
 
-// The hub token, empty when the keychain has none.
-QCoro::Task<QString> tokenText(std::shared_ptr<SecretStore> secrets) {
-  const std::optional<QByteArray> bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-  if (!bytes) co_return QString();
-  co_return QString::fromUtf8(*bytes);
-}
-
 }  // namespace
 
 RoadmapsModel::RoadmapsModel(QObject* parent) : RoadmapsModel(Services(), parent) {}
@@ -77,13 +70,6 @@ void RoadmapsModel::setNotice(std::optional<QString> value) {
   emit changed();
 }
 
-QCoro::Task<std::optional<QString>> RoadmapsModel::token() {
-  auto secrets = services_.secrets;
-  const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-  if (!bytes || bytes->isEmpty()) co_return std::nullopt;
-  co_return QString::fromUtf8(*bytes);
-}
-
 QCoro::Task<void> RoadmapsModel::refresh(std::optional<QString> product) {
   QPointer<RoadmapsModel> self(this);
   std::optional<QList<Project>> projects;
@@ -121,7 +107,7 @@ QCoro::Task<void> RoadmapsModel::refresh(std::optional<QString> product) {
 
 QCoro::Task<void> RoadmapsModel::load(QString product) {
   QPointer<RoadmapsModel> self(this);
-  const auto token = co_await this->token();
+  const auto token = co_await TessaretSession::token(services_.secrets);
   if (!self) co_return;
   if (!services_.session->signedIn() || !token) {
     setSource(QStringLiteral("Connecte-toi à Tessaret pour voir les idées et bugs de chaque produit."));
@@ -160,9 +146,9 @@ QCoro::Task<void> RoadmapsModel::move(const RoadmapCard& given, Roadmap::Lane la
   const RoadmapCard card = given;
   const QString bugID = bugOf(card);
   if (bugID.isEmpty() || card.laneKey() == lane) co_return;
-  const QString token = co_await tokenText(services_.secrets);
+  const auto token = co_await TessaretSession::token(services_.secrets);
   if (!self) co_return;
-  if (token.isEmpty()) {
+  if (!token) {
     setNotice(QStringLiteral("Connecte-toi à Tessaret pour déplacer une carte."));
     co_return;
   }
@@ -177,7 +163,7 @@ QCoro::Task<void> RoadmapsModel::move(const RoadmapCard& given, Roadmap::Lane la
   const std::optional<QString> status = Roadmap::status(lane);
   const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const WriteAnswer answer =
-      co_await TessaretAPI::update(ref, status, std::nullopt, std::nullopt, key, token, services_.send);
+      co_await TessaretAPI::update(ref, status, std::nullopt, std::nullopt, key, *token, services_.send);
   if (!self) co_return;
   const bool done = answer == WriteAnswer::done();
   if (done) {

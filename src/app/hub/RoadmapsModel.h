@@ -65,7 +65,6 @@ class RoadmapsModel final : public QObject {
   void setSource(std::optional<QString> value);
   void setNotice(std::optional<QString> value);
   void suggest();
-  QCoro::Task<std::optional<QString>> token();
 
   Services services_;
   QMap<QString, QList<RoadmapCard>> byProduct_;

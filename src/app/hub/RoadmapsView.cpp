@@ -1,7 +1,7 @@
 #include "app/hub/RoadmapsView.h"
 
-#include "app/hub/Layouts.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/local/Shortcuts.h"

@@ -2,6 +2,7 @@
 
 #include "app/orvo/AutomationEditor.h"
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Busy.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -353,16 +354,7 @@ void AutomationsView::render() {
     page = new Placeholder(*state_.error, QStringLiteral("bolt.horizontal.circle"), content_);
     page->setObjectName(QStringLiteral("automations.placeholder"));
   } else if (!state_.loaded) {
-    page = new QWidget(content_);
-    auto* l = new QVBoxLayout(page);
-    auto* busy = new QProgressBar(page);
-    busy->setObjectName(QStringLiteral("automations.busy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
-    l->addStretch(1);
-    l->addWidget(busy, 0, Qt::AlignCenter);
-    l->addStretch(1);
+    page = Busy::page(content_, QStringLiteral("automations.busy"));
   } else if (state_.tasks.isEmpty()) {
     page = new QWidget(content_);
     page->setObjectName(QStringLiteral("automations.empty"));

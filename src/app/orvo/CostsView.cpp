@@ -1,8 +1,10 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Busy.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Fr.h"
@@ -64,17 +66,6 @@ QLabel* amount(const QString& text, QWidget* parent) {
   l->setFont(OrvoStyle::mono(l, 0.93));
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return l;
-}
-
-void clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    else if (QLayout* inner = item->layout()) clear(inner);
-    delete item;
-  }
 }
 
 }  // namespace
@@ -251,7 +242,7 @@ void CostDetail::refresh() {
   const auto line = report ? target_.line(*report, model_->tree()) : std::nullopt;
   chart_->setMonths(Costs::trend(model_->reports(), model_->months(), target_, model_->tree()));
 
-  clear(tools_->layout());
+  Layouts::clear(tools_->layout());
   const auto split = Costs::split(line, report ? report->usdEUR : std::nullopt);
   if (split.isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_);
@@ -265,7 +256,7 @@ void CostDetail::refresh() {
       tools_->layout()->addWidget(caption(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."), tools_));
   }
 
-  clear(byModel_->layout());
+  Layouts::clear(byModel_->layout());
   const auto& models = model_->models();
   byModel_->setVisible(models && !models->isEmpty());
   if (models && !models->isEmpty()) {
@@ -295,7 +286,7 @@ void CostDetail::showBudget() {
 }
 
 void CostDetail::showRuns() {
-  clear(runs_->layout());
+  Layouts::clear(runs_->layout());
   auto* v = static_cast<QVBoxLayout*>(runs_->layout());
   const auto& runs = model_->runs();
   if (!runs) {
@@ -486,16 +477,7 @@ void CostsView::showDetail() {
     page = new Placeholder(QStringLiteral("Choisis une famille ou un projet"), QStringLiteral("eurosign.circle"), pane_);
     page->setObjectName(QStringLiteral("costs.choose"));
   } else {
-    page = new QWidget(pane_);
-    auto* l = new QVBoxLayout(page);
-    auto* busy = new QProgressBar(page);
-    busy->setObjectName(QStringLiteral("costs.busy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
-    l->addStretch(1);
-    l->addWidget(busy, 0, Qt::AlignCenter);
-    l->addStretch(1);
+    page = Busy::page(pane_, QStringLiteral("costs.busy"));
   }
   while (pane_->count() > 0) {
     QWidget* w = pane_->widget(0);

@@ -1,6 +1,7 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Busy.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -79,16 +79,7 @@ NotificationsSettingsView::NotificationsSettingsView(OrvoServices services, QWid
   pages_ = new QStackedWidget(this);
   layout->addWidget(pages_);
 
-  busyPage_ = new QWidget(pages_);
-  auto* busyLayout = new QVBoxLayout(busyPage_);
-  auto* busy = new QProgressBar(busyPage_);
-  busy->setObjectName(QStringLiteral("notifications.busy"));
-  busy->setRange(0, 0);
-  busy->setTextVisible(false);
-  busy->setMaximumWidth(160);
-  busyLayout->addStretch(1);
-  busyLayout->addWidget(busy, 0, Qt::AlignCenter);
-  busyLayout->addStretch(1);
+  busyPage_ = Busy::page(pages_, QStringLiteral("notifications.busy"));
   pages_->addWidget(busyPage_);
   showState();
 }

@@ -1,6 +1,6 @@
 #include "app/products/ProductDetailView.h"
 
-#include "app/hub/Layouts.h"
+#include "app/widgets/Layouts.h"
 #include "app/products/HealthBadge.h"
 #include "app/products/TessaretSection.h"
 #include "app/products/Tint.h"

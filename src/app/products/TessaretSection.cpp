@@ -1,7 +1,7 @@
 #include "app/products/TessaretSection.h"
 
 #include "app/hub/DocsModel.h"
-#include "app/hub/Layouts.h"
+#include "app/widgets/Layouts.h"
 #include "app/products/Tint.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Look.h"

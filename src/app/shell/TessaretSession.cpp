@@ -38,6 +38,12 @@ TessaretSession& TessaretSession::shared() {
   return *session;
 }
 
+QCoro::Task<std::optional<QString>> TessaretSession::token(std::shared_ptr<SecretStore> secrets) {
+  const auto bytes = co_await secrets->read(QString::fromLatin1(account));
+  if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+  co_return QString::fromUtf8(*bytes);
+}
+
 std::optional<QString> TessaretSession::pendingState() const {
   if (!login_) return std::nullopt;
   return login_->state();

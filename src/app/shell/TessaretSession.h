@@ -44,6 +44,9 @@ class TessaretSession final : public QObject {
 
   // The process-wide session, made with the desktop services on first use.
   static TessaretSession& shared();
+  // The hub token the keychain holds; none when it holds nothing or an empty value. The store
+  // is held until the read ends.
+  static QCoro::Task<std::optional<QString>> token(std::shared_ptr<SecretStore> secrets);
 
   const std::optional<QString>& name() const { return name_; }
   bool signedIn() const { return signedIn_; }

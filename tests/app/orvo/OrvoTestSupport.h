@@ -1,10 +1,10 @@
 #pragma once
 // What the Orvo screen tests share: services pointing at a fake Orvo with a virtual sleeper that
 // records each wait and returns at once, runs opened recorded, and snapshot paths.
+#include "app/Snapshots.h"
 #include "app/orvo/OrvoServices.h"
 #include "support/FakeOrvo.h"
 
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -51,11 +51,6 @@ struct OrvoHarness {
 };
 
 inline QByteArray jsonBytes(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-inline QString snapshotPath(const QString& name) {
-  QDir().mkpath(QStringLiteral(VELDIN_SNAPSHOT_DIR));
-  return QStringLiteral(VELDIN_SNAPSHOT_DIR "/") + name;
-}
 
 }  // namespace veldin::test
 

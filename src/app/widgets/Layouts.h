@@ -1,5 +1,5 @@
 #pragma once
-// The hub screens rebuild parts of their pages from the data they show.
+// Screens rebuild parts of their pages from the data they show.
 class QLayout;
 
 namespace veldin::Layouts {

@@ -1,4 +1,4 @@
-#include "app/hub/Layouts.h"
+#include "app/widgets/Layouts.h"
 
 #include <QLayout>
 #include <QWidget>
