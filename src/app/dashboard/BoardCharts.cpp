@@ -63,8 +63,7 @@ RunsChart::RunsChart(QList<DayRuns> days, QTimeZone zone, QWidget* parent)
   hover_ = caption(QString(), this, QStringLiteral("runsChart.hover"));
   legend->addWidget(hover_);
   column->addLayout(legend);
-  plot_ = new RunsPlot(days_, zone_, this);
-  column->addWidget(plot_);
+  column->addWidget(new RunsPlot(days_, zone_, this));
 }
 
 void RunsChart::setHoveredDay(std::optional<QDateTime> day) {
@@ -140,12 +139,6 @@ RankChart::RankChart(QList<Ranked> rows, std::function<QString(double)> format, 
 
 QSize RankChart::sizeHint() const {
   return {300, rows_.isEmpty() ? 60 : BoardParts::rankHeight(int(rows_.size()))};
-}
-
-QStringList RankChart::labels() const {
-  QStringList out;
-  for (const Ranked& r : rows_) out << format_(r.value);
-  return out;
 }
 
 double RankChart::nameWidth() const {

@@ -24,7 +24,6 @@ class RunsChart final : public QWidget {
   RunsChart(QList<DayRuns> days, QTimeZone zone, QWidget* parent = nullptr);
   const std::optional<QDateTime>& hoveredDay() const { return hovered_; }
   void setHoveredDay(std::optional<QDateTime> day);
-  RunsPlot* plot() const { return plot_; }
   // The text shown for the hovered day; empty when none.
   QString hoverText() const;
 
@@ -35,7 +34,6 @@ class RunsChart final : public QWidget {
   QList<DayRuns> days_;
   QTimeZone zone_;
   std::optional<QDateTime> hovered_;
-  RunsPlot* plot_;
   QLabel* hover_;
 };
 
@@ -61,8 +59,6 @@ class RankChart final : public QWidget {
  public:
   RankChart(QList<Ranked> rows, std::function<QString(double)> format, QWidget* parent = nullptr);
   QSize sizeHint() const override;
-  // The label drawn at the end of each bar.
-  QStringList labels() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -123,8 +123,6 @@ void DashboardContent::setUser(std::optional<QString> user) {
   rebuild();
 }
 
-QStringList DashboardContent::sectionTitles() const { return BoardParts::sections(board_, morning_, pinned_); }
-
 int DashboardContent::heightForWidth(int width) const { return column_->heightForWidth(width); }
 
 void DashboardContent::open(const Blocker::Target& target) const {

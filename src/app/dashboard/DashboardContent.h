@@ -45,10 +45,7 @@ class DashboardContent final : public QWidget {
   // The notification app's user name for the greeting; absent on Linux.
   void setUser(std::optional<QString> user);
 
-  const std::optional<QDateTime>& hoveredDay() const { return hoveredDay_; }
   QMessageBox* confirmation() const { return confirmation_; }
-  // The sections' titles in their order.
-  QStringList sectionTitles() const;
 
   // The greeting from the user default "hub.user" of the family's notification app, "Hey!"
   // without it.

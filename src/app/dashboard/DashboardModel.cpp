@@ -138,8 +138,6 @@ void DashboardModel::allSeen() {
 
 // ---- load --------------------------------------------------------------------------------
 
-QCoro::Task<DashboardInput> DashboardModel::gather() { return gatherWith(PeskClient::local()); }
-
 QCoro::Task<DashboardInput> DashboardModel::gatherWith(PeskClient client) {
   return Pesk::dashboardInput(std::move(client), QDateTime::currentDateTimeUtc(), Calendar::current());
 }

@@ -86,8 +86,7 @@ class DashboardModel final : public QObject {
   // The morning digest is seen up to now.
   void allSeen();
 
-  // The Orvo input with a client of the key file.
-  static QCoro::Task<DashboardInput> gather();
+  // The Orvo input read with the client, as of now.
   static QCoro::Task<DashboardInput> gatherWith(PeskClient client);
 
  signals:
