@@ -33,12 +33,7 @@ DashboardModel::DashboardModel(Services services, QObject* parent)
   if (!services_.signedIn) services_.signedIn = [] { return TessaretSession::shared().signedIn(); };
   if (!services_.signOut)
     services_.signOut = [](const QString& reason) { TessaretSession::shared().signOut(reason); };
-  if (!services_.token)
-    services_.token = []() -> QCoro::Task<std::optional<QString>> {
-      const auto bytes = co_await SecretStore::shared()->read(QString::fromLatin1(TessaretSession::account));
-      if (!bytes) co_return std::nullopt;
-      co_return QString::fromUtf8(*bytes);
-    };
+  if (!services_.token) services_.token = [] { return TessaretSession::token(SecretStore::shared()); };
   if (!services_.send) services_.send = TessaretAPI::urlSession();
   if (!services_.security) services_.security = [] { return Kestrom::alerts(Kestrom::folder()); };
   seen_ = Morning::seen(defaults());
