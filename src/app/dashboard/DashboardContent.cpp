@@ -6,6 +6,7 @@
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Tile.h"
 #include "core/base/Fr.h"
@@ -130,13 +131,7 @@ void DashboardContent::open(const Blocker::Target& target) const {
 }
 
 void DashboardContent::rebuild() {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  Layouts::clear(column_);
   column_->addWidget(header());
   if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));
   if (morning_ && !morning_->isEmpty()) column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this));

@@ -1,8 +1,10 @@
 #include "app/dashboard/DashboardView.h"
 
 #include "app/dashboard/DashboardContent.h"
+#include "app/widgets/Busy.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -75,16 +76,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   }
 
   stack_ = new QStackedWidget(this);
-  busy_ = new QProgressBar(stack_);
-  busy_->setObjectName(QStringLiteral("dashboard.busy"));
-  busy_->setRange(0, 0);
-  busy_->setMaximumWidth(200);
-  auto* busyPage = new QWidget(stack_);
-  auto* bp = new QVBoxLayout(busyPage);
-  bp->addStretch(1);
-  bp->addWidget(busy_, 0, Qt::AlignCenter);
-  bp->addStretch(1);
-  stack_->addWidget(busyPage);
+  stack_->addWidget(Busy::page(stack_, QStringLiteral("dashboard.busy")));
 
   scroll_ = new QScrollArea(stack_);
   scroll_->setObjectName(QStringLiteral("dashboard.scroll"));
@@ -218,10 +210,7 @@ void DashboardView::refreshBody() {
 }
 
 void DashboardView::refreshNotes() {
-  while (QLayoutItem* item = notes_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  Layouts::clear(notes_);
   for (const QString& note : model_.sourceNotes()) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);

@@ -12,7 +12,6 @@
 
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -59,7 +58,6 @@ class DashboardView final : public QWidget {
   QPushButton* refresh_ = nullptr;
   QLabel* status_ = nullptr;
   QStackedWidget* stack_ = nullptr;
-  QProgressBar* busy_ = nullptr;
   Placeholder* error_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* column_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "core/base/Fr.h"
 #include "core/reports/ToHandle.h"
@@ -69,10 +70,7 @@ void ToHandleList::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToHandleList::rebuild() {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  Layouts::clear(column_);
   const Look look = Look::of(this);
   if (list_.isEmpty()) {
     auto* none = textLabel(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
