@@ -1,29 +1,22 @@
 #include "platform/AppOpener.h"
 
-#include <QMutex>
+#include "platform/ProcessWide.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace veldin {
 
 namespace {
-QMutex sharedMutex;
-std::shared_ptr<AppOpener>& sharedOpener() {
-  static std::shared_ptr<AppOpener> opener;
+ProcessWide<AppOpener>& sharedOpener() {
+  static ProcessWide<AppOpener> opener([] { return std::make_shared<DesktopOpener>(); });
   return opener;
 }
 }  // namespace
 
-std::shared_ptr<AppOpener> AppOpener::shared() {
-  QMutexLocker lock(&sharedMutex);
-  if (!sharedOpener()) sharedOpener() = std::make_shared<DesktopOpener>();
-  return sharedOpener();
-}
+std::shared_ptr<AppOpener> AppOpener::shared() { return sharedOpener().get(); }
 
-void AppOpener::setShared(std::shared_ptr<AppOpener> opener) {
-  QMutexLocker lock(&sharedMutex);
-  sharedOpener() = std::move(opener);
-}
+void AppOpener::setShared(std::shared_ptr<AppOpener> opener) { sharedOpener().set(std::move(opener)); }
 
 bool DesktopOpener::hasHandler(const QString& scheme) {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)

@@ -1,5 +1,7 @@
 #include "platform/IdleTime.h"
 
+#include "platform/ProcessWide.h"
+
 #include <QMutexLocker>
 
 #ifdef Q_OS_MACOS
@@ -14,9 +16,8 @@ namespace veldin {
 
 namespace {
 
-QMutex sharedMutex;
-std::shared_ptr<IdleTime>& sharedSource() {
-  static std::shared_ptr<IdleTime> source;
+ProcessWide<IdleTime>& sharedSource() {
+  static ProcessWide<IdleTime> source([] { return std::make_shared<SessionIdleTime>(); });
   return source;
 }
 
@@ -36,17 +37,9 @@ std::optional<qulonglong> askNumber(const QDBusConnection& bus, const QString& s
 
 }  // namespace
 
-std::shared_ptr<IdleTime> IdleTime::shared() {
-  QMutexLocker lock(&sharedMutex);
-  auto& source = sharedSource();
-  if (!source) source = std::make_shared<SessionIdleTime>();
-  return source;
-}
+std::shared_ptr<IdleTime> IdleTime::shared() { return sharedSource().get(); }
 
-void IdleTime::setShared(std::shared_ptr<IdleTime> source) {
-  QMutexLocker lock(&sharedMutex);
-  sharedSource() = std::move(source);
-}
+void IdleTime::setShared(std::shared_ptr<IdleTime> source) { sharedSource().set(std::move(source)); }
 
 std::optional<double> SessionIdleTime::idleSeconds() {
 #ifdef Q_OS_MACOS

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/ProcessWide.h"
+
 #include <QMutexLocker>
 
 #include <qcoro/qcorosignal.h>
@@ -10,8 +12,10 @@ namespace veldin {
 
 namespace {
 
-QMutex sharedMutex;
-std::shared_ptr<SecretStore> sharedStore;
+ProcessWide<SecretStore>& sharedStore() {
+  static ProcessWide<SecretStore> store([] { return std::make_shared<KeychainSecretStore>(); });
+  return store;
+}
 
 template <typename JobType>
 JobType* makeJob(const QString& account) {
@@ -59,16 +63,9 @@ bool removeResult(QKeychain::Job* job) {
 
 }  // namespace
 
-std::shared_ptr<SecretStore> SecretStore::shared() {
-  QMutexLocker lock(&sharedMutex);
-  if (!sharedStore) sharedStore = std::make_shared<KeychainSecretStore>();
-  return sharedStore;
-}
+std::shared_ptr<SecretStore> SecretStore::shared() { return sharedStore().get(); }
 
-void SecretStore::setShared(std::shared_ptr<SecretStore> store) {
-  QMutexLocker lock(&sharedMutex);
-  sharedStore = std::move(store);
-}
+void SecretStore::setShared(std::shared_ptr<SecretStore> store) { sharedStore().set(std::move(store)); }
 
 QStringList SecretStore::secretServiceAttributes(const QString& account) {
   // QtKeychain's Secret Service schema: the job's service is "server", its key is "user", and a

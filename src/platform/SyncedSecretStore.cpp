@@ -1,13 +1,14 @@
 #include "platform/SyncedSecretStore.h"
 
+#include "platform/ProcessWide.h"
+
 #include <QMutexLocker>
 
 namespace veldin {
 
 namespace {
-QMutex sharedMutex;
-std::shared_ptr<SyncedSecretStore>& sharedStore() {
-  static std::shared_ptr<SyncedSecretStore> store;
+ProcessWide<SyncedSecretStore>& sharedStore() {
+  static ProcessWide<SyncedSecretStore> store([] { return SyncedSecretStore::system(); });
   return store;
 }
 
@@ -29,16 +30,9 @@ std::shared_ptr<SyncedSecretStore> SyncedSecretStore::system() {
 }
 #endif
 
-std::shared_ptr<SyncedSecretStore> SyncedSecretStore::shared() {
-  QMutexLocker lock(&sharedMutex);
-  if (!sharedStore()) sharedStore() = system();
-  return sharedStore();
-}
+std::shared_ptr<SyncedSecretStore> SyncedSecretStore::shared() { return sharedStore().get(); }
 
-void SyncedSecretStore::setShared(std::shared_ptr<SyncedSecretStore> store) {
-  QMutexLocker lock(&sharedMutex);
-  sharedStore() = std::move(store);
-}
+void SyncedSecretStore::setShared(std::shared_ptr<SyncedSecretStore> store) { sharedStore().set(std::move(store)); }
 
 QString MemorySyncedSecretStore::keyOf(const Item& item) {
   return item.group + QChar(0x1F) + item.service + QChar(0x1F) + item.account;

@@ -186,10 +186,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
 
   auto* bar = new QHBoxLayout;
-  auto* title = Insight::label(QStringLiteral("Debug"), this, Insight::Style::title2);
-  title->setFont(Insight::font(Insight::Style::title2, true));
-  title->setWordWrap(false);
-  bar->addWidget(title);
+  bar->addWidget(Insight::screenTitle(QStringLiteral("Debug"), this));
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("debug.search"));
   search_->setAccessibleName(QStringLiteral("Rechercher"));
@@ -206,24 +203,18 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   project_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   bar->addWidget(level_);
   bar->addWidget(project_);
-  auto tool = [this, bar](const QString& name, const QString& icon) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setIcon(Icons::icon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  auto tool = [this, bar](const QString& name, const QString& text, const QString& icon) {
+    auto* b = Insight::toolButton(this, name, text, icon);
     bar->addWidget(b);
     return b;
   };
-  pause_ = tool(QStringLiteral("debug.pause"), QStringLiteral("pause.fill"));
-  copy_ = tool(QStringLiteral("debug.copy"), QStringLiteral("doc.on.doc"));
-  copy_->setText(QStringLiteral("Copier en Markdown"));
-  copy_->setAccessibleName(copy_->text());
+  // The pause button's text follows the model (refresh).
+  pause_ = tool(QStringLiteral("debug.pause"), {}, QStringLiteral("pause.fill"));
+  copy_ = tool(QStringLiteral("debug.copy"), QStringLiteral("Copier en Markdown"), QStringLiteral("doc.on.doc"));
   copy_->setToolTip(QStringLiteral("Copie les messages affichés, en Markdown."));
-  clear_ = tool(QStringLiteral("debug.clear"), QStringLiteral("trash"));
-  clear_->setText(QStringLiteral("Tout effacer"));
-  clear_->setAccessibleName(clear_->text());
+  clear_ = tool(QStringLiteral("debug.clear"), QStringLiteral("Tout effacer"), QStringLiteral("trash"));
   clear_->setToolTip(QStringLiteral("Tout effacer (") + Keys::label(Shortcuts::clearDebug) + u')');
-  more_ = tool(QStringLiteral("debug.more"), QStringLiteral("ellipsis.circle"));
+  more_ = tool(QStringLiteral("debug.more"), {}, QStringLiteral("ellipsis.circle"));
   more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   more_->setToolTip(QStringLiteral("Plus"));
   more_->setAccessibleName(QStringLiteral("Plus d’options"));

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace veldin::Insight {
@@ -35,18 +36,6 @@ QColor orange() { return QColor(0xe0, 0x7b, 0x00); }
 QColor purple() { return QColor(0xa0, 0x55, 0xd6); }
 QColor blue() { return QColor(0x1f, 0x7a, 0xe0); }
 
-QColor secondary(const QWidget* widget) {
-  QColor c = widget->palette().color(QPalette::WindowText);
-  c.setAlphaF(0.6);
-  return c;
-}
-
-QColor tertiary(const QWidget* widget) {
-  QColor c = widget->palette().color(QPalette::WindowText);
-  c.setAlphaF(0.4);
-  return c;
-}
-
 QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable) {
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::PlainText);
@@ -63,6 +52,23 @@ void setColor(QLabel* label, const QColor& color) {
   label->setPalette(p);
 }
 
+QLabel* screenTitle(const QString& text, QWidget* parent) {
+  auto* l = label(text, parent, Style::title2);
+  l->setFont(font(Style::title2, true));
+  l->setWordWrap(false);
+  return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& icon) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setAccessibleName(text);
+  b->setIcon(Icons::icon(icon));
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  return b;
+}
+
 void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 void setTertiary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
@@ -72,9 +78,8 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   icon_ = new QLabel(this);
   icon_->setAlignment(Qt::AlignCenter);
   layout->addWidget(icon_);
-  title_ = label({}, this, Style::title2);
+  title_ = label({}, this, Style::headline);
   title_->setObjectName(QStringLiteral("empty.title"));
-  title_->setFont(Insight::font(Style::headline));
   title_->setAlignment(Qt::AlignCenter);
   layout->addWidget(title_);
   description_ = label({}, this, Style::callout);

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLayout;
+class QToolButton;
 
 namespace veldin::Insight {
 
@@ -24,16 +25,17 @@ QColor green();
 QColor orange();
 QColor purple();
 QColor blue();
-// The widget palette's secondary and tertiary text colours.
-QColor secondary(const QWidget* widget);
-QColor tertiary(const QWidget* widget);
-
 // A label of outside text: plain, word-wrapped, selectable when asked.
 QLabel* label(const QString& text, QWidget* parent, Style style = Style::callout, bool selectable = false);
 void setColor(QLabel* label, const QColor& color);
 // Secondary and tertiary text follow the palette (light or dark) the label is given later.
 void setSecondary(QLabel* label);
 void setTertiary(QLabel* label);
+
+// A screen's title: the large bold style, on one line.
+QLabel* screenTitle(const QString& text, QWidget* parent);
+// A header tool button: its text (also its accessible name) beside the bundled symbol.
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& icon);
 
 // A centred panel: the symbol, the title in bold and the description under it.
 class EmptyState final : public QWidget {

@@ -1,7 +1,6 @@
 #include "app/insights/JournalView.h"
 
 #include "app/insights/InsightWidgets.h"
-#include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "core/base/Files.h"
 #include "core/local/Shortcuts.h"
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,12 +21,9 @@ namespace veldin {
 namespace JournalScreen {
 
 QList<JournalEntry> read(const QString& path) {
-  const auto bytes = Files::read(path, maxBytes);
-  if (!bytes) return {};
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(*bytes);
-  if (decoder.hasError()) return {};
-  return Journal::parse(text);
+  const auto text = Files::readUtf8(path, maxBytes);
+  if (!text) return {};
+  return Journal::parse(*text);
 }
 
 QList<JournalEntry> shown(const JournalState& state) {
@@ -80,12 +75,8 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   dayPicker_->setObjectName(QStringLiteral("journal.day"));
   dayPicker_->setAccessibleName(QStringLiteral("Jour"));
   dayPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(QStringLiteral("journal.refresh"));
-  refresh_->setText(QStringLiteral("Actualiser"));
-  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  refresh_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  refresh_ = Insight::toolButton(this, QStringLiteral("journal.refresh"), QStringLiteral("Actualiser"),
+                                 QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
   refresh_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshJournal) + u')');
   connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
@@ -121,7 +112,6 @@ void JournalView::showEvent(QShowEvent* event) {
 
 void JournalView::load() {
   state_.entries = JournalScreen::read(path_());
-  loadedOnce_ = true;
   refresh();
 }
 
@@ -194,7 +184,6 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   for (const QString& day : JournalScreen::sections(shown)) {
     auto* heading = Insight::label(Journal::title(day), list, Insight::Style::headline);
     heading->setObjectName(QStringLiteral("journal.section"));
-    heading->setFont(Insight::font(Insight::Style::headline));
     layout->addSpacing(6);
     layout->addWidget(heading);
     for (const JournalEntry& e : shown) {
@@ -238,7 +227,6 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   // A row's button may be what asked for this: the old rows go on a later turn.
   if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
   scroll_->setWidget(list);
-  list_ = list;
 }
 
 }  // namespace veldin

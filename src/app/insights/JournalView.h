@@ -72,7 +72,6 @@ class JournalView final : public QWidget {
 
   std::function<QString()> path_;
   JournalState state_;
-  bool loadedOnce_ = false;
   bool syncing_ = false;
   QComboBox* appPicker_ = nullptr;
   QComboBox* dayPicker_ = nullptr;
@@ -81,7 +80,6 @@ class JournalView final : public QWidget {
   QWidget* busy_ = nullptr;
   Insight::EmptyState* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
-  QWidget* list_ = nullptr;
 };
 
 }  // namespace veldin

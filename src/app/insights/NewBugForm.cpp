@@ -137,11 +137,17 @@ std::optional<QString> NewBugForm::line(const TessaretAPI::WriteAnswer& answer) 
 QCoro::Task<void> NewBugForm::create() {
   if (busy_) co_return;
   QPointer<NewBugForm> self(this);
-  auto secrets = services_.secrets;
-  const std::optional<QByteArray> token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-  if (!self || !token || token->isEmpty()) co_return;
+  // Busy from the token read on: a second press while the keychain answers sends nothing more.
   busy_ = true;
   refresh();
+  auto secrets = services_.secrets;
+  const std::optional<QByteArray> token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
+  if (!self) co_return;
+  if (!token || token->isEmpty()) {
+    busy_ = false;
+    refresh();
+    co_return;
+  }
   const TessaretAPI::WriteAnswer answer =
       co_await TessaretAPI::createBug(draft_, QString::fromUtf8(*token), services_.send);
   if (!self) co_return;

@@ -1,7 +1,6 @@
 #include "app/insights/SecurityView.h"
 
 #include "app/insights/InsightWidgets.h"
-#include "app/widgets/Icons.h"
 #include "platform/AppOpener.h"
 
 #include <QApplication>
@@ -44,28 +43,17 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
 
   auto* bar = new QHBoxLayout;
-  auto* title = Insight::label(QStringLiteral("Sécurité"), this, Insight::Style::title2);
-  title->setFont(Insight::font(Insight::Style::title2, true));
-  title->setWordWrap(false);
-  bar->addWidget(title);
+  bar->addWidget(Insight::screenTitle(QStringLiteral("Sécurité"), this));
   // The window's subtitle: a line of the header on this platform.
   subtitle_ = Insight::label({}, this, Insight::Style::callout);
   subtitle_->setObjectName(QStringLiteral("security.subtitle"));
   subtitle_->setWordWrap(false);
   bar->addWidget(subtitle_);
   bar->addStretch(1);
-  rerun_ = new QToolButton(this);
-  rerun_->setObjectName(QStringLiteral("security.rerun"));
-  rerun_->setText(QStringLiteral("Relancer la veille"));
-  rerun_->setAccessibleName(rerun_->text());
-  rerun_->setIcon(Icons::icon(QStringLiteral("play")));
-  rerun_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  reload_ = new QToolButton(this);
-  reload_->setObjectName(QStringLiteral("security.refresh"));
-  reload_->setText(QStringLiteral("Actualiser"));
-  reload_->setAccessibleName(reload_->text());
-  reload_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  reload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  rerun_ = Insight::toolButton(this, QStringLiteral("security.rerun"), QStringLiteral("Relancer la veille"),
+                               QStringLiteral("play"));
+  reload_ = Insight::toolButton(this, QStringLiteral("security.refresh"), QStringLiteral("Actualiser"),
+                                QStringLiteral("arrow.clockwise"));
   bar->addWidget(rerun_);
   bar->addWidget(reload_);
   layout->addLayout(bar);
@@ -160,7 +148,6 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   head->addWidget(shield);
   auto* name = Insight::label(alert.package() + u' ' + top.version, row, Insight::Style::headline);
   name->setObjectName(QStringLiteral("security.package"));
-  name->setFont(Insight::font(Insight::Style::headline));
   name->setWordWrap(false);
   head->addWidget(name);
   auto* host = Insight::chip(top.host, row);
@@ -168,7 +155,7 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   head->addWidget(host);
   if (top.scope == u"public") head->addWidget(tag(QStringLiteral("en ligne"), row, std::nullopt, QStringLiteral("security.public")));
   if (alert.kev()) head->addWidget(tag(QStringLiteral("EXPLOITÉE"), row, Insight::red(), QStringLiteral("security.kev")));
-  if (alert.firstSeen && alert.firstSeen->secsTo(hooks_.clock()) < 604800)
+  if (alert.isNew(hooks_.clock()))
     head->addWidget(tag(QStringLiteral("Nouveau"), row, Insight::blue(), QStringLiteral("security.new")));
   head->addStretch(1);
   auto* sev = Insight::label(SecurityRows::severity(top), row, Insight::Style::caption);

@@ -79,18 +79,11 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   copy_->setToolTip(QStringLiteral(
       "Copie en Markdown les versions de cette semaine (de l’app choisie), avec leurs notes du CHANGELOG, pour Mireu."));
-  reload_ = new QToolButton(this);
-  reload_->setObjectName(QStringLiteral("timeline.refresh"));
-  reload_->setText(QStringLiteral("Actualiser"));
-  reload_->setAccessibleName(reload_->text());
-  reload_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  reload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  reload_ = Insight::toolButton(this, QStringLiteral("timeline.refresh"), QStringLiteral("Actualiser"),
+                                QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
   reload_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshTimeline) + u')');
-  auto* title = Insight::label(QStringLiteral("Releases"), this, Insight::Style::title2);
-  title->setFont(Insight::font(Insight::Style::title2, true));
-  title->setWordWrap(false);
-  bar->addWidget(title);
+  bar->addWidget(Insight::screenTitle(QStringLiteral("Releases"), this));
   bar->addStretch(1);
   bar->addWidget(new QLabel(QStringLiteral("App"), this));
   bar->addWidget(picker_);

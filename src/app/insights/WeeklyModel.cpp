@@ -3,6 +3,7 @@
 #include "app/insights/WeeklyView.h"
 #include "app/shell/TessaretSession.h"
 #include "core/base/Async.h"
+#include "core/base/Files.h"
 #include "core/dashboard/Gathering.h"
 #include "core/hub/Bugs.h"
 #include "core/insights/WeskNotes.h"
@@ -240,8 +241,7 @@ void WeeklyModel::savePDF(const WeeklyReport& report) {
 void WeeklyModel::sendToTessaret(const WeeklyReport& report) {
   const QString markdown = report.markdown(zone());
   std::optional<WeskNotes::Choice> choice;
-  QFile sync(services_.syncFile);
-  if (sync.open(QIODevice::ReadOnly)) choice = WeskNotes::folder(sync.read(1024 * 1024));
+  if (const auto sync = Files::read(services_.syncFile, 1024 * 1024)) choice = WeskNotes::folder(*sync);
   if (!choice) {
     services_.copy(markdown);
     setNotice(QStringLiteral("Wesk n’est pas relié à Tessaret sur ce Mac : le rapport est copié, colle-le dans une note Tessaret."));

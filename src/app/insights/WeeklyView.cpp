@@ -29,7 +29,6 @@ QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading)
   box->setSpacing(4);
   auto* h = Insight::label(heading, parent, Insight::Style::headline, true);
   h->setObjectName(QStringLiteral("weekly.heading"));
-  h->setFont(Insight::font(Insight::Style::headline));
   box->addWidget(h);
   page->addLayout(box);
   return box;

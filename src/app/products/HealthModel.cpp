@@ -1,5 +1,6 @@
 #include "app/products/HealthModel.h"
 
+#include "core/base/Async.h"
 #include "core/dashboard/Gathering.h"
 #include "core/orvo/PeskEndpoints.h"
 
@@ -50,15 +51,10 @@ QCoro::Task<void> HealthModel::load() {
     const QString product = *p.hubProduct;
     if (!isApp(product)) continue;
     auto feed = Pesk::recentVersions(*client, product, 1);
-    auto recipe = [](PeskClient c, QString id) -> QCoro::Task<std::optional<ReleaseInfo>> {
-      try {
-        co_return co_await Pesk::release(c, id);
-      } catch (...) {
-        co_return std::nullopt;
-      }
-    }(*client, p.id);
+    auto recipe = Async::orNothing(Pesk::release(*client, p.id));
     versions.insert(product, co_await std::move(feed));
-    const std::optional<ReleaseInfo> info = co_await std::move(recipe);
+    const std::optional<std::optional<ReleaseInfo>> read = co_await std::move(recipe);
+    const std::optional<ReleaseInfo> info = read.value_or(std::nullopt);
     if (!current()) co_return;
     if (info) {
       released.insert(product, info->released);

@@ -2,7 +2,7 @@
 
 #include "app/products/HealthModel.h"
 #include "app/products/Tint.h"
-#include "app/widgets/Icons.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 
 #include <QFrame>
@@ -75,8 +75,7 @@ namespace {
 
 QLabel* cell(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
              QFont::Weight weight = QFont::Normal) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent);
   label->setFont(styleFont(style, weight));
   return label;
 }
@@ -123,11 +122,7 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   top->addStretch(1);
   busy_ = cell(QStringLiteral("…"), page);
   top->addWidget(busy_);
-  refresh_ = new QToolButton(page);
-  refresh_->setObjectName(QStringLiteral("health.refresh"));
-  refresh_->setText(QStringLiteral("Actualiser"));
-  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  refresh_ = refreshButton(page, QStringLiteral("health.refresh"));
   top->addWidget(refresh_);
   layout->addLayout(top);
 

@@ -3,7 +3,6 @@
 #include "app/products/ProductsModel.h"
 #include "app/products/Tint.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "kit/QimRef.h"
 
@@ -104,9 +103,8 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
 
-  auto* title = new QLabel(QStringLiteral("Rattacher « ") + project_.name + QStringLiteral(" »"), this);
-  title->setObjectName(QStringLiteral("linkSheet.title"));
-  title->setTextFormat(Qt::PlainText);
+  QLabel* title = textLabel(QStringLiteral("Rattacher « ") + project_.name + QStringLiteral(" »"), this,
+                            QStringLiteral("linkSheet.title"));
   title->setFont(styleFont(TextStyle::title3, QFont::Bold));
   layout->addWidget(title);
   auto* note = new QLabel(QStringLiteral("Une fois rattaché à Tessaret, il quitte le Bac à sable."), this);
@@ -137,16 +135,12 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   field_->setObjectName(QStringLiteral("linkSheet.field"));
   field_->setAccessibleName(QStringLiteral("Identifiant"));
   layout->addWidget(field_);
-  warning_ = new QLabel(this);
-  warning_->setObjectName(QStringLiteral("linkSheet.warning"));
-  warning_->setTextFormat(Qt::PlainText);
+  warning_ = textLabel({}, this, QStringLiteral("linkSheet.warning"));
   warning_->setWordWrap(true);
   warning_->setFont(styleFont(TextStyle::callout));
   Tint::set(warning_, Tint::orange);
   layout->addWidget(warning_);
-  error_ = new QLabel(this);
-  error_->setObjectName(QStringLiteral("linkSheet.error"));
-  error_->setTextFormat(Qt::PlainText);
+  error_ = textLabel({}, this, QStringLiteral("linkSheet.error"));
   error_->setWordWrap(true);
   error_->setFont(styleFont(TextStyle::callout));
   Tint::set(error_, Tint::red);

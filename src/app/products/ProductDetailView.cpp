@@ -5,6 +5,7 @@
 #include "app/products/TessaretSection.h"
 #include "app/products/Tint.h"
 #include "app/shell/TimeKeeper.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -401,14 +402,10 @@ QCoro::Task<void> ProductDetailView::load() {
     failed(std::current_exception());
     co_return;
   }
-  std::optional<QList<Run>> automation;
-  try {
-    automation = co_await Pesk::automationRuns(client, id, 10);
-  } catch (...) {
-    automation = std::nullopt;
-  }
+  std::optional<std::optional<QList<Run>>> automation =
+      co_await Async::orNothing(Pesk::automationRuns(client, id, 10));
   if (!self || self->scope_ != scope) co_return;
-  automationRuns_ = std::move(automation);
+  automationRuns_ = std::move(automation).value_or(std::nullopt);
   loading_ = false;
   showRuns();
   emit loadEnded();
@@ -503,11 +500,7 @@ void ProductDetailView::showMissions() {
       error->setObjectName(QStringLiteral("missions.error"));
       missions_->addWidget(error);
     } else {
-      auto* busy = new QProgressBar(box);
-      busy->setRange(0, 0);
-      busy->setTextVisible(false);
-      busy->setMaximumWidth(160);
-      missions_->addWidget(busy);
+      missions_->addWidget(busyBar(box));
     }
     return;
   }

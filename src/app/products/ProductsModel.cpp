@@ -11,16 +11,6 @@ namespace veldin {
 
 namespace {
 
-// A read whose failure yields nothing instead of an error.
-template <typename T>
-QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task) {
-  try {
-    co_return co_await std::move(task);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 template <typename T>
 bool assign(T& field, T value) {
   if (field == value) return false;
@@ -119,8 +109,8 @@ QCoro::Task<void> ProductsModel::loadOnce() {
 
   auto projects = group.start(Pesk::projects(client));
   auto escalations = group.start(Pesk::pendingEscalations(client));
-  auto families = group.start(orNothing(Pesk::families(client)));
-  auto costs = group.start(orNothing(Pesk::costs(client, month, std::nullopt)));
+  auto families = group.start(Async::orNothing(Pesk::families(client)));
+  auto costs = group.start(Async::orNothing(Pesk::costs(client, month, std::nullopt)));
 
   QList<Project> listed;
   try {

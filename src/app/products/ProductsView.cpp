@@ -3,12 +3,10 @@
 #include "app/products/HealthBadge.h"
 #include "app/products/LinkSheet.h"
 #include "app/products/ProductsModel.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
-#include "app/widgets/Placeholder.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
 #include "core/local/Shortcuts.h"
@@ -175,29 +173,19 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(220);
   header->addWidget(search_);
-  refresh_ = new QToolButton(list);
-  refresh_->setObjectName(QStringLiteral("products.refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh_->setText(QStringLiteral("Actualiser"));
-  refresh_->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  refresh_->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshProducts)));
+  refresh_ = refreshButton(list, QStringLiteral("products.refresh"), Shortcuts::refreshProducts);
   header->addWidget(refresh_);
   layout->addLayout(header);
 
   content_ = new QStackedWidget(list);
-  error_ = new QLabel(content_);
-  error_->setObjectName(QStringLiteral("products.error"));
+  error_ = textLabel({}, content_, QStringLiteral("products.error"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
-  error_->setTextFormat(Qt::PlainText);
   content_->addWidget(error_);
   auto* busyPage = new QWidget(content_);
   auto* busyLayout = new QVBoxLayout(busyPage);
-  auto* busy = new QProgressBar(busyPage);
+  QProgressBar* busy = busyBar(busyPage);
   busy->setObjectName(QStringLiteral("products.busy"));
-  busy->setRange(0, 0);
-  busy->setMaximumWidth(160);
-  busy->setTextVisible(false);
   busyLayout->addStretch(1);
   busyLayout->addWidget(busy, 0, Qt::AlignCenter);
   busyLayout->addStretch(1);
@@ -436,8 +424,7 @@ void ProductsView::showContent() {
   back->setObjectName(QStringLiteral("products.back"));
   back->setAccessibleName(QStringLiteral("Produits"));
   top->addWidget(back);
-  auto* name = new QLabel(project.name, detail_);
-  name->setTextFormat(Qt::PlainText);
+  QLabel* name = textLabel(project.name, detail_);
   name->setFont(styleFont(TextStyle::title2, QFont::Bold));
   top->addWidget(name);
   top->addStretch(1);

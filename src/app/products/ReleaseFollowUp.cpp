@@ -3,6 +3,7 @@
 #include "app/hub/Layouts.h"
 #include "app/products/Tint.h"
 #include "app/shell/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 #include "core/base/Fr.h"
 #include "core/dashboard/Gathering.h"
@@ -121,10 +122,7 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   button_ = new QPushButton(QString::fromUtf8("Prévenir dans Tessaret…"), this);
   button_->setAccessibleName(button_->text());
   row->addWidget(button_);
-  spinner_ = new QProgressBar(this);
-  spinner_->setRange(0, 0);
-  spinner_->setTextVisible(false);
-  spinner_->setMaximumWidth(60);
+  spinner_ = busyBar(this, 60);
   row->addWidget(spinner_);
   messageLabel_ = textLabel({}, this, QStringLiteral("release.published.message"));
   messageLabel_->setFont(styleFont(TextStyle::callout));

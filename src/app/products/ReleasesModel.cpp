@@ -1,11 +1,11 @@
 #include "app/products/ReleasesModel.h"
 
+#include "app/shell/TessaretSession.h"
 #include "core/base/Http.h"
 #include "core/hub/FixLoop.h"
 #include "core/orvo/Paths.h"
 #include "core/orvo/PeskEndpoints.h"
 
-#include <QFile>
 #include <QPointer>
 
 namespace veldin {
@@ -128,7 +128,7 @@ QCoro::Task<void> ReleasesModel::loadSkipping(QString skipped) {
 QCoro::Task<void> ReleasesModel::record(quint64 generation) {
   QPointer<ReleasesModel> self(this);
   if (!state_ || state_->kind != ReleasesState::Kind::products) co_return;
-  const std::optional<QByteArray> token = co_await services_.secrets->read(QStringLiteral("tessaret"));
+  const std::optional<QByteArray> token = co_await services_.secrets->read(QString::fromLatin1(TessaretSession::account));
   if (!self || generation != generation_) co_return;
   if (!token || token->isEmpty()) co_return;
   QList<ReleaseInfo> releases;
@@ -136,9 +136,9 @@ QCoro::Task<void> ReleasesModel::record(quint64 generation) {
     if (item.info) releases.append(*item.info);
   const Defaults defaults = services_.orvo.defaults;
   TessaretAPI::ReleaseNotes notes = [defaults](const QString& product, const QString& version) -> std::optional<QString> {
-    QFile file(Changelog::path(product, defaults));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Changelog::entry(QString::fromUtf8(file.readAll()), version);
+    const std::optional<QString> text = Changelog::read(product, defaults);
+    if (!text) return std::nullopt;
+    return Changelog::entry(*text, version);
   };
   // (No conditional inside the awaited call: g++ 12 mishandles its temporaries in coroutines.)
   SendFunction send = services_.send;

@@ -3,16 +3,14 @@
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/Tint.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "core/base/Defaults.h"
 #include "core/local/Shortcuts.h"
 #include "core/orvo/Paths.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +60,9 @@ std::optional<StatusLine> statusLine(const ReleaseJob& job) {
 }
 
 std::optional<QString> unreleased(const ReleaseInfo& info, const Defaults& defaults) {
-  QFile file(Changelog::path(info.product, defaults));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QString text = Changelog::unreleased(QString::fromUtf8(file.readAll()), info.released);
+  const std::optional<QString> changelog = Changelog::read(info.product, defaults);
+  if (!changelog) return std::nullopt;
+  const QString text = Changelog::unreleased(*changelog, info.released);
   if (text.isEmpty()) return std::nullopt;
   return text;
 }
@@ -97,13 +95,10 @@ QString confirmTitle(const ReleaseInfo& info) {
 namespace {
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent, name);
   label->setWordWrap(true);
-  if (!name.isEmpty()) label->setObjectName(name);
   return label;
 }
-
 
 // One check: green when it passed (its output as the tooltip), else a red line that unfolds
 // its output. The fold survives updates: the row is kept by the gate's name.
@@ -301,8 +296,7 @@ class ReleaseCard final : public QFrame {
     const ReleasesModel::Services& s = model_->services();
     if (!info.released.isEmpty() && s.session) {
       std::optional<QString> notes;
-      QFile file(Changelog::path(info.product, defaults));
-      if (file.open(QIODevice::ReadOnly)) notes = Changelog::entry(QString::fromUtf8(file.readAll()), info.released);
+      if (const auto text = Changelog::read(info.product, defaults)) notes = Changelog::entry(*text, info.released);
       if (!published_) {
         published_ = new Published(info, notes, Published::Services{s.secrets, s.send, s.session}, this);
         publishedSlot_->addWidget(published_);
@@ -357,12 +351,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   header->addWidget(title);
   header->addStretch(1);
-  auto* refresh = new QToolButton(this);
-  refresh->setObjectName(QStringLiteral("releases.refresh"));
-  refresh->setText(QStringLiteral("Actualiser"));
-  refresh->setAccessibleName(QStringLiteral("Actualiser"));
-  refresh->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
-  refresh->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(Shortcuts::refreshReleases)));
+  QToolButton* refresh = refreshButton(this, QStringLiteral("releases.refresh"), Shortcuts::refreshReleases);
   header->addWidget(refresh);
   layout->addLayout(header);
 

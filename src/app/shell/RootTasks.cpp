@@ -64,12 +64,9 @@ void RootWindow::makeModels() {
   dash.defaults = s.defaults;
   dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
   today_ = std::make_unique<Today>(Today::Services{orvo, s.sleep, s.clock});
-  OrvoServices productsServices = OrvoServices::from(s);
-  productsServices.client = orvo;
-  products_ = std::make_unique<ProductsModel>(std::move(productsServices));
+  products_ = std::make_unique<ProductsModel>(orvoServices());
   ReleasesModel::Services rel;
-  rel.orvo = OrvoServices::from(s);
-  rel.orvo.client = orvo;
+  rel.orvo = orvoServices();
   rel.secrets = s.secrets;
   rel.send = s.hubSend;
   rel.session = s.hub;
@@ -82,24 +79,20 @@ void RootWindow::makeModels() {
   if (s.clock) maps.clock = s.clock;
   roadmaps_ = std::make_unique<RoadmapsModel>(std::move(maps));
   bugs_ = std::make_unique<BugsModel>(bugsServices());
-  {
-    const OrvoServices orvoServices = OrvoServices::from(s);
-    WeeklyModel::Services weekly;
-    weekly.defaults = s.defaults;
-    weekly.client = orvo;
-    weekly.clock = s.clock;
-    weekly.session = s.hub;
-    weekly.secrets = s.secrets;
-    weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
-    security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices.sleep});
-  }
+  WeeklyModel::Services weekly;
+  weekly.defaults = s.defaults;
+  weekly.client = orvo;
+  weekly.clock = s.clock;
+  weekly.session = s.hub;
+  weekly.secrets = s.secrets;
+  weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
+  security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices().sleep});
   HealthModel::Services health;
-  health.orvo = OrvoServices::from(s);
-  health.orvo.client = orvo;
+  health.orvo = orvoServices();
   {
     QPointer<TessaretSession> hub(s.hub);
     const auto keychain = s.secrets;
-    const SendFunction hubSend = s.hubSend ? s.hubSend : TessaretAPI::urlSession();
+    const SendFunction hubSend = s.hubSend;
     // Bugs are counted only while signed in with the token in the keychain.
     health.openBugs = [hub, keychain, hubSend]() -> QCoro::Task<std::optional<QList<Bug>>> {
       if (!hub || !hub->signedIn()) co_return std::nullopt;
@@ -159,11 +152,9 @@ void RootWindow::closeEvent(QCloseEvent* event) {
 }
 
 QCoro::Task<void> RootWindow::launchTask() {
-  QPointer<RootWindow> self(this);
   // The time keeper and the debug receiver first; both start once per process.
   if (services_.startLocal) services_.startLocal();
   co_await today_->run();
-  Q_UNUSED(self);
 }
 
 void RootWindow::runReactions() {
@@ -365,6 +356,13 @@ QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidg
   return dialog;
 }
 
+// Hides a sheet whose value is gone and forgets it; it is deleted once its events are done.
+void closeSheet(QDialog*& sheet) {
+  QDialog* gone = std::exchange(sheet, nullptr);
+  gone->hide();
+  gone->deleteLater();
+}
+
 // A request sheet has just closed on a launch: the run's sheet shows a moment later.
 QCoro::Task<void> showRunSoon(QPointer<OpenRef> router,
                               std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep, QString runID) {
@@ -382,7 +380,6 @@ QCoro::Task<void> showRunSoon(QPointer<OpenRef> router,
 void RootWindow::showSheets() {
   // Global search.
   if (searching_ && !searchSheet_) {
-    QPointer<RootWindow> self(this);
     auto* view = new SearchView(searchIndex(), [this](const SearchHit& hit) { open(hit); },
                                 [this] { setSearching(false); });
     searchSheet_ = sheet(this, QStringLiteral("sheet.search"), QStringLiteral("Recherche globale"), view);
@@ -390,9 +387,7 @@ void RootWindow::showSheets() {
     connect(searchSheet_, &QDialog::finished, this, [this] { setSearching(false); });
     searchSheet_->show();
   } else if (!searching_ && searchSheet_) {
-    QDialog* gone = std::exchange(searchSheet_, nullptr);
-    gone->hide();
-    gone->deleteLater();
+    closeSheet(searchSheet_);
   }
   // Report.
   if (report_ && !reportSheet_) {
@@ -409,9 +404,7 @@ void RootWindow::showSheets() {
     });
     reportSheet_->show();
   } else if (!report_ && reportSheet_) {
-    QDialog* gone = std::exchange(reportSheet_, nullptr);
-    gone->hide();
-    gone->deleteLater();
+    closeSheet(reportSheet_);
   }
   // Run.
   OpenRef* router = services_.router;
@@ -426,9 +419,7 @@ void RootWindow::showSheets() {
     connect(runSheet_, &QDialog::finished, this, [this, router] { router->setRun(std::nullopt); });
     runSheet_->show();
   } else if (!run && runSheet_) {
-    QDialog* gone = std::exchange(runSheet_, nullptr);
-    gone->hide();
-    gone->deleteLater();
+    closeSheet(runSheet_);
   }
   // Request: the form for the link; once launched, the run sheet follows on the new run.
   const bool request = router && router->request();
@@ -443,9 +434,7 @@ void RootWindow::showSheets() {
     connect(requestSheet_, &QDialog::finished, this, [router] { router->setRequest(std::nullopt); });
     requestSheet_->show();
   } else if (!request && requestSheet_) {
-    QDialog* gone = std::exchange(requestSheet_, nullptr);
-    gone->hide();
-    gone->deleteLater();
+    closeSheet(requestSheet_);
   }
 }
 

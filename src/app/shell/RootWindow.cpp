@@ -1,60 +1,50 @@
 #include "app/shell/RootWindow.h"
 
-#include "app/hub/BugsModel.h"
-#include "app/hub/BugsScreen.h"
-#include "app/hub/DocsScreen.h"
-#include "app/shell/TimeKeeper.h"
-#include "app/hub/ReportView.h"
-#include "app/hub/RoadmapsView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
 #include "app/dashboard/TodayView.h"
-#include "app/orvo/AutomationsView.h"
-#include "app/orvo/CostsView.h"
-
-#include "app/products/ProductsModel.h"
-#include "app/products/HealthModel.h"
-#include "app/products/HealthView.h"
-#include "app/products/ProductsView.h"
-#include "app/products/ReleasesModel.h"
-#include "app/products/ReleasesView.h"
+#include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/hub/DocsScreen.h"
+#include "app/hub/ReportView.h"
+#include "app/hub/RoadmapsModel.h"
+#include "app/hub/RoadmapsView.h"
 #include "app/insights/DebugView.h"
-#include "app/orvo/OrvoServices.h"
 #include "app/insights/JournalView.h"
+#include "app/insights/SecurityModel.h"
 #include "app/insights/SecurityView.h"
 #include "app/insights/TimelineView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/insights/WeeklyView.h"
-#include "app/shell/Folding.h"
-#include "app/dashboard/DashboardModel.h"
-#include "app/dashboard/Today.h"
-#include "app/hub/BugsModel.h"
-#include "app/hub/RoadmapsModel.h"
-#include "app/insights/SecurityModel.h"
-#include "app/insights/WeeklyModel.h"
+#include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
+#include "app/orvo/CostsView.h"
+#include "app/orvo/OrvoServices.h"
 #include "app/products/HealthModel.h"
+#include "app/products/HealthView.h"
 #include "app/products/ProductsModel.h"
+#include "app/products/ProductsView.h"
 #include "app/products/ReleasesModel.h"
+#include "app/products/ReleasesView.h"
+#include "app/shell/Folding.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/TessaretSession.h"
+#include "app/shell/TimeKeeper.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Placeholder.h"
-
 #include "app/widgets/Keys.h"
-#include "core/hub/Tessaret.h"
+#include "app/widgets/Placeholder.h"
 #include "kit/AppSidebar.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QToolBar>
-#include <QToolButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace veldin {
@@ -147,10 +137,7 @@ void RootWindow::buildPages() {
       ProductDetailView::Services pages;
       pages.keeper = &TimeKeeper::shared();
       pages.hub = reportServices();
-      DocsModel::Services docs;
-      docs.session = services_.hub;
-      docs.secrets = services_.secrets;
-      if (services_.session) docs.send = services_.session->sender();
+      const DocsModel::Services docs = docsServices();
       pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
         return new ProductDocsView(project, docs, {}, parent);
       };
@@ -168,11 +155,7 @@ void RootWindow::buildPages() {
       bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
       page = roadmaps;
     } else if (s == Screen::docs) {
-      DocsModel::Services d;
-      d.session = services_.hub;
-      d.secrets = services_.secrets;
-      if (services_.session) d.send = services_.session->sender();
-      auto* docs = new DocsScreen(std::move(d), {}, detail_);
+      auto* docs = new DocsScreen(docsServices(), {}, detail_);
       bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
       page = docs;
     } else if (s == Screen::bugs) {
@@ -280,12 +263,26 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   refreshSidebar();
 }
 
+OrvoServices RootWindow::orvoServices() const {
+  OrvoServices s = OrvoServices::from(services_);
+  if (services_.orvo) s.client = services_.orvo;
+  return s;
+}
+
 BugsModel::Services RootWindow::bugsServices() const {
   BugsModel::Services s;
   s.session = services_.hub;
   s.secrets = services_.secrets;
-  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
+  s.send = services_.hubSend;
   s.defaults = services_.defaults;
+  return s;
+}
+
+DocsModel::Services RootWindow::docsServices() const {
+  DocsModel::Services s;
+  s.session = services_.hub;
+  s.secrets = services_.secrets;
+  if (services_.session) s.send = services_.session->sender();
   return s;
 }
 
@@ -293,9 +290,8 @@ ReportView::Services RootWindow::reportServices() const {
   ReportView::Services s;
   s.session = services_.hub;
   s.secrets = services_.secrets;
-  s.send = services_.hubSend ? services_.hubSend : TessaretAPI::urlSession();
-  s.orvo = OrvoServices::from(services_);
-  if (services_.orvo) s.orvo.client = services_.orvo;
+  s.send = services_.hubSend;
+  s.orvo = orvoServices();
   return s;
 }
 
@@ -303,7 +299,7 @@ QWidget* RootWindow::dashboardPage() {
   // The window's own model: its input, filter and notes survive screen changes, and the
   // revision reactions reload it.
   DashboardView::Services v;
-  v.open = [this](const Blocker::Target& target) { openTarget(target); };
+  v.open = [this](const Blocker::Target& target) { open(target); };
   v.ownShortcut = false;
   auto* view = new DashboardView(*dashboard_, std::move(v), detail_);
   bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [view] { view->refresh(); });
@@ -319,8 +315,6 @@ QWidget* RootWindow::todayPage() {
   v.clock = services_.clock;
   return new TodayView(*today_, std::move(v), detail_);
 }
-
-void RootWindow::openTarget(const Blocker::Target& target) { open(target); }
 
 int RootWindow::total(SidebarGroup group) const {
   int sum = 0;

@@ -2,7 +2,9 @@
 // The main window: the sidebar of the fifteen screens in five foldable groups, with their badges
 // and the folded groups' totals, and the detail area that shows the selected screen.
 #include "app/hub/BugsModel.h"
+#include "app/hub/DocsModel.h"
 #include "app/hub/ReportView.h"
+#include "app/orvo/OrvoServices.h"
 #include "app/shell/Screen.h"
 #include "app/shell/ShellServices.h"
 #include "core/dashboard/Dashboard.h"
@@ -133,11 +135,12 @@ class RootWindow final : public QMainWindow {
   void buildPages();
   QWidget* dashboardPage();
   QWidget* todayPage();
-  // Goes where a dashboard line points.
-  void openTarget(const Blocker::Target& target);
   QString folded() const;
+  // The Orvo screens' services, on the window's Orvo client.
+  OrvoServices orvoServices() const;
   // The hub screens' services, from the window's.
   BugsModel::Services bugsServices() const;
+  DocsModel::Services docsServices() const;
   ReportView::Services reportServices() const;
 
   ShellServices services_;

@@ -1,6 +1,7 @@
 #include "app/shell/SearchView.h"
 
 #include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/base/Text.h"
 
@@ -96,18 +97,14 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   bold.setPointSizeF(bold.pointSizeF() * 1.2);
   title->setFont(bold);
   emptyLayout->addWidget(title);
-  empty_ = new QLabel(emptyPage);
-  empty_->setObjectName(QStringLiteral("search.empty"));
-  empty_->setTextFormat(Qt::PlainText);
+  empty_ = textLabel({}, emptyPage, QStringLiteral("search.empty"));
   empty_->setAlignment(Qt::AlignCenter);
   Palette::setSecondary(empty_);
   emptyLayout->addWidget(empty_);
   emptyLayout->addStretch(1);
   results_->addWidget(emptyPage);
 
-  none_ = new QLabel(results_);
-  none_->setObjectName(QStringLiteral("search.none"));
-  none_->setTextFormat(Qt::PlainText);
+  none_ = textLabel({}, results_, QStringLiteral("search.none"));
   none_->setAlignment(Qt::AlignCenter);
   none_->setWordWrap(true);
   results_->addWidget(none_);
@@ -171,16 +168,12 @@ void SearchView::refresh() {
     auto* icon = new QLabel(row);
     icon->setPixmap(Icons::icon(SearchHit::icon(hit.kind)).pixmap(16, 16));
     h->addWidget(icon);
-    auto* title = new QLabel(hit.title, row);
-    title->setTextFormat(Qt::PlainText);
-    h->addWidget(title);
+    h->addWidget(textLabel(hit.title, row));
     h->addStretch(1);
-    auto* detail = new QLabel(hit.detail, row);
-    detail->setTextFormat(Qt::PlainText);
+    QLabel* detail = textLabel(hit.detail, row);
     Palette::setSecondary(detail);
     h->addWidget(detail);
-    auto* kind = new QLabel(rawValue(hit.kind), row);
-    kind->setTextFormat(Qt::PlainText);
+    QLabel* kind = textLabel(rawValue(hit.kind), row);
     kind->setFixedWidth(82);
     kind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont small = kind->font();

@@ -24,8 +24,9 @@ void ShellServices::complete() {
   if (!sleep) sleep = Waits::timer();
 }
 
-ShellServices ShellServices::standard() {
+ShellServices ShellServices::standard(std::shared_ptr<HttpSession> session) {
   ShellServices s;
+  s.session = std::move(session);
   s.router = &OpenRef::shared();
   s.hub = &TessaretSession::shared();
   s.complete();

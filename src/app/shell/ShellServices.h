@@ -45,9 +45,9 @@ struct ShellServices {
   OpenRef* router = nullptr;
   TessaretSession* hub = nullptr;
 
-  // The desktop services: the standard defaults, the keychain, the shared session, the
-  // process-wide router and hub session.
-  static ShellServices standard();
+  // The desktop services over `session` (the shared one unless a test routes it): the standard
+  // defaults, the keychain, the process-wide router and hub session.
+  static ShellServices standard(std::shared_ptr<HttpSession> session = HttpSession::shared());
   // Fills what is left empty with the desktop defaults that need no process-wide object.
   void complete();
 };

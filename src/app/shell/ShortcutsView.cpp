@@ -1,6 +1,7 @@
 #include "app/shell/ShortcutsView.h"
 
 #include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/local/Shortcuts.h"
 
@@ -23,13 +24,11 @@ ShortcutsView::ShortcutsView(QWidget* parent) : QWidget(parent) {
   const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   int line = 0;
   for (const Shortcuts::Row& row : Shortcuts::rows(Shortcuts::all())) {
-    auto* keys = new QLabel(Keys::native(row.keys), this);
-    keys->setTextFormat(Qt::PlainText);
+    QLabel* keys = textLabel(Keys::native(row.keys), this);
     keys->setFont(mono);
     keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Palette::setSecondary(keys);
-    auto* text = new QLabel(row.text, this);
-    text->setTextFormat(Qt::PlainText);
+    QLabel* text = textLabel(row.text, this);
     text->setWordWrap(true);
     keys->setAccessibleName(row.keys + QLatin1Char(' ') + row.text);
     grid->addWidget(keys, line, 0);

@@ -1,6 +1,7 @@
 #include "app/shell/TessaretSettingsView.h"
 
 #include "app/shell/TessaretSession.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/hub/Forvale.h"
 
@@ -16,9 +17,7 @@ namespace veldin {
 namespace {
 
 QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = textLabel(text, parent, name);
   label->setWordWrap(true);
   return label;
 }

@@ -55,20 +55,18 @@ void identify() {
   QCoreApplication::setApplicationVersion(QStringLiteral(VELDIN_VERSION));
 }
 
-// Runs a mode's task inside the event loop and ends the process with its status. The task starts
-// once the loop runs, so one that ends at once still ends the loop.
-int untilDone(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
-  QTimer::singleShot(0, &app, [&app, make] {
-    QCoro::connect(make(), &app, [](int status) { QCoreApplication::exit(status); });
-  });
-  return app.exec();
-}
-
-// Starts a mode's task once the loop runs and ends the process with its status when it ends.
+// Starts a mode's task once the loop runs and ends the process with its status when it ends. The
+// task starts once the loop runs, so one that ends at once still ends the loop.
 void untilDoneLater(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
   QTimer::singleShot(0, &app, [&app, make] {
     QCoro::connect(make(), &app, [](int status) { QCoreApplication::exit(status); });
   });
+}
+
+// Runs a mode's task inside the event loop and ends the process with its status.
+int untilDone(QCoreApplication& app, std::function<QCoro::Task<int>()> make) {
+  untilDoneLater(app, std::move(make));
+  return app.exec();
 }
 
 void bringToFront(QWidget* window) {
@@ -126,12 +124,7 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
   Updater& updater = Updater::shared();
   qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
 
-  ShellServices shell = ShellServices::standard();
-  if (services.session) {
-    shell.session = services.session();
-    auto http = shell.session;
-    shell.orvo = [http] { return PeskClient(PeskClient::readKey(PeskClient::keyPath()), http); };
-  }
+  ShellServices shell = ShellServices::standard(services.session ? services.session() : HttpSession::shared());
   // The time keeper, then the debug console's receiver; both start once per process.
   shell.startLocal = [] {
     TimeKeeper::shared().start();

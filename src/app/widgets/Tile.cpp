@@ -15,10 +15,6 @@
 
 namespace veldin {
 
-namespace {
-
-}  // namespace
-
 QColor tintColor(BoardParts::Tint tint, const Look& look) {
   switch (tint) {
     case BoardParts::Tint::ok: return Look::ok();

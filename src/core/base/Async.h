@@ -175,6 +175,17 @@ class Group {
   std::vector<QCoro::Task<void>> settled_;
 };
 
+// A read whose failure (cancellation included) yields nothing instead of an error, for a caller
+// that must tell "could not read" from an empty answer.
+template <typename T>
+QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task) {
+  try {
+    co_return co_await std::move(task);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 }  // namespace Async
 
 }  // namespace veldin

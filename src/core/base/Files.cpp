@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace veldin::Files {
 
@@ -18,6 +19,15 @@ std::optional<QByteArray> read(const QString& path, qint64 limit) {
   }
   if (file.error() != QFileDevice::NoError || data.size() > limit) return std::nullopt;
   return data;
+}
+
+std::optional<QString> readUtf8(const QString& path, qint64 limit) {
+  const auto data = read(path, limit);
+  if (!data) return std::nullopt;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(*data);
+  if (utf8.hasError()) return std::nullopt;
+  return text;
 }
 
 }  // namespace veldin::Files

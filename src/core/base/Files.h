@@ -15,5 +15,8 @@ inline constexpr qint64 maxSize = 16 * 1024 * 1024;
 
 // The whole content of the regular file at `path` (symbolic links followed), or nothing.
 std::optional<QByteArray> read(const QString& path, qint64 limit = maxSize);
+// The same file as strict UTF-8 text (a leading byte-order mark dropped), or nothing when it
+// reads as nothing or holds a byte sequence that is not UTF-8.
+std::optional<QString> readUtf8(const QString& path, qint64 limit = maxSize);
 
 }  // namespace veldin::Files

@@ -53,12 +53,9 @@ QList<AppHealth> AppHealth::compute(const QList<Project>& projects,
     if (bugs) {
       int open = 0, severe = 0;
       for (const Bug& bug : *bugs) {
-        if (bug.isIdea || !Text::sameFolded(bug.project, product)) continue;
-        if (bug.status != QLatin1String("new") && bug.status != QLatin1String("in_progress"))
-          continue;
+        if (bug.isIdea || !bug.isOpen() || !Text::sameFolded(bug.project, product)) continue;
         ++open;
-        if (bug.gravity == QLatin1String("high") || bug.gravity == QLatin1String("critical"))
-          ++severe;
+        if (bug.isSevere()) ++severe;
       }
       row.openBugs = open;
       row.severeBugs = severe;

@@ -182,8 +182,7 @@ QList<KestromAlert> alerts(const QList<KestromFinding>& findings,
   QList<QList<KestromFinding>> groups;
   QHash<QString, qsizetype> groupIndex;
   for (const KestromFinding& f : findings) {
-    const bool kept = f.kev || f.severity == QLatin1String("critical") ||
-                      (f.scope == QLatin1String("public") && f.rank() >= threshold);
+    const bool kept = f.urgent() || (f.scope == QLatin1String("public") && f.rank() >= threshold);
     if (!kept) continue;
     const QString key = groupKey(f);
     const auto it = groupIndex.constFind(key);

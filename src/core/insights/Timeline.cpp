@@ -3,13 +3,10 @@
 #include "core/base/Async.h"
 #include "core/base/Files.h"
 #include "core/base/Fr.h"
-#include "core/base/Text.h"
 #include "core/dashboard/Dashboard.h"
 #include "core/hub/Tessaret.h"
 #include "core/insights/Weekly.h"
 #include "core/orvo/Paths.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -88,12 +85,7 @@ QCoro::Task<Feeds> feeds(std::shared_ptr<HttpSession> session) {
 }
 
 std::optional<QString> readChangelog(const QString& product) {
-  const auto data = Files::read(Changelog::path(product));
-  if (!data) return std::nullopt;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(*data);
-  if (utf8.hasError()) return std::nullopt;
-  return text;
+  return Files::readUtf8(Changelog::path(product));
 }
 
 Changelogs changelogs(const ChangelogReader& read) {

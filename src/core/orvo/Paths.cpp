@@ -1,5 +1,6 @@
 #include "core/orvo/Paths.h"
 
+#include "core/base/Files.h"
 #include "core/base/Text.h"
 
 #include <pwd.h>
@@ -107,6 +108,12 @@ QString path(const QString& product, const Defaults& defaults) {
     if (part != QLatin1String(".") && part != QLatin1String("..")) parts.append(part);
   parts.append(QStringLiteral("CHANGELOG.md"));
   return inFolder(sitesPath(defaults), parts.join(u'/'));
+}
+
+std::optional<QString> read(const QString& product, const Defaults& defaults) {
+  const std::optional<QByteArray> data = Files::read(path(product, defaults));
+  if (!data) return std::nullopt;
+  return QString::fromUtf8(*data);
 }
 
 std::optional<QString> headingVersion(QStringView line) {

@@ -2,6 +2,8 @@
 // by hand, and a recording writer over a temporary folder.
 #include "app/insights/DebugModel.h"
 
+#include "support/Collect.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <thread>
 
 using namespace veldin;
+using veldin::test::pluck;
 
 namespace {
 
@@ -80,11 +83,7 @@ class DebugModelTest : public ::testing::Test {
   DebugReceiver::State stateCallback;
 };
 
-QStringList texts(const QList<DebugMessage>& list) {
-  QStringList out;
-  for (const auto& m : list) out.append(m.text);
-  return out;
-}
+QStringList texts(const QList<DebugMessage>& list) { return pluck(list, &DebugMessage::text); }
 
 }  // namespace
 

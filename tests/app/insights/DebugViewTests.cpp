@@ -9,6 +9,7 @@
 #include "app/shell/TessaretSession.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
+#include "support/Collect.h"
 #include "support/FakeHub.h"
 
 #include <QComboBox>
@@ -75,11 +76,7 @@ struct Console : ::testing::Test {
   }
 };
 
-QStringList shownTexts(DebugModel& model) {
-  QStringList out;
-  for (const auto& m : model.shown()) out.append(m.text);
-  return out;
-}
+QStringList shownTexts(DebugModel& model) { return pluck(model.shown(), &DebugMessage::text); }
 
 }  // namespace
 
@@ -287,14 +284,39 @@ TEST_F(BugSheet, ValidityAndASignedOutAnswerKeepsTheDraft) {
             QStringLiteral("Tessaret ne répond pas. Réessaie dans un moment."));
 }
 
+TEST_F(BugSheet, ASecondPressWhileTheTokenIsReadSendsNothingMore) {
+  const BugDraft draft(sample()[0]);
+  NewBugForm form(draft, bugServices());
+  form.show();
+  auto* create = named<QPushButton>(&form, "Créer");
+  const TessaretAPI::Path bugs("v1/interactions/bugs");
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  // The keychain answers on a later turn: both presses land before it does.
+  create->click();
+  EXPECT_FALSE(create->isEnabled());
+  create->click();
+  ASSERT_TRUE(spinUntil([&] { return form.error().has_value(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hub.requestsTo(bugs).size(), 1);
+  EXPECT_TRUE(create->isEnabled());
+
+  // Without a token nothing is sent and the button comes back.
+  secrets->clear(QStringLiteral("tessaret"));
+  create->click();
+  EXPECT_FALSE(create->isEnabled());
+  ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
+  EXPECT_EQ(hub.requestsTo(bugs).size(), 1);
+}
+
 TEST_F(BugSheet, Snapshots) {
   for (bool dark : {false, true}) {
     DebugModel model(services());
     model.receive(sample());
     DebugView view(&model, {bugServices(), {}});
-    qim::writeSnapshot(&view, 900, dark, snapshot(dark ? "Debug-dark.png" : "Debug.png"));
+    qim::writeSnapshot(&view, 900, dark, snapshotPath(dark ? "Debug-dark.png" : "Debug.png"));
     const BugDraft draft(sample()[1]);
     NewBugForm form(draft, bugServices());
-    qim::writeSnapshot(&form, 600, dark, snapshot(dark ? "NewBug-dark.png" : "NewBug.png"));
+    qim::writeSnapshot(&form, 600, dark, snapshotPath(dark ? "NewBug-dark.png" : "NewBug.png"));
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// What the insight screen tests share: finding widgets by accessible name, snapshot paths, a
-// sleeper whose waits the test ends by hand (virtual time), and files in a temporary folder.
+// What the insight screen tests share: finding widgets by accessible name, snapshot paths
+// (app/Snapshots.h), a sleeper whose waits the test ends by hand (virtual time), and files in a
+// temporary folder.
+#include "app/Snapshots.h"
 #include "app/shell/TessaretSession.h"
 
 #include <QCoreApplication>
@@ -28,11 +30,6 @@ W* named(QWidget* root, const QString& name) {
   for (W* w : root->findChildren<W*>())
     if (w->accessibleName() == name) return w;
   return nullptr;
-}
-
-inline QString snapshot(const QString& name) {
-  QDir().mkpath(QStringLiteral(VELDIN_SNAPSHOT_DIR));
-  return QStringLiteral(VELDIN_SNAPSHOT_DIR "/") + name;
 }
 
 inline void writeText(const QString& path, const QByteArray& bytes) {

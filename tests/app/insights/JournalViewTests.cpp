@@ -5,6 +5,7 @@
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
 #include "kit/Snapshot.h"
+#include "support/Collect.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,11 +38,7 @@ struct JournalFixture : ::testing::Test {
   }
 };
 
-QStringList sites(const QList<JournalEntry>& list) {
-  QStringList out;
-  for (const auto& e : list) out.append(e.chantier);
-  return out;
-}
+QStringList sites(const QList<JournalEntry>& list) { return pluck(list, &JournalEntry::chantier); }
 
 }  // namespace
 
@@ -131,7 +128,7 @@ TEST_F(JournalFixture, Snapshot) {
     JournalView view(source());
     view.load();
     unrollScrolls(&view);
-    qim::writeSnapshot(&view, 720, dark, snapshot(dark ? "Journal-dark.png" : "Journal.png"));
+    qim::writeSnapshot(&view, 720, dark, snapshotPath(dark ? "Journal-dark.png" : "Journal.png"));
   }
   JournalView empty(source());
   QFile::remove(path());

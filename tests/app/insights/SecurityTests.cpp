@@ -243,6 +243,6 @@ TEST(SecurityView, Snapshot) {
     model.setNotice(QStringLiteral("Kestrom repasse (quelques minutes). Actualise ensuite."));
     SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
     unrollScrolls(&view);
-    qim::writeSnapshot(&view, 760, dark, snapshot(dark ? "Security-dark.png" : "Security.png"));
+    qim::writeSnapshot(&view, 760, dark, snapshotPath(dark ? "Security-dark.png" : "Security.png"));
   }
 }

@@ -155,6 +155,6 @@ TEST(TimelineView, Snapshot) {
     view.findChildren<QToolButton*>("timeline.disclose")[2]->click();
     EXPECT_TRUE(view.findChildren<QLabel*>("timeline.notes").first()->isVisibleTo(&view));
     view.setMinimumHeight(470);
-    qim::writeSnapshot(&view, 720, dark, snapshot(dark ? "Timeline-dark.png" : "Timeline.png"));
+    qim::writeSnapshot(&view, 720, dark, snapshotPath(dark ? "Timeline-dark.png" : "Timeline.png"));
   }
 }

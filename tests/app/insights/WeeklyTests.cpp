@@ -217,7 +217,7 @@ TEST_F(Weekly, MarkdownAndPdfExports) {
   EXPECT_TRUE(model.notice()->startsWith(QStringLiteral("Pas pu enregistrer : ")));
   EXPECT_TRUE(model.notice()->endsWith(QStringLiteral(" Choisis un autre dossier.")));
 
-  answer = snapshot("Weekly.pdf");
+  answer = snapshotPath("Weekly.pdf");
   QFile::remove(*answer);
   model.savePDF(report);
   EXPECT_EQ(model.notice(), QStringLiteral("Enregistré : Weekly.pdf."));
@@ -313,6 +313,6 @@ TEST_F(Weekly, Snapshots) {
   for (bool dark : {false, true}) {
     WeeklyView view(&model);
     unrollScrolls(&view);
-    qim::writeSnapshot(&view, 760, dark, snapshot(dark ? "Weekly-dark.png" : "Weekly.png"));
+    qim::writeSnapshot(&view, 760, dark, snapshotPath(dark ? "Weekly-dark.png" : "Weekly.png"));
   }
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -123,6 +124,20 @@ TEST_F(PathsTest, ChangelogPathStaysInTheSitesFolder) {
       {"/abs//x/./", "/srv/sites/abs/x/CHANGELOG.md"},
   };
   for (const auto& c : cases) EXPECT_EQ(Changelog::path(c[0], defaults), c[1]) << c[0];
+}
+
+TEST_F(PathsTest, ChangelogReadsTheProductsFileOrNothing) {
+  defaults.setString("paths.sites", dir.path());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("wesk"));
+  QFile file(dir.filePath("wesk/CHANGELOG.md"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("## [1.0.0]\n- Première\n");
+  file.close();
+  EXPECT_EQ(Changelog::read("wesk", defaults), QString::fromUtf8("## [1.0.0]\n- Première\n"));
+  EXPECT_EQ(Changelog::read("tobrin", defaults), std::nullopt);
+  // A folder in the file's place reads as nothing too.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("agenda/CHANGELOG.md"));
+  EXPECT_EQ(Changelog::read("agenda", defaults), std::nullopt);
 }
 
 TEST(Changelog, HeadingVersion) {
