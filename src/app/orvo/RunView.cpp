@@ -139,15 +139,6 @@ QColor colorOf(RunSheet::Tone tone) {
   return {};
 }
 
-// The log of one pass; nothing when it cannot be read.
-QCoro::Task<std::optional<QList<LogPage::Line>>> logsOrNothing(PeskClient client, QString runID) {
-  try {
-    co_return co_await Pesk::runLogs(client, runID, 500);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 bool isHttp(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -270,7 +261,7 @@ QCoro::Task<void> RunView::follow() {
       Async::Group group(scope);
       const PeskClient c = client->within(group.scope());
       auto summaryChild = group.start(Pesk::runSummary(c, id));
-      auto logChild = group.start(logsOrNothing(c, id));
+      auto logChild = group.start(Async::orNothing(Pesk::runLogs(c, id, 500)));
       try {
         summary = co_await group.required(std::move(summaryChild));
       } catch (...) {
