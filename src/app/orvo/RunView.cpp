@@ -1,6 +1,7 @@
 #include "app/orvo/RunView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
@@ -344,12 +345,9 @@ void RunView::render() {
     layout->addWidget(error);
     layout->addStretch(1);
   } else {
-    auto* busy = new QProgressBar(content);
+    QProgressBar* busy = busyBar(content);
     busy->setObjectName(QStringLiteral("run.busy"));
     busy->setAccessibleName(QStringLiteral("Chargement"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
     layout->addStretch(1);
     layout->addWidget(busy, 0, Qt::AlignCenter);
     layout->addStretch(1);
