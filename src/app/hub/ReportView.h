@@ -156,7 +156,6 @@ class ReportView final : public QWidget, public qim::Themed {
   void build();
   void render();
   void renderTop();
-  void renderFix();
   void renderActions();
   void setFix(std::optional<RunSummary> fix);
   void openRun(const QString& runID);
