@@ -83,13 +83,6 @@ std::optional<Sample> once(const QString& program, const QStringList& args, cons
   return s;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const auto n = v.size();
-  if (n == 0) return 0;
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 struct Figures {
   double ms, rss, later;
 };
@@ -107,7 +100,7 @@ std::optional<Figures> measure(const char* name, int runs, const QString& progra
     rss.push_back(s->rss);
     later.push_back(s->rssLater);
   }
-  Figures f{median(ms), median(rss), median(later)};
+  Figures f{bench::median(ms), bench::median(rss), bench::median(later)};
   bench::row(std::string(name) + ": spawn to first paint", f.ms);
   std::printf("  %-40s %10.1f MiB\n", (std::string(name) + ": memory at first paint").c_str(), f.rss);
   std::printf("  %-40s %10.1f MiB\n", (std::string(name) + ": memory 3 s later").c_str(), f.later);

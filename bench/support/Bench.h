@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -21,6 +22,14 @@ double timeMs(F&& f) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto n = values.size();
+  if (n == 0) return 0;
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The median of `runs` timed calls of `f` (one untimed call first warms caches and allocators).
 template <typename F>
 double medianMs(int runs, F&& f) {
@@ -28,9 +37,7 @@ double medianMs(int runs, F&& f) {
   std::vector<double> times;
   times.reserve(runs);
   for (int i = 0; i < runs; ++i) times.push_back(timeMs(f));
-  std::sort(times.begin(), times.end());
-  const auto n = times.size();
-  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  return median(std::move(times));
 }
 
 // Keeps the optimiser from dropping a result nobody reads.

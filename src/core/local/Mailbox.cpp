@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <QUrlQuery>
 
 #include <cmath>
 
@@ -219,11 +218,7 @@ QUrl OrvoMailbox::url() {
 
 HttpRequest OrvoMailbox::request(const QString& action, const QJsonObject& body) const {
   HttpRequest r;
-  QUrl address = base_;
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("a"), action);
-  address.setQuery(query);
-  r.url = address;
+  r.url = Http::withQuery(base_, {{QStringLiteral("a"), action}});
   r.method = "POST";
   r.timeout = std::chrono::seconds(20);
   r.headers = {{"Authorization", "Bearer " + key_.toUtf8()},
