@@ -289,9 +289,7 @@ void RecentVersions::fill() {
   for (const AppcastVersion& v : versions_) {
     auto* row = new QHBoxLayout;
     QLabel* version = textLabel(v.version, this, QStringLiteral("release.recent.version"));
-    QFont mono = styleFont(TextStyle::callout);
-    mono.setFamily(QStringLiteral("monospace"));
-    version->setFont(mono);
+    version->setFont(monoFont(TextStyle::callout));
     row->addWidget(version);
     row->addStretch(1);
     if (v.date) {

@@ -104,7 +104,7 @@ void RootWindow::makeModels() {
     };
   }
   health_ = std::make_unique<HealthModel>(std::move(health));
-  costs_ = std::make_unique<CostsModel>(OrvoServices::from(services_), Calendar::current());
+  costs_ = std::make_unique<CostsModel>(orvoServices(), Calendar::current());
 }
 
 void RootWindow::wireReactions() {

@@ -123,7 +123,7 @@ void RootWindow::buildPages() {
     } else if (s == Screen::today) {
       page = todayPage();
     } else if (s == Screen::automations) {
-      auto* automations = new AutomationsView(OrvoServices::from(services_), detail_);
+      auto* automations = new AutomationsView(orvoServices(), detail_);
       bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
       bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
       page = automations;

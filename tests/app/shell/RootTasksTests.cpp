@@ -6,6 +6,8 @@
 #include "app/dashboard/Today.h"
 #include "app/hub/BugsModel.h"
 #include "app/insights/SecurityModel.h"
+#include "app/orvo/AutomationsView.h"
+#include "app/orvo/CostsModel.h"
 #include "app/products/ProductsModel.h"
 #include "app/shell/OpenRef.h"
 #include "app/shell/RootWindow.h"
@@ -13,6 +15,7 @@
 
 #include "app/FakeSleeper.h"
 #include "support/AppProcess.h"
+#include "support/Await.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
 
@@ -85,6 +88,20 @@ TEST_F(Root, AtStartTheDashboardLoadsAtOnceAndTheProductsWaitForTheirScreen) {
   ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && window.security().loads() == 1; }));
   EXPECT_TRUE(window.bugs().bugs().isEmpty());  // signed out
   EXPECT_EQ(window.products().loads(), 0);
+}
+
+TEST_F(Root, TheCostsAndAutomationsScreensReadTheWindowsOrvo) {
+  RootWindow window(services());
+  auto* automations = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+  ASSERT_TRUE(automations);
+  await(window.costs().load());
+  await(automations->load());
+  EXPECT_EQ(window.costs().error(), std::nullopt);
+  EXPECT_FALSE(window.costs().reports().isEmpty());
+  EXPECT_EQ(automations->state().error, std::nullopt);
+  EXPECT_EQ(automations->state().tasks.size(), 3);
+  for (const RecordedRequest& request : orvo.requests())
+    EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer test-key")) << request.target.toStdString();
 }
 
 TEST_F(Root, ABurstOfRevisionsGivesOneDashboardReloadAfterTheLast) {
