@@ -1,7 +1,7 @@
 #include "app/dashboard/DashboardView.h"
 
 #include "app/dashboard/DashboardContent.h"
-#include "app/widgets/Busy.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
@@ -76,7 +76,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   }
 
   stack_ = new QStackedWidget(this);
-  stack_->addWidget(Busy::page(stack_, QStringLiteral("dashboard.busy")));
+  stack_->addWidget(busyPage(stack_, QStringLiteral("dashboard.busy")));
 
   scroll_ = new QScrollArea(stack_);
   scroll_->setObjectName(QStringLiteral("dashboard.scroll"));
