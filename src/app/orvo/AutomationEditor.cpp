@@ -166,7 +166,7 @@ QList<int> AutomationEditor::weekdays() { return {1, 2, 3, 4, 5, 6, 0}; }
 
 QString AutomationEditor::weekdayName(int weekday) {
   const QString name = Fr::locale().dayName(weekday == 0 ? 7 : weekday, QLocale::LongFormat);
-  return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+  return Text::capitalized(name);
 }
 
 QList<Project> AutomationEditor::offered(const QList<Project>& projects) {
