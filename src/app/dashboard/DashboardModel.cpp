@@ -1,6 +1,7 @@
 #include "app/dashboard/DashboardModel.h"
 
 #include "app/shell/TessaretSession.h"
+#include "core/base/Async.h"
 #include "core/dashboard/Budgets.h"
 #include "core/dashboard/Gathering.h"
 #include "core/hub/Forvale.h"
@@ -13,8 +14,6 @@
 namespace veldin {
 
 namespace {
-
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 
 QList<Family> withoutCreation(QList<Family> families) {
   families.erase(std::remove_if(families.begin(), families.end(),
@@ -158,7 +157,7 @@ QCoro::Task<void> DashboardModel::load() {
   if (again_) {
     again_ = false;
     // Any number of requests during a load give exactly one more, in a task of its own.
-    spawn(this, load());
+    Async::spawn(this, load());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
+#include "core/base/Async.h"
 #include "core/base/Fr.h"
 #include "core/local/Shortcuts.h"
 #include "kit/AppIdentity.h"
@@ -28,7 +29,6 @@ namespace veldin {
 
 namespace {
 constexpr std::chrono::milliseconds kToastTime{6000};
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 }  // namespace
 
 DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* parent)
@@ -155,7 +155,7 @@ DashboardView::~DashboardView() {
   if (toastWake_) toastWake_->wake();
 }
 
-void DashboardView::refresh() { spawn(&model_, model_.load()); }
+void DashboardView::refresh() { Async::spawn(&model_, model_.load()); }
 
 void DashboardView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -206,7 +206,7 @@ void DashboardView::refreshBody() {
       if (services_.open) services_.open(t);
     };
     actions.unpin = [this](const QString& ref) { model_.unpin(ref); };
-    actions.createCards = [this] { spawn(&model_, model_.createMissing()); };
+    actions.createCards = [this] { Async::spawn(&model_, model_.createMissing()); };
     actions.allSeen = [this] { model_.allSeen(); };
     content_ = new DashboardContent(*board, model_.morning(), model_.pinned(), actions);
     auto* box = column_->findChild<QWidget*>(QStringLiteral("dashboard.board"));
@@ -265,7 +265,7 @@ void DashboardView::refreshToast() {
     self->toastWake_.reset();
     self->model_.setNotice(std::nullopt);
   };
-  spawn(this, timer(QPointer<DashboardView>(this), services_.sleep, toastWake_));
+  Async::spawn(this, timer(QPointer<DashboardView>(this), services_.sleep, toastWake_));
 }
 
 void DashboardView::dropToast() {

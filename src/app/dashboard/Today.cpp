@@ -1,5 +1,6 @@
 #include "app/dashboard/Today.h"
 
+#include "core/base/Async.h"
 #include "core/base/Backoff.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "core/orvo/SSE.h"
@@ -14,8 +15,6 @@ namespace veldin {
 
 namespace {
 constexpr std::chrono::milliseconds kNoticeTime{5000};
-
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 }  // namespace
 
 // ---- TodayItems --------------------------------------------------------------------------
@@ -208,7 +207,7 @@ void Today::show(const QString& text, bool ok) {
       emit self->noticeChanged();
     }
   };
-  spawn(this, clear(QPointer<Today>(this), services_.sleep, text));
+  Async::spawn(this, clear(QPointer<Today>(this), services_.sleep, text));
 }
 
 void Today::setItems(QList<AttentionItem> items) {

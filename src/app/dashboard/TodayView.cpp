@@ -4,6 +4,7 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
+#include "core/base/Async.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/hub/Docs.h"
@@ -31,8 +32,6 @@
 namespace veldin {
 
 namespace {
-
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 
 // The key names of a hint: the Mac's symbols there, this platform's words elsewhere.
 QString keys(const char* mac, const char* other) {
@@ -382,7 +381,7 @@ std::optional<AttentionItem> TodayView::selectedItem() const {
 void TodayView::primary(const AttentionItem& item) {
   switch (item.kind) {
     case AttentionItem::Kind::approval:
-      spawn(&today_, today_.perform(Today::Action::approve(), item));
+      Async::spawn(&today_, today_.perform(Today::Action::approve(), item));
       break;
     case AttentionItem::Kind::escalation:
       openSheet(item);
@@ -410,7 +409,7 @@ void TodayView::askRefusal(const AttentionItem& item) {
   box->setDefaultButton(cancel);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QMessageBox::buttonClicked, this, [this, refuse, item](QAbstractButton* clicked) {
-    if (clicked == refuse) spawn(&today_, today_.perform(Today::Action::refuse(), item));
+    if (clicked == refuse) Async::spawn(&today_, today_.perform(Today::Action::refuse(), item));
   });
   refusal_ = box;
   box->open();
@@ -422,7 +421,7 @@ void TodayView::openSheet(const AttentionItem& item) {
     // The escalation as listed now: a re-read may have refreshed it while the notes were typed.
     const auto listed = today_.item(id);
     if (!listed || !today_.connected()) return false;
-    spawn(&today_, today_.perform(Today::Action::resolve(notes), *listed));
+    Async::spawn(&today_, today_.perform(Today::Action::resolve(notes), *listed));
     return true;
   };
   auto* sheet = new ResolveSheet(item, resolve, this);

@@ -1,6 +1,7 @@
 #include "app/hub/BugsScreen.h"
 
 #include "app/shell/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
@@ -366,11 +367,8 @@ void BugsScreen::build() {
     listState_->setWordWrap(true);
     listState_->setAlignment(Qt::AlignCenter);
     box->addWidget(listState_);
-    auto* busy = new QProgressBar;
+    QProgressBar* busy = busyBar(nullptr, 120);
     busy->setObjectName(QStringLiteral("bugsBusy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(120);
     box->addWidget(busy, 0, Qt::AlignCenter);
     signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
     signIn_->setObjectName(QStringLiteral("signIn"));

@@ -1,6 +1,7 @@
 #include "app/hub/DocsScreen.h"
 
 #include "app/shell/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
@@ -218,12 +219,8 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   description_->setAlignment(Qt::AlignCenter);
   Palette::setSecondary(description_);
   box->addWidget(description_);
-  auto* bar = new QProgressBar;
-  bar->setRange(0, 0);
-  bar->setTextVisible(false);
-  bar->setMaximumWidth(120);
-  busy_ = bar;
-  box->addWidget(bar, 0, Qt::AlignCenter);
+  busy_ = busyBar(nullptr, 120);
+  box->addWidget(busy_, 0, Qt::AlignCenter);
   signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
   signIn_->setObjectName(QStringLiteral("docsSignIn"));
   signIn_->setAccessibleName(signIn_->text());

@@ -110,17 +110,12 @@ QString gravityTitle(const std::optional<QString>& gravity) {
   return capitalizedWords(Bug::gravityLabel(gravity.value_or(QStringLiteral("medium"))));
 }
 
-Tone tone(const QString& status) {
-  if (status == QLatin1String("pending") || status == QLatin1String("running")) return Tone::going;
-  if (status == QLatin1String("failure") || status == QLatin1String("timeout")) return Tone::failure;
-  return Tone::done;
-}
-
 QString fixLabel(const QString& status) {
-  switch (tone(status)) {
-    case Tone::going: return QStringLiteral("Orvo y travaille");
-    case Tone::failure: return QStringLiteral("Le run a échoué");
-    case Tone::done: break;
+  switch (RunSheet::tone(status)) {
+    case RunSheet::Tone::going: return QStringLiteral("Orvo y travaille");
+    case RunSheet::Tone::failure: return QStringLiteral("Le run a échoué");
+    case RunSheet::Tone::done:
+    case RunSheet::Tone::plain: break;
   }
   return QStringLiteral("Le run a réussi");
 }
@@ -147,7 +142,7 @@ QString prefill(const ReleaseInfo& release) {
 }
 
 bool offersResolve(const Report& report, const RunSummary& summary) {
-  return tone(summary.run.status) == Tone::done && report.isOpen();
+  return RunSheet::tone(summary.run.status) == RunSheet::Tone::done && report.isOpen();
 }
 
 QString launchedLine(const QString& taskID, const std::optional<QString>& note) {
@@ -177,11 +172,12 @@ using namespace ReportScreen;
 
 namespace {
 
-QColor toneColor(Tone tone) {
+QColor toneColor(RunSheet::Tone tone) {
   switch (tone) {
-    case Tone::going: return Palette::orange();
-    case Tone::failure: return QColor(0xD7, 0x2E, 0x2E);
-    case Tone::done: break;
+    case RunSheet::Tone::going: return Palette::orange();
+    case RunSheet::Tone::failure: return QColor(0xD7, 0x2E, 0x2E);
+    case RunSheet::Tone::done:
+    case RunSheet::Tone::plain: break;
   }
   return QColor(0x2E, 0x9E, 0x4F);
 }
@@ -437,7 +433,7 @@ QCoro::Task<void> ReportView::followFix() {
   const auto sleep = services_.orvo.sleep;
   Backoff backoff(5, 30);
   bool changed = true;
-  while (tone(current.run.status) == Tone::going) {
+  while (RunSheet::tone(current.run.status) == RunSheet::Tone::going) {
     const double wait = backoff.next(changed);
     co_await sleep(std::chrono::milliseconds(qint64(wait * 1000)));
     if (!self || gen != followGen_) co_return;
@@ -1046,7 +1042,7 @@ void ReportView::renderActions() {
   if (state_.fix) {
     const RunSummary& s = *state_.fix;
     fixState_->setText(fixLabel(s.run.status));
-    setColor(fixState_, toneColor(tone(s.run.status)));
+    setColor(fixState_, toneColor(RunSheet::tone(s.run.status)));
     const auto refs = fixRefs(s);
     fixRefs_->setVisible(bool(refs));
     fixRefs_->setText(refs.value_or(QString()));

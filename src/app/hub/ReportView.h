@@ -57,9 +57,7 @@ std::optional<Message> say(const Report& report, const TessaretAPI::WriteAnswer&
                            const std::optional<QString>& reverted);
 // A gravity as the pickers and facts show it: "Haute", "Moyenne".
 QString gravityTitle(const std::optional<QString>& gravity);
-// The fix-run label by run status, and its tone.
-enum class Tone { going, failure, done };
-Tone tone(const QString& status);
+// The fix-run label by run status (its tone is the run sheet's).
 QString fixLabel(const QString& status);
 // "Branche x · commit 0123456789"; none when the run names neither.
 std::optional<QString> fixRefs(const RunSummary& summary);
@@ -156,7 +154,6 @@ class ReportView final : public QWidget, public qim::Themed {
   void build();
   void render();
   void renderTop();
-  void renderFix();
   void renderActions();
   void setFix(std::optional<RunSummary> fix);
   void openRun(const QString& runID);

@@ -1,15 +1,14 @@
 #include "app/hub/RoadmapsModel.h"
 
 #include "app/shell/TessaretSession.h"
+#include "core/base/Files.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
 #include "core/orvo/Paths.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "core/reports/ReportWrites.h"
 
-#include <QFile>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <algorithm>
@@ -20,14 +19,7 @@ using TessaretAPI::WriteAnswer;
 
 namespace {
 
-std::optional<QString> readChangelog(const QString& product) {
-  QFile file(Changelog::path(product));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(file.readAll());
-  if (utf8.hasError()) return std::nullopt;
-  return text;
-}
+std::optional<QString> readChangelog(const QString& product) { return Files::readUtf8(Changelog::path(product)); }
 
 QString bugOf(const RoadmapCard& card) { return card.tessaretID().value_or(QString()); }
 

@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/shell/TessaretSession.h"
+#include "core/base/Text.h"
 #include "core/hub/Bugs.h"
 #include "core/hub/Tessaret.h"
 
@@ -16,13 +17,6 @@
 #include <QVBoxLayout>
 
 namespace veldin {
-
-namespace {
-QString capitalised(QString text) {
-  if (!text.isEmpty()) text[0] = text[0].toUpper();
-  return text;
-}
-}  // namespace
 
 NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
     : QDialog(parent), draft_(std::move(draft)), services_(std::move(services)) {
@@ -53,7 +47,7 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
   severity_ = new QComboBox(this);
   severity_->setObjectName(QStringLiteral("newBug.severity"));
   severity_->setAccessibleName(QStringLiteral("Gravité"));
-  for (const QString& g : Bug::gravities()) severity_->addItem(capitalised(Bug::gravityLabel(g)), g);
+  for (const QString& g : Bug::gravities()) severity_->addItem(Text::capitalized(Bug::gravityLabel(g)), g);
   severity_->setCurrentIndex(std::max(0, severity_->findData(draft_.severity)));
   form->addRow(QStringLiteral("Titre"), subject_);
   form->addRow(QStringLiteral("Page"), url_);

@@ -2,7 +2,7 @@
 
 #include "app/orvo/AutomationEditor.h"
 #include "app/orvo/OrvoStyle.h"
-#include "app/widgets/Busy.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -354,7 +354,7 @@ void AutomationsView::render() {
     page = new Placeholder(*state_.error, QStringLiteral("bolt.horizontal.circle"), content_);
     page->setObjectName(QStringLiteral("automations.placeholder"));
   } else if (!state_.loaded) {
-    page = Busy::page(content_, QStringLiteral("automations.busy"));
+    page = busyPage(content_, QStringLiteral("automations.busy"));
   } else if (state_.tasks.isEmpty()) {
     page = new QWidget(content_);
     page->setObjectName(QStringLiteral("automations.empty"));
@@ -564,10 +564,8 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
   v->setSpacing(2);
   const auto it = state_.runs.constFind(task.id);
   if (it == state_.runs.constEnd()) {
-    auto* busy = new QProgressBar(box);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumSize(80, 8);
+    QProgressBar* busy = busyBar(box, 80);
+    busy->setMaximumHeight(8);
     v->addWidget(busy);
     if (!fetching_.contains(task.id)) fetchRuns(task.id);
     return box;

@@ -7,6 +7,7 @@
 #include "core/orvo/Models.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -15,9 +16,7 @@
 #include <optional>
 
 class QLabel;
-#include <QMessageBox>
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace veldin {
 
@@ -120,8 +119,6 @@ class AutomationsView final : public QWidget {
   QSet<QString> fetching_;
 
   QStackedWidget* content_ = nullptr;
-  QWidget* listPage_ = nullptr;
-  QVBoxLayout* rows_ = nullptr;
   QLabel* errorBar_ = nullptr;
   QPointer<AutomationEditor> editorSheet_;
   QPointer<QMessageBox> deleteDialog_;

@@ -14,15 +14,6 @@ namespace {
 
 QString noCostsYet() { return QString::fromUtf8("Orvo ne donne pas encore ses coûts."); }
 
-template <typename T>
-QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task) {
-  try {
-    co_return co_await std::move(task);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 }  // namespace
 
 CostsModel::CostsModel(OrvoServices services, Calendar calendar, QObject* parent)
@@ -87,8 +78,8 @@ QCoro::Task<void> CostsModel::load() {
 
   Async::Group group;
   const PeskClient c = client->within(group.scope());
-  auto families = group.start(orNothing(Pesk::families(c)));
-  auto projects = group.start(orNothing(Pesk::projects(c)));
+  auto families = group.start(Async::orNothing(Pesk::families(c)));
+  auto projects = group.start(Async::orNothing(Pesk::projects(c)));
   std::optional<QList<CostReport>> reports;
   std::exception_ptr failure;
   try {
@@ -139,7 +130,7 @@ QCoro::Task<void> CostsModel::loadRuns() {
   QStringList ids;
   if (target.kind == CostTarget::Kind::family) {
     if (hasModelSplit()) {
-      const auto report = co_await orNothing(Pesk::costs(*client, months_.last(), target.id));
+      const auto report = co_await Async::orNothing(Pesk::costs(*client, months_.last(), target.id));
       if (!stillAsked()) co_return;
       models_ = Costs::split(report ? report->byModel : std::nullopt);
       emit changed();

@@ -1,7 +1,7 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/orvo/OrvoStyle.h"
-#include "app/widgets/Busy.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
@@ -296,11 +296,9 @@ void CostDetail::showRuns() {
       OrvoStyle::setSecondary(l);
       v->addWidget(l);
     } else {
-      auto* busy = new QProgressBar(runs_);
+      QProgressBar* busy = busyBar(runs_, 80);
       busy->setObjectName(QStringLiteral("costs.runsBusy"));
-      busy->setRange(0, 0);
-      busy->setTextVisible(false);
-      busy->setMaximumSize(80, 8);
+      busy->setMaximumHeight(8);
       v->addWidget(busy);
     }
     return;
@@ -477,7 +475,7 @@ void CostsView::showDetail() {
     page = new Placeholder(QStringLiteral("Choisis une famille ou un projet"), QStringLiteral("eurosign.circle"), pane_);
     page->setObjectName(QStringLiteral("costs.choose"));
   } else {
-    page = Busy::page(pane_, QStringLiteral("costs.busy"));
+    page = busyPage(pane_, QStringLiteral("costs.busy"));
   }
   while (pane_->count() > 0) {
     QWidget* w = pane_->widget(0);

@@ -1,7 +1,7 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
 #include "app/orvo/OrvoStyle.h"
-#include "app/widgets/Busy.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -79,7 +79,7 @@ NotificationsSettingsView::NotificationsSettingsView(OrvoServices services, QWid
   pages_ = new QStackedWidget(this);
   layout->addWidget(pages_);
 
-  busyPage_ = Busy::page(pages_, QStringLiteral("notifications.busy"));
+  busyPage_ = busyPage(pages_, QStringLiteral("notifications.busy"));
   pages_->addWidget(busyPage_);
   showState();
 }

@@ -1,6 +1,7 @@
 #include "app/orvo/RunView.h"
 
 #include "app/orvo/OrvoStyle.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
@@ -139,15 +140,6 @@ QColor colorOf(RunSheet::Tone tone) {
   return {};
 }
 
-// The log of one pass; nothing when it cannot be read.
-QCoro::Task<std::optional<QList<LogPage::Line>>> logsOrNothing(PeskClient client, QString runID) {
-  try {
-    co_return co_await Pesk::runLogs(client, runID, 500);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 bool isHttp(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -270,7 +262,7 @@ QCoro::Task<void> RunView::follow() {
       Async::Group group(scope);
       const PeskClient c = client->within(group.scope());
       auto summaryChild = group.start(Pesk::runSummary(c, id));
-      auto logChild = group.start(logsOrNothing(c, id));
+      auto logChild = group.start(Async::orNothing(Pesk::runLogs(c, id, 500)));
       try {
         summary = co_await group.required(std::move(summaryChild));
       } catch (...) {
@@ -353,12 +345,9 @@ void RunView::render() {
     layout->addWidget(error);
     layout->addStretch(1);
   } else {
-    auto* busy = new QProgressBar(content);
+    QProgressBar* busy = busyBar(content);
     busy->setObjectName(QStringLiteral("run.busy"));
     busy->setAccessibleName(QStringLiteral("Chargement"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
     layout->addStretch(1);
     layout->addWidget(busy, 0, Qt::AlignCenter);
     layout->addStretch(1);

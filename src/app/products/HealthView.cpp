@@ -230,9 +230,7 @@ void HealthView::sync() {
     deps_->addWidget(cell(dep.name, page, TextStyle::body, QFont::Medium), row, 0);
     deps_->addWidget(cell(HealthCells::updater(dep), page), row, 1);
     QLabel* kit = cell(HealthCells::kit(dep), page);
-    QFont mono = kit->font();
-    mono.setFamily(QStringLiteral("monospace"));
-    kit->setFont(mono);
+    kit->setFont(monoFont(TextStyle::body));
     deps_->addWidget(kit, row, 2);
     const HealthCells::Cell status = HealthCells::status(dep);
     QLabel* statusLabel = cell(status.text, page, TextStyle::caption);

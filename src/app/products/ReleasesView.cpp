@@ -116,9 +116,7 @@ class GateRow final : public QWidget {
     output_->setTextFormat(Qt::PlainText);
     output_->setWordWrap(true);
     output_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont mono = styleFont(TextStyle::caption);
-    mono.setFamily(QStringLiteral("monospace"));
-    output_->setFont(mono);
+    output_->setFont(monoFont(TextStyle::caption));
     output_->hide();
     layout->addWidget(button_, 0, Qt::AlignLeft);
     layout->addWidget(output_);
@@ -191,9 +189,7 @@ class ReleaseCard final : public QFrame {
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
     log_->setMaximumHeight(160);
-    QFont mono = styleFont(TextStyle::caption);
-    mono.setFamily(QStringLiteral("monospace"));
-    log_->setFont(mono);
+    log_->setFont(monoFont(TextStyle::caption));
     layout->addWidget(log_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -5,6 +5,7 @@
 
 #include <QProgressBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace veldin {
 
@@ -24,6 +25,17 @@ QProgressBar* busyBar(QWidget* parent, int maxWidth) {
   bar->setTextVisible(false);
   bar->setMaximumWidth(maxWidth);
   return bar;
+}
+
+QWidget* busyPage(QWidget* parent, const QString& barName) {
+  auto* page = new QWidget(parent);
+  auto* layout = new QVBoxLayout(page);
+  QProgressBar* bar = busyBar(page);
+  bar->setObjectName(barName);
+  layout->addStretch(1);
+  layout->addWidget(bar, 0, Qt::AlignCenter);
+  layout->addStretch(1);
+  return page;
 }
 
 }  // namespace veldin

@@ -19,5 +19,8 @@ QToolButton* refreshButton(QWidget* parent, const QString& objectName,
                            const std::optional<Shortcut>& shortcut = std::nullopt);
 // An indeterminate bar without text, at most `maxWidth` wide.
 QProgressBar* busyBar(QWidget* parent, int maxWidth = 160);
+// A page of its own for a screen or pane that waits for its data: the busy bar, named `barName`,
+// centred.
+QWidget* busyPage(QWidget* parent, const QString& barName);
 
 }  // namespace veldin

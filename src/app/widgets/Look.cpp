@@ -78,6 +78,12 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
   return f;
 }
 
+QFont monoFont(TextStyle style) {
+  QFont f = styleFont(style);
+  f.setFamily(QStringLiteral("monospace"));
+  return f;
+}
+
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName) {
   auto* label = new QLabel(text, parent);
   if (!objectName.isEmpty()) label->setObjectName(objectName);

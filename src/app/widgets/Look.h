@@ -37,6 +37,8 @@ struct Look {
 
 // The font of a text style, scaled from the application's body font.
 QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+// The same font in the monospaced family, for versions, commits and command output.
+QFont monoFont(TextStyle style);
 // A label that shows its text as plain text (text from outside never becomes markup).
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName = {});
 // Draws the widget's text (and a button's) in the colour.

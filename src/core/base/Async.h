@@ -48,6 +48,10 @@ class CancelScope {
 
 namespace Async {
 
+// Lets a task started from synchronous code run to its end unawaited, with nothing to do when
+// it ends; `owner` is the context QCoro::connect ties that end to.
+inline void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
+
 namespace detail {
 
 template <typename T>

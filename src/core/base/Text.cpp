@@ -80,6 +80,12 @@ qsizetype firstGraphemeLength(const QString& text) {
   return end < 0 ? text.size() : end;
 }
 
+QString capitalized(const QString& text) {
+  if (text.isEmpty()) return text;
+  const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+  return text.left(first).toUpper() + text.mid(first);
+}
+
 QString joinedList(const QStringList& parts) {
   if (parts.size() < 2) return parts.join(QString());
   return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") +

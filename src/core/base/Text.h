@@ -51,6 +51,9 @@ std::optional<QString> graphemePrefix(const QString& text, qsizetype count);
 // The text cut to `count` grapheme clusters with `mark` appended when it was longer.
 QString cutGraphemes(const QString& text, qsizetype count, const QString& mark);
 
+// The text with its first character (a whole surrogate pair) in upper case: "haute" gives "Haute".
+QString capitalized(const QString& text);
+
 // A French list: the parts joined with ", " and " et " before the last ("a, b et c").
 QString joinedList(const QStringList& parts);
 

@@ -30,12 +30,6 @@ bool codePointLess(const QString& a, const QString& b) {
   return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
-QString capitalized(const QString& text) {
-  if (text.isEmpty()) return text;
-  const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
-  return text.left(first).toUpper() + text.mid(first);
-}
-
 // One line of Markdown from text people typed: line breaks become spaces.
 QString oneLine(QString text) {
   for (QChar& c : text)
@@ -146,7 +140,7 @@ WeeklyReport WeeklyReport::compute(const WeeklyInput& input, const Week& week,
     line.eur = euros.value(key, 0);
     line.name = key == kSandbox ? kSandboxLabel
                 : key == kOthers ? QStringLiteral("Autres")
-                                 : familyNames.value(key, capitalized(key));
+                                 : familyNames.value(key, Text::capitalized(key));
     report.families.append(line);
   }
   std::stable_sort(report.families.begin(), report.families.end(),

@@ -28,7 +28,8 @@ QString builtInSites();
 namespace Changelog {
 // The path of a product's CHANGELOG.md in the sites folder: "<sites>/<product>/CHANGELOG.md".
 QString path(const QString& product, const Defaults& defaults = Defaults::standard());
-// The text of the product's CHANGELOG.md, or nothing when the file cannot be read.
+// The text of the product's CHANGELOG.md, or nothing when the file cannot be read; bytes that
+// are not UTF-8 become replacement characters (Files::readUtf8 is the strict reading).
 std::optional<QString> read(const QString& product, const Defaults& defaults = Defaults::standard());
 // The version a "## " heading carries ("## [1.2.0] - 2026-03-01" gives 1.2.0), or nothing.
 std::optional<QString> headingVersion(QStringView line);

@@ -172,6 +172,13 @@ TEST_F(AsyncTest, AnOptionalFailureGivesItsFallback) {
   EXPECT_EQ(g.c, "-");
 }
 
+TEST_F(AsyncTest, OrNothingGivesTheValueOrNothingForAFailure) {
+  orvo.on("GET", "/a", text("A", 0));
+  orvo.on("GET", "/b", FakeResponse::json(500, "{}"));
+  EXPECT_EQ(await(Async::orNothing(get(client, "a"))), std::optional<QString>("A"));
+  EXPECT_EQ(await(Async::orNothing(get(client, "b"))), std::nullopt);
+}
+
 TEST_F(AsyncTest, CancellingTheCallerCancelsEveryChild) {
   for (const char* p : {"/a", "/b", "/c"}) orvo.on("GET", p, FakeResponse::hang());
   auto scope = CancelScope::make();

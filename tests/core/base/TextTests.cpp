@@ -56,3 +56,16 @@ TEST(Text, FileBrowserOrderComparesNumbersByValueAndIgnoresCase) {
   EXPECT_EQ(titles, (QList<QString>{QStringLiteral("Aide"), QStringLiteral("aide"),
                                     QStringLiteral("guide 2"), QStringLiteral("Guide 10")}));
 }
+
+TEST(Text, CapitalizedRaisesOnlyTheFirstCharacter) {
+  const struct {
+    QString text, capitalized;
+  } cases[] = {
+      {QStringLiteral("haute"), QStringLiteral("Haute")},
+      {QStringLiteral("élevée bis"), QStringLiteral("Élevée bis")},
+      {QStringLiteral("Déjà"), QStringLiteral("Déjà")},
+      {QStringLiteral("\U00010428x"), QStringLiteral("\U00010400x")},  // Deseret: a surrogate pair
+      {QString(), QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text::capitalized(c.text), c.capitalized) << c.text.toStdString();
+}
