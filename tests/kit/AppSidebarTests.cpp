@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 
 #include "kit/Snapshot.h"
 #include "Snapshots.h"
+#include "support/TestFiles.h"
 
 using namespace qim;
 
@@ -35,11 +35,7 @@ class WorkingFolder : public ::testing::Test {
     QGuiApplication::setWindowIcon(QIcon());
   }
   void write(const QString& relative, const QByteArray& data) {
-    const QString path = dir_.filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
+    ASSERT_TRUE(veldin::test::writeFile(dir_.filePath(relative), data));
   }
   // An image file of one colour (PNG bytes, whatever the name says).
   void writeImage(const QString& relative, QColor color) {

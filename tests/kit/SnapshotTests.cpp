@@ -10,6 +10,7 @@
 
 #include "kit/AppIdentity.h"
 #include "support/Await.h"
+#include "support/TestFiles.h"
 
 using namespace qim;
 
@@ -61,11 +62,7 @@ TEST(Snapshot, MissingFolderIsAnErrorAndAnExistingFileIsReplaced) {
   EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
 
   const QString path = dir.filePath("shot.png");
-  {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old bytes, not an image");
-  }
+  ASSERT_TRUE(veldin::test::writeFile(path, "old bytes, not an image"));
   writeSnapshot(view.get(), 200, false, path);
   EXPECT_EQ(QImage(path).width(), 400);
 }

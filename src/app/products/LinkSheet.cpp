@@ -73,10 +73,8 @@ std::optional<QString> dropped(const QMimeData& data) {
 
 RefField::RefField(QWidget* parent) : QLineEdit(parent) { setAcceptDrops(true); }
 
-void RefField::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData() && LinkSheets::dropped(*event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
+// Entering decides as moving does.
+void RefField::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void RefField::dragMoveEvent(QDragMoveEvent* event) {
   if (event->mimeData() && LinkSheets::dropped(*event->mimeData())) event->acceptProposedAction();

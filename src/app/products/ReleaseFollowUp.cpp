@@ -165,16 +165,9 @@ void Published::sync() {
   emit changed();
 }
 
-QCoro::Task<std::optional<QString>> Published::token() {
-  const std::optional<QByteArray> bytes =
-      co_await services_.secrets->read(QString::fromLatin1(TessaretSession::account));
-  if (!bytes || bytes->isEmpty()) co_return std::nullopt;
-  co_return QString::fromUtf8(*bytes);
-}
-
 QCoro::Task<void> Published::find() {
   QPointer<Published> self(this);
-  const std::optional<QString> hubToken = co_await token();
+  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.secrets);
   if (!self || !hubToken) co_return;
   busy_ = true;
   message_.reset();
@@ -225,7 +218,7 @@ void Published::confirm() {
 
 QCoro::Task<void> Published::announce(QList<Report> reports) {
   QPointer<Published> self(this);
-  const std::optional<QString> hubToken = co_await token();
+  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.secrets);
   if (!self || !hubToken || reports.isEmpty()) co_return;
   bugs_.reset();
   busy_ = true;

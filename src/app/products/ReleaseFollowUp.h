@@ -105,7 +105,6 @@ class Published final : public Disclosure {
  private:
   void sync();
   void confirm();
-  QCoro::Task<std::optional<QString>> token();
 
   ReleaseInfo info_;
   std::optional<QString> notes_;

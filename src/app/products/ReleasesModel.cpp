@@ -128,9 +128,9 @@ QCoro::Task<void> ReleasesModel::loadSkipping(QString skipped) {
 QCoro::Task<void> ReleasesModel::record(quint64 generation) {
   QPointer<ReleasesModel> self(this);
   if (!state_ || state_->kind != ReleasesState::Kind::products) co_return;
-  const std::optional<QByteArray> token = co_await services_.secrets->read(QString::fromLatin1(TessaretSession::account));
+  const std::optional<QString> token = co_await TessaretSession::token(services_.secrets);
   if (!self || generation != generation_) co_return;
-  if (!token || token->isEmpty()) co_return;
+  if (!token) co_return;
   QList<ReleaseInfo> releases;
   for (const ReleaseItem& item : state_->items)
     if (item.info) releases.append(*item.info);
@@ -144,7 +144,7 @@ QCoro::Task<void> ReleasesModel::record(quint64 generation) {
   SendFunction send = services_.send;
   if (!send) send = TessaretAPI::urlSession();
   const TessaretAPI::Answer<QStringList> answer =
-      co_await TessaretAPI::recordMissingReleases(releases, notes, QString::fromUtf8(*token), send);
+      co_await TessaretAPI::recordMissingReleases(releases, notes, *token, send);
   if (!self || generation != generation_) co_return;
   setHistory(historyNote(answer));
 }

@@ -85,14 +85,13 @@ QCoro::Task<void> TessaretSection::load() {
     emit loadEnded();
     co_return;
   }
-  const std::optional<QByteArray> bytes =
-      co_await services_.secrets->read(QString::fromLatin1(TessaretSession::account));
+  const std::optional<QString> held = co_await TessaretSession::token(services_.secrets);
   if (!current()) co_return;
-  if (!bytes || bytes->isEmpty()) {
+  if (!held) {
     emit loadEnded();
     co_return;
   }
-  const QString token = QString::fromUtf8(*bytes);
+  const QString token = *held;
   const auto spaces = co_await TessaretAPI::spaces(token, services_.send);
   if (!current()) co_return;
   using Kind = TessaretAPI::Answer<QList<CommunitySpace>>::Kind;

@@ -206,6 +206,11 @@ bool isLoopback(const QString& host) {
   return !address.isNull() && address.isLoopback();
 }
 
+bool safeForSecrets(const QUrl& url) {
+  return url.scheme() == QLatin1String("https") ||
+         (url.scheme() == QLatin1String("http") && isLoopback(url.host()));
+}
+
 QString pathSegment(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

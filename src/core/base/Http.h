@@ -146,6 +146,8 @@ void stop(QNetworkReply* reply);
 
 // Whether a host is a loopback address ("localhost", 127.0.0.0/8, ::1).
 bool isLoopback(const QString& host);
+// Whether a key or token may go to `url`: over https, or over plain http to this machine only.
+bool safeForSecrets(const QUrl& url);
 
 // One path segment, percent-encoded so that "/", "?", "#", "%" and ".." stay inside it.
 QString pathSegment(const QString& text);

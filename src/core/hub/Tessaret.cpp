@@ -17,8 +17,7 @@ QUrl configuredBase(const QString& settingKey, const QUrl& builtIn) {
   if (!text) return builtIn;
   QUrl url(*text, QUrl::StrictMode);
   // The hub token and the forum key go to this address: never in the clear to another machine.
-  const bool secure = url.scheme() == QLatin1String("https") ||
-                      (url.scheme() == QLatin1String("http") && Http::isLoopback(url.host()));
+  const bool secure = Http::safeForSecrets(url);
   const bool bare = (url.path().isEmpty() || url.path() == QLatin1String("/")) && !url.hasQuery() &&
                     !url.hasFragment() && url.userInfo().isEmpty();
   if (!url.isValid() || !secure || url.host().isEmpty() || !bare) return builtIn;

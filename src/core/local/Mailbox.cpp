@@ -230,9 +230,7 @@ HttpRequest OrvoMailbox::request(const QString& action, const QJsonObject& body)
 
 QCoro::Task<QByteArray> OrvoMailbox::call(QString action, QJsonObject body) const {
   // The key goes only over https, or to this machine.
-  const bool safe = base_.scheme() == QStringLiteral("https") ||
-                    (base_.scheme() == QStringLiteral("http") && Http::isLoopback(base_.host()));
-  if (!safe) throw Failure(Failure::Kind::offline);
+  if (!Http::safeForSecrets(base_)) throw Failure(Failure::Kind::offline);
   HttpResult result;
   try {
     result = co_await send_(request(action, body));

@@ -1,8 +1,8 @@
 #include "core/orvo/PeskClient.h"
 
+#include "core/base/Files.h"
+
 #include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 namespace veldin {
 
@@ -95,15 +95,10 @@ PeskClient::PeskClient(QString apiKey, std::shared_ptr<HttpSession> session,
 PeskClient PeskClient::local() { return PeskClient(readKey(keyPath()), HttpSession::shared()); }
 
 QString PeskClient::readKey(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw PeskError::noKey(path);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw PeskError::noKey(path);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(bytes);
-  if (utf8.hasError()) throw PeskError::noKey(path);
+  const auto text = Files::readUtf8(path);
+  if (!text) throw PeskError::noKey(path);
   // Unicode white space and line breaks at both ends; the key's inside stays as it is.
-  const QString key = text.trimmed();
+  const QString key = text->trimmed();
   if (key.isEmpty()) throw PeskError::noKey(path);
   return key;
 }

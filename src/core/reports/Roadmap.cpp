@@ -251,7 +251,7 @@ QList<RoadmapCard> cycle(const QList<Bug>& bugs) {
   const QString host = hubHost();
   QList<RoadmapCard> open;
   for (const Bug& bug : bugs) {
-    if (bug.status != QLatin1String("new") && bug.status != QLatin1String("in_progress")) continue;
+    if (!bug.isOpen()) continue;
     const bool hubOwn = !host.isEmpty() && bug.project == host;
     open.append(RoadmapCard::fromBug(bug, hubOwn ? QStringLiteral("tessaret") : bug.project));
   }

@@ -274,6 +274,26 @@ TEST(LinkSheet, TheFieldTakesReferencesOnly) {
   EXPECT_EQ(ProjectLink::parse(*LinkSheets::dropped(*ref), ProjectLink::Kind::mission), ProjectLink::company(17));
 }
 
+TEST(LinkSheet, TheFieldTakesDraggedReferencesAndRefusesPlainText) {
+  RefField field;
+  QMimeData plain;
+  plain.setText("qim:mission/5");
+  std::unique_ptr<QMimeData> ref(qim::QimRef::make(qim::QimRef::Kind::company, "17")->toMimeData());
+  const std::pair<const QMimeData*, bool> cases[] = {{&plain, false}, {ref.get(), true}};
+  for (const auto& [data, accepted] : cases) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &enter);
+    EXPECT_EQ(enter.isAccepted(), accepted);
+    QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &move);
+    EXPECT_EQ(move.isAccepted(), accepted);
+    QDropEvent drop(QPointF(6, 6), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &drop);
+    EXPECT_EQ(drop.isAccepted(), accepted);
+    EXPECT_EQ(field.text(), accepted ? "qim:company/17" : "");
+  }
+}
+
 TEST(HealthBadge, ColoursFollowTheHealth) {
   const Look light = Look::light();
   const Look dark = Look::darkLook();

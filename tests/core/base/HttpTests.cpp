@@ -171,6 +171,13 @@ TEST(HttpLoopback, RecognisesLoopbackHosts) {
     EXPECT_FALSE(Http::isLoopback(host)) << host;
 }
 
+TEST(HttpLoopback, SecretsGoOverHttpsOrToThisMachineOnly) {
+  for (const char* url : {"https://hub.example.org", "http://127.0.0.1:8080/x", "http://localhost/", "http://[::1]:9/"})
+    EXPECT_TRUE(Http::safeForSecrets(QUrl(url))) << url;
+  for (const char* url : {"http://hub.example.org", "ftp://127.0.0.1/", "127.0.0.1", ""})
+    EXPECT_FALSE(Http::safeForSecrets(QUrl(url))) << url;
+}
+
 TEST_F(HttpTest, LoopbackNeverGoesThroughAProxy) {
   FakeHttpServer proxy;
   ASSERT_TRUE(proxy.listen());

@@ -1,8 +1,8 @@
 #include "core/local/Debug.h"
 
 #include "support/Collect.h"
+#include "support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -264,12 +264,7 @@ class DebugLogFile : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   QString path() const { return dir.filePath(QStringLiteral("Veldin/debug.json")); }
-  void write(const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path()).absolutePath());
-    QFile f(path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-  }
+  void write(const QByteArray& data) { ASSERT_TRUE(veldin::test::writeFile(path(), data)); }
 };
 
 TEST_F(DebugLogFile, SavesAndLoadsTheFirstThousand) {

@@ -2,9 +2,9 @@
 
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace veldin;
@@ -320,10 +320,7 @@ TEST(PeskClientKey, ReadsTheTrimmedKeyOrFailsWithThePath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(c.content);
-    file.close();
+    ASSERT_TRUE(writeFile(path, c.content));
     if (c.key) {
       EXPECT_EQ(PeskClient::readKey(path), *c.key);
       continue;
@@ -347,16 +344,10 @@ TEST(PeskClientKey, LocalReadsTheKeyFileOnEveryCall) {
     EXPECT_EQ(e, PeskError::noKey(PeskClient::keyPath()));
     EXPECT_EQ(PeskError::unreachable(e), "Clé Orvo introuvable (" + PeskClient::keyPath() + ").");
   }
-  ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/.config/pesk"));
-  QFile file(PeskClient::keyPath());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("first\n");
-  file.close();
+  ASSERT_TRUE(writeFile(PeskClient::keyPath(), "first\n"));
   const PeskClient a = PeskClient::local();
   EXPECT_EQ(a.apiKey, QString("first"));
   EXPECT_EQ(a.session, HttpSession::shared());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write("second");
-  file.close();
+  ASSERT_TRUE(writeFile(PeskClient::keyPath(), "second"));
   EXPECT_EQ(PeskClient::local().apiKey, QString("second"));
 }

@@ -9,6 +9,7 @@
 
 #include "support/Await.h"
 #include "support/FakeHub.h"
+#include "support/TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,9 +33,7 @@ class Files {
  public:
   QString make(const QString& name, const QByteArray& data) {
     const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    EXPECT_TRUE(writeFile(path, data));
     return path;
   }
   QString sized(const QString& name, qint64 size) {
@@ -224,10 +223,7 @@ TEST_F(AttachmentsEndToEnd, TwoDifferentImagesOfOneNameAndSizeHaveTwoKeys) {
   QTemporaryDir other;
   const QString a = files.make("capture.png", "AAAA");
   const QString bPath = other.filePath("capture.png");
-  QFile b(bPath);
-  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-  b.write("BBBB");
-  b.close();
+  ASSERT_TRUE(writeFile(bPath, "BBBB"));
   fake.on("POST", Endpoints::attachments(Endpoints::bug("17")), FakeResponse::json(201, R"({"data":[]})"));
   EXPECT_EQ(upload({a}).answer, WriteAnswer::done());
   EXPECT_EQ(upload({bPath}).answer, WriteAnswer::done());

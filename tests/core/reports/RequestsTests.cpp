@@ -5,6 +5,7 @@
 
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,11 +220,9 @@ TEST(RequestFiles, DroppedFilesHaveASizeLimit) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.message(), "Impossible de lire le fichier « absent.txt »."); 
   }
-  QFile small(dir.filePath("note.txt"));
-  ASSERT_TRUE(small.open(QIODevice::WriteOnly));
-  small.write("ok");
-  small.close();
-  EXPECT_EQ(RequestFiles::add(small.fileName(), "bug-17", dir.filePath("c")), dir.filePath("c/bug-17/note.txt"));
+  const QString small = dir.filePath("note.txt");
+  ASSERT_TRUE(writeFile(small, "ok"));
+  EXPECT_EQ(RequestFiles::add(small, "bug-17", dir.filePath("c")), dir.filePath("c/bug-17/note.txt"));
 }
 
 TEST(RequestFiles, PastedNamesCarryTheLocalTime) {

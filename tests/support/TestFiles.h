@@ -1,0 +1,18 @@
+#pragma once
+// Files a test lays out before the code under test reads them.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace veldin::test {
+
+// Writes `data` as the whole file at `path`, making the missing folders; whether it all went.
+inline bool writeFile(const QString& path, const QByteArray& data) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+}  // namespace veldin::test
