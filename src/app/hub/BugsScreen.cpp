@@ -36,11 +36,6 @@ namespace veldin {
 
 namespace {
 
-QString capitalized(QString text) {
-  if (!text.isEmpty()) text[0] = text[0].toUpper();
-  return text;
-}
-
 QColor gravityColor(const QString& gravity, const Look& look) {
   if (gravity == QLatin1String("critical")) return look.red;
   if (gravity == QLatin1String("high")) return look.orange;
@@ -314,7 +309,7 @@ void BugsScreen::build() {
   gravity_->setObjectName(QStringLiteral("gravityFilter"));
   gravity_->setAccessibleName(QStringLiteral("Gravité"));
   gravity_->addItem(QStringLiteral("Toutes gravités"));
-  for (const QString& g : Bug::gravities()) gravity_->addItem(capitalized(Bug::gravityLabel(g)), g);
+  for (const QString& g : Bug::gravities()) gravity_->addItem(Text::capitalized(Bug::gravityLabel(g)), g);
   connect(gravity_, &QComboBox::activated, this, [this](int index) {
     BugFilter f = model_->filter();
     const QVariant v = gravity_->itemData(index);
@@ -615,7 +610,7 @@ QMenu* BugsScreen::triageMenu(const QSet<QString>& ids, QWidget* parent) {
     });
   menu->addSection(QStringLiteral("Gravité"));
   for (const QString& g : Bug::gravities())
-    menu->addAction(capitalized(Bug::gravityLabel(g)), this, [model, ids, g] {
+    menu->addAction(Text::capitalized(Bug::gravityLabel(g)), this, [model, ids, g] {
       if (model) model->set(ids, std::nullopt, g);
     });
   menu->addSeparator();

@@ -5,6 +5,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "core/base/Async.h"
 #include "core/base/Text.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "core/reports/Attachments.h"
@@ -42,8 +43,6 @@
 namespace veldin {
 
 namespace {
-
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 
 bool isTracker(const Report& report) { return report.ref.source == ReportRef::Source::tracker; }
 
@@ -135,7 +134,7 @@ class NewRequestForm::Editor final : public QPlainTextEdit {
       QPlainTextEdit::insertFromMimeData(source);
       return;
     }
-    spawn(form_, form_->take(std::move(dropped)));
+    Async::spawn(form_, form_->take(std::move(dropped)));
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
     QPlainTextEdit::dragEnterEvent(event);
@@ -163,7 +162,7 @@ class NewRequestForm::Editor final : public QPlainTextEdit {
     QDragLeaveEvent leave;
     QPlainTextEdit::dragLeaveEvent(&leave);
     event->acceptProposedAction();
-    spawn(form_, form_->take(std::move(dropped)));
+    Async::spawn(form_, form_->take(std::move(dropped)));
   }
 
  private:
@@ -248,7 +247,7 @@ void NewRequestForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (started_) return;
   started_ = true;
-  spawn(this, prepare());
+  Async::spawn(this, prepare());
 }
 
 QCoro::Task<void> NewRequestForm::prepare() {
@@ -573,7 +572,7 @@ void NewRequestForm::build() {
   // Escape rejects the dialog by itself.
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(launch_, &QPushButton::clicked, this, [this] {
-    if (canLaunch()) spawn(this, launch());
+    if (canLaunch()) Async::spawn(this, launch());
   });
   renderStrip();
   setDropping(false);

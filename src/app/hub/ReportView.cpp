@@ -66,13 +66,6 @@ std::optional<QString> nilIfBlank(const QString& text) {
 
 bool isTracker(const Report& report) { return report.ref.source == ReportRef::Source::tracker; }
 
-QString capitalizedWords(const QString& text) {
-  QStringList words = text.split(u' ');
-  for (QString& w : words)
-    if (!w.isEmpty()) w[0] = w[0].toUpper();
-  return words.join(u' ');
-}
-
 }  // namespace
 
 QString noun(const Report& report) {
@@ -107,7 +100,7 @@ std::optional<Message> say(const Report& report, const WriteAnswer& answer, cons
 }
 
 QString gravityTitle(const std::optional<QString>& gravity) {
-  return capitalizedWords(Bug::gravityLabel(gravity.value_or(QStringLiteral("medium"))));
+  return Text::capitalized(Bug::gravityLabel(gravity.value_or(QStringLiteral("medium"))));
 }
 
 QString fixLabel(const QString& status) {

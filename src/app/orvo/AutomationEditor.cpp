@@ -40,14 +40,6 @@ class TimeoutBox final : public QSpinBox {
   }
 };
 
-QLabel* caption(const QString& text, QWidget* parent, const QString& name) {
-  auto* l = OrvoStyle::label(text, parent, name);
-  l->setWordWrap(true);
-  l->setFont(OrvoStyle::caption(l));
-  OrvoStyle::setSecondary(l);
-  return l;
-}
-
 template <typename W>
 W* named(W* w, const QString& name, const QString& accessible) {
   w->setObjectName(name);
@@ -166,7 +158,7 @@ QList<int> AutomationEditor::weekdays() { return {1, 2, 3, 4, 5, 6, 0}; }
 
 QString AutomationEditor::weekdayName(int weekday) {
   const QString name = Fr::locale().dayName(weekday == 0 ? 7 : weekday, QLocale::LongFormat);
-  return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+  return Text::capitalized(name);
 }
 
 QList<Project> AutomationEditor::offered(const QList<Project>& projects) {
@@ -301,7 +293,7 @@ void AutomationEditor::buildForm() {
   command_->setPlaceholderText(QStringLiteral("make test"));
   command_->setFont(OrvoStyle::mono(command_));
   commandLayout->addRow(QStringLiteral("Commande"), command_);
-  commandNote_ = caption({}, commandPage, QStringLiteral("editor.commandNote"));
+  commandNote_ = OrvoStyle::captionLabel({}, commandPage, QStringLiteral("editor.commandNote"));
   commandLayout->addRow(commandNote_);
   kindPages_->addWidget(commandPage);
   auto* agentPage = new QWidget(kindPages_);
@@ -318,7 +310,7 @@ void AutomationEditor::buildForm() {
   agentLayout->addRow(QStringLiteral("Consigne"), prompt_);
   kindPages_->addWidget(agentPage);
   whatLayout->addWidget(kindPages_);
-  retype_ = caption(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
+  retype_ = OrvoStyle::captionLabel(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
                     what, QStringLiteral("editor.retype"));
   OrvoStyle::setColor(retype_, OrvoStyle::orange());
   whatLayout->addWidget(retype_);
@@ -371,11 +363,11 @@ void AutomationEditor::buildForm() {
   cron_ = named(new QLineEdit(cronPage), QStringLiteral("editor.cron"), QStringLiteral("Cron"));
   cron_->setFont(OrvoStyle::mono(cron_));
   cronLayout->addRow(QStringLiteral("Cron"), cron_);
-  cronLayout->addRow(caption(QString::fromUtf8("5 champs : minute heure jour mois jour-de-la-semaine (0 = dimanche)."),
+  cronLayout->addRow(OrvoStyle::captionLabel(QString::fromUtf8("5 champs : minute heure jour mois jour-de-la-semaine (0 = dimanche)."),
                              cronPage, QString()));
   whenPages_->addWidget(cronPage);
   whenLayout->addWidget(whenPages_);
-  sentence_ = caption({}, when, QStringLiteral("editor.sentence"));
+  sentence_ = OrvoStyle::captionLabel({}, when, QStringLiteral("editor.sentence"));
   whenLayout->addWidget(sentence_);
   v->addWidget(when);
 
@@ -397,7 +389,7 @@ void AutomationEditor::buildForm() {
   auto* noteIcon = new QLabel(content);
   noteIcon->setPixmap(Icons::icon(QStringLiteral("arrow.clockwise.circle")).pixmap(14, 14));
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
-  note_ = caption({}, content, QStringLiteral("editor.restartNote"));
+  note_ = OrvoStyle::captionLabel({}, content, QStringLiteral("editor.restartNote"));
   noteRow->addWidget(note_, 1);
   v->addLayout(noteRow);
   v->addStretch(1);

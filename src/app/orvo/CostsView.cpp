@@ -47,20 +47,6 @@ std::optional<CostTarget> decode(const QVariant& v) {
   return parts[0] == QLatin1String("family") ? CostTarget::family(parts[1]) : CostTarget::project(parts[1]);
 }
 
-QGroupBox* section(const QString& title, QWidget* parent) {
-  auto* box = new QGroupBox(title, parent);
-  box->setAccessibleName(title);
-  return box;
-}
-
-QLabel* caption(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* l = OrvoStyle::label(text, parent, name);
-  l->setWordWrap(true);
-  l->setFont(OrvoStyle::caption(l));
-  OrvoStyle::setSecondary(l);
-  return l;
-}
-
 QLabel* amount(const QString& text, QWidget* parent) {
   auto* l = OrvoStyle::label(text, parent);
   l->setFont(OrvoStyle::mono(l, 0.93));
@@ -178,23 +164,23 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   title_->setFont(big);
   layout_->addWidget(title_);
 
-  auto* chartBox = section(QString::fromUtf8("Coût par mois"), content);
+  auto* chartBox = OrvoStyle::section(QString::fromUtf8("Coût par mois"), content);
   auto* chartLayout = new QVBoxLayout(chartBox);
   chart_ = new MonthChart(chartBox);
   chartLayout->addWidget(chart_);
   layout_->addWidget(chartBox);
 
-  auto* toolsBox = section(QString::fromUtf8("Par outil, ce mois-ci"), content);
+  auto* toolsBox = OrvoStyle::section(QString::fromUtf8("Par outil, ce mois-ci"), content);
   new QVBoxLayout(toolsBox);
   tools_ = toolsBox;
   layout_->addWidget(toolsBox);
 
-  auto* modelBox = section(QString::fromUtf8("Par modèle, ce mois-ci"), content);
+  auto* modelBox = OrvoStyle::section(QString::fromUtf8("Par modèle, ce mois-ci"), content);
   new QVBoxLayout(modelBox);
   byModel_ = modelBox;
   layout_->addWidget(modelBox);
 
-  auto* budgetBox = section(QString::fromUtf8("Budget du mois"), content);
+  auto* budgetBox = OrvoStyle::section(QString::fromUtf8("Budget du mois"), content);
   auto* budgetLayout = new QVBoxLayout(budgetBox);
   auto* row = new QFormLayout;
   budgetField_ = new QLineEdit(budgetBox);
@@ -216,7 +202,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   budgetLayout->addWidget(budgetBar_);
   budgetLabel_ = OrvoStyle::label({}, budgetBox, QStringLiteral("costs.budgetLabel"));
   budgetLayout->addWidget(budgetLabel_);
-  budgetLayout->addWidget(caption(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox));
+  budgetLayout->addWidget(OrvoStyle::captionLabel(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox));
   layout_->addWidget(budgetBox);
   connect(budgetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
     const auto input = CostsScreen::readBudget(text);
@@ -226,7 +212,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
     showBudget();
   });
 
-  auto* runsBox = section(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
+  auto* runsBox = OrvoStyle::section(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
   new QVBoxLayout(runsBox);
   runs_ = runsBox;
   layout_->addWidget(runsBox);
@@ -253,7 +239,7 @@ void CostDetail::refresh() {
     for (const Ranked& r : split) form->addRow(OrvoStyle::label(r.name, tools_), amount(CostsScreen::euro(r.value), tools_));
     static_cast<QVBoxLayout*>(tools_->layout())->addLayout(form);
     if (!model_->hasModelSplit())
-      tools_->layout()->addWidget(caption(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."), tools_));
+      tools_->layout()->addWidget(OrvoStyle::captionLabel(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."), tools_));
   }
 
   Layouts::clear(byModel_->layout());
@@ -342,7 +328,7 @@ void CostDetail::showRuns() {
     });
     v->addWidget(button);
   }
-  v->addWidget(caption(byModel ? QString::fromUtf8("Les runs lancés par Orvo, en crédits Orvo. Claude Code et Codex à la main comptent dans le total, pas ici.")
+  v->addWidget(OrvoStyle::captionLabel(byModel ? QString::fromUtf8("Les runs lancés par Orvo, en crédits Orvo. Claude Code et Codex à la main comptent dans le total, pas ici.")
                                : QString::fromUtf8("Parmi les 20 derniers runs de chaque projet (3 projets au plus), en crédits Orvo."),
                        runs_, QStringLiteral("costs.runsNote")));
 }

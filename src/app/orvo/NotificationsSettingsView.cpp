@@ -40,20 +40,6 @@ QString tested(std::optional<NotifyLevel> level) {
 
 namespace {
 
-QGroupBox* section(const QString& title, QWidget* parent) {
-  auto* box = new QGroupBox(title, parent);
-  box->setAccessibleName(title);
-  return box;
-}
-
-QLabel* footer(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* l = OrvoStyle::label(text, parent, name);
-  l->setWordWrap(true);
-  l->setFont(OrvoStyle::caption(l));
-  OrvoStyle::setSecondary(l);
-  return l;
-}
-
 // A switch with a second, smaller line under its title.
 QWidget* twoLines(QCheckBox* box, const QString& second, QWidget* parent) {
   auto* w = new QWidget(parent);
@@ -61,7 +47,7 @@ QWidget* twoLines(QCheckBox* box, const QString& second, QWidget* parent) {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(1);
   v->addWidget(box);
-  auto* under = footer(second, w);
+  auto* under = OrvoStyle::captionLabel(second, w);
   under->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6, 0, 0, 0);
   v->addWidget(under);
   return w;
@@ -231,7 +217,7 @@ void NotificationsSettingsView::rebuildForm() {
   const NotifySettings& draft = *state_.draft;
 
   // Tobrin
-  auto* tobrin = section(QStringLiteral("Tobrin"), content);
+  auto* tobrin = OrvoStyle::section(QStringLiteral("Tobrin"), content);
   auto* tobrinForm = new QFormLayout(tobrin);
   auto field = [this, tobrin](const QString& title, const QString& text) {
     auto* edit = new QLineEdit(text, tobrin);
@@ -259,11 +245,11 @@ void NotificationsSettingsView::rebuildForm() {
   tobrinForm->addRow(QStringLiteral("Serveur"), server);
   tobrinForm->addRow(QStringLiteral("Sujet"), topic);
   tobrinForm->addRow(QStringLiteral("Jeton"), token_);
-  tobrinForm->addRow(footer(QString::fromUtf8("Laisse le jeton vide pour garder celui qui est enregistré."), tobrin));
+  tobrinForm->addRow(OrvoStyle::captionLabel(QString::fromUtf8("Laisse le jeton vide pour garder celui qui est enregistré."), tobrin));
   layout->addWidget(tobrin);
 
   // Canaux
-  auto* channels = section(QStringLiteral("Canaux"), content);
+  auto* channels = OrvoStyle::section(QStringLiteral("Canaux"), content);
   auto* channelsLayout = new QVBoxLayout(channels);
   auto channel = [this, channels](const QString& title, bool on, const QString& name) {
     auto* box = new QCheckBox(title, channels);
@@ -297,7 +283,7 @@ void NotificationsSettingsView::rebuildForm() {
   layout->addWidget(channels);
 
   // Événements
-  auto* events = section(QString::fromUtf8("Événements"), content);
+  auto* events = OrvoStyle::section(QString::fromUtf8("Événements"), content);
   auto* eventsLayout = new QFormLayout(events);
   for (int i = 0; i < draft.events.size(); ++i) {
     const NotifyEvent& event = draft.events[i];
@@ -341,7 +327,7 @@ void NotificationsSettingsView::rebuildForm() {
   layout->addWidget(events);
 
   // Envoyer un test
-  auto* tests = section(QStringLiteral("Envoyer un test"), content);
+  auto* tests = OrvoStyle::section(QStringLiteral("Envoyer un test"), content);
   auto* testsLayout = new QVBoxLayout(tests);
   testRow_ = new QWidget(tests);
   testRow_->setObjectName(QStringLiteral("notifications.tests"));
@@ -361,7 +347,7 @@ void NotificationsSettingsView::rebuildForm() {
   connect(all, &QPushButton::clicked, this, [this] { test(std::nullopt); });
   row->addWidget(all);
   testsLayout->addWidget(testRow_);
-  testFooter_ = footer({}, tests, QStringLiteral("notifications.testFooter"));
+  testFooter_ = OrvoStyle::captionLabel({}, tests, QStringLiteral("notifications.testFooter"));
   testsLayout->addWidget(testFooter_);
   layout->addWidget(tests);
 

@@ -3,6 +3,7 @@
 #include "app/widgets/Palette.h"
 
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -24,6 +25,21 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name) {
     l->setAccessibleName(name);
   }
   return l;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name) {
+  auto* l = label(text, parent, name);
+  l->setWordWrap(true);
+  l->setFont(caption(l));
+  setSecondary(l);
+  return l;
+}
+
+QGroupBox* section(const QString& title, QWidget* parent, const QString& name) {
+  auto* box = new QGroupBox(title, parent);
+  if (!name.isEmpty()) box->setObjectName(name);
+  box->setAccessibleName(title);
+  return box;
 }
 
 void setColor(QLabel* label, const QColor& color) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+class QGroupBox;
 class QLabel;
 class QWidget;
 
@@ -17,6 +18,10 @@ QColor secondary(const QWidget* widget);
 
 // A plain-text label; `name` is its objectName and accessibleName when given.
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
+// A plain-text note under a control: wrapped, in the caption size and the secondary colour.
+QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name = {});
+// A titled section, its title also its accessible name; `name` is its objectName when given.
+QGroupBox* section(const QString& title, QWidget* parent, const QString& name = {});
 void setColor(QLabel* label, const QColor& color);
 void setSecondary(QLabel* label);
 // The caption and callout sizes of the widget's font; monospaced at a given scale.

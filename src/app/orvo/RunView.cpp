@@ -123,13 +123,6 @@ void fillAgentText(QTextDocument* document, const QString& markdown, const QFont
 
 namespace {
 
-QGroupBox* section(const QString& title, QWidget* parent, const QString& name) {
-  auto* box = new QGroupBox(title, parent);
-  box->setObjectName(name);
-  box->setAccessibleName(title);
-  return box;
-}
-
 QColor colorOf(RunSheet::Tone tone) {
   switch (tone) {
     case RunSheet::Tone::failure: return OrvoStyle::red();
@@ -359,7 +352,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   QWidget* content = layout->parentWidget();
   const Run& run = summary.run;
 
-  auto* runBox = section(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
+  auto* runBox = OrvoStyle::section(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
   runBox->setTitle(QString());
   auto* runLayout = new QVBoxLayout(runBox);
   auto* head = OrvoStyle::label(RunSheet::header(run.runID), runBox, QStringLiteral("run.header"));
@@ -386,7 +379,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   layout->addWidget(runBox);
 
   if (const auto text = RunSheet::failure(summary)) {
-    auto* box = section(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
+    auto* box = OrvoStyle::section(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
     auto* l = new QVBoxLayout(box);
     auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
     error->setWordWrap(true);
@@ -397,7 +390,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   }
 
   if (summary.assistantSummary && !summary.assistantSummary->isEmpty()) {
-    auto* box = section(QString::fromUtf8("Ce que l’agent a dit"), content, QStringLiteral("run.section.agent"));
+    auto* box = OrvoStyle::section(QString::fromUtf8("Ce que l’agent a dit"), content, QStringLiteral("run.section.agent"));
     auto* l = new QVBoxLayout(box);
     auto* text = new QTextBrowser(box);
     text->setObjectName(QStringLiteral("run.agent"));
@@ -424,7 +417,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   if (summary.changedFiles && !summary.changedFiles->isEmpty()) {
     const QString title = QString::fromUtf8("Fichiers modifiés (") +
                           QString::number(summary.changedFiles->size()) + QLatin1Char(')');
-    auto* box = section(title, content, QStringLiteral("run.section.files"));
+    auto* box = OrvoStyle::section(title, content, QStringLiteral("run.section.files"));
     auto* l = new QVBoxLayout(box);
     for (const QString& path : *summary.changedFiles) {
       auto* row = OrvoStyle::label(path, box);
@@ -435,7 +428,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   }
 
   if (summary.checks && !summary.checks->isEmpty()) {
-    auto* box = section(QString::fromUtf8("Vérifications"), content, QStringLiteral("run.section.checks"));
+    auto* box = OrvoStyle::section(QString::fromUtf8("Vérifications"), content, QStringLiteral("run.section.checks"));
     auto* l = new QVBoxLayout(box);
     for (const auto& check : *summary.checks) {
       const bool passed = check.status == QLatin1String("completed");
@@ -457,7 +450,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     layout->addWidget(box);
   }
 
-  auto* logBox = section(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
+  auto* logBox = OrvoStyle::section(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
   auto* logLayout = new QVBoxLayout(logBox);
   if (state_.logs.isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,

@@ -1,7 +1,6 @@
 #include "app/shell/Modes.h"
 
 #include "core/base/Calendar.h"
-#include "core/base/Json.h"
 #include "core/orvo/Models.h"
 #include "core/orvo/PeskClient.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -33,24 +32,6 @@ QString listForm(const QStringList& items) {
     quoted << QLatin1Char('"') + text + QLatin1Char('"');
   }
   return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-QString describe(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const PeskError& e) {
-    return e.errorDescription();
-  } catch (const TransportError& e) {
-    return e.description();
-  } catch (const DecodingError& e) {
-    QString text = QStringLiteral("réponse illisible");
-    if (!e.codingPath().isEmpty()) text += QStringLiteral(" à ") + e.codingPathText();
-    return text + QStringLiteral(" : ") + e.debugDescription();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("erreur inconnue");
 }
 
 // The stream ending before its first event is a failure of the step, not a success: the check
@@ -118,7 +99,7 @@ QCoro::Task<int> check(std::shared_ptr<HttpSession> session, Print print) {
     }
     co_return 0;
   } catch (...) {
-    print(QStringLiteral("erreur: ") + describe(std::current_exception()));
+    print(QStringLiteral("erreur: ") + PeskError::description(std::current_exception()));
     co_return 1;
   }
 }

@@ -8,7 +8,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
 
@@ -19,9 +18,6 @@ using Print = std::function<void(const QString& line)>;
 
 // ["a", "b \"c\""]: each element quoted, quotes and backslashes escaped; [] when empty.
 QString listForm(const QStringList& items);
-
-// The error's own sentence: Orvo's French sentence, the transport's description, …
-QString describe(std::exception_ptr error);
 
 // The smoke test of the local Orvo, step by step, each line printed as its step succeeds; gives
 // the exit status (1 after the "erreur:" line of the first failure).

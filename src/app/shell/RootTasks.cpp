@@ -54,11 +54,7 @@ void RootWindow::makeModels() {
     };
   }
   const auto secrets = s.secrets;
-  dash.token = [secrets]() -> QCoro::Task<std::optional<QString>> {
-    const auto bytes = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
-    if (!bytes) co_return std::nullopt;
-    co_return QString::fromUtf8(*bytes);
-  };
+  dash.token = [secrets] { return TessaretSession::token(secrets); };
   dash.send = s.hubSend;
   dash.security = s.security;
   dash.defaults = s.defaults;
@@ -96,9 +92,9 @@ void RootWindow::makeModels() {
     // Bugs are counted only while signed in with the token in the keychain.
     health.openBugs = [hub, keychain, hubSend]() -> QCoro::Task<std::optional<QList<Bug>>> {
       if (!hub || !hub->signedIn()) co_return std::nullopt;
-      const auto token = co_await keychain->read(QString::fromLatin1(TessaretSession::account));
-      if (!token || token->isEmpty()) co_return std::nullopt;
-      const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, QString::fromUtf8(*token), hubSend);
+      const auto token = co_await TessaretSession::token(keychain);
+      if (!token) co_return std::nullopt;
+      const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, *token, hubSend);
       if (!answer.isOk()) co_return std::nullopt;
       co_return *answer.value;
     };

@@ -33,7 +33,7 @@ QCoro::Task<int> snapshot(std::function<PeskClient()> orvo, QString path, std::o
     print(QStringLiteral("erreur: ") + e.message());
     co_return 1;
   } catch (...) {
-    print(QStringLiteral("erreur: ") + describe(std::current_exception()));
+    print(QStringLiteral("erreur: ") + PeskError::description(std::current_exception()));
     co_return 1;
   }
 }

@@ -149,4 +149,12 @@ TEST_F(SessionFixture, SigningOutRemovesTokenAndNameAndKeepsTheReason) {
   EXPECT_FALSE(make()->signedIn());
 }
 
+TEST_F(SessionFixture, TheTokenIsTheKeychainsTextAndAnEmptyOneIsNone) {
+  EXPECT_EQ(await(TessaretSession::token(store)), std::nullopt);
+  ASSERT_TRUE(await(store->write("tessaret", QByteArray())));
+  EXPECT_EQ(await(TessaretSession::token(store)), std::nullopt);
+  ASSERT_TRUE(await(store->write("tessaret", QString::fromUtf8("tök-1").toUtf8())));
+  EXPECT_EQ(await(TessaretSession::token(store)), QString::fromUtf8("tök-1"));
+}
+
 }  // namespace
