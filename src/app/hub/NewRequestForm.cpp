@@ -1,5 +1,6 @@
 #include "app/hub/NewRequestForm.h"
 
+#include "app/hub/ReportView.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
@@ -220,9 +221,7 @@ bool NewRequestForm::canLaunch() const {
 
 QString NewRequestForm::headline(const Origin& origin) {
   if (const Report* r = origin.asReport())
-    return QStringLiteral("Tes consignes (le contexte du ") +
-           (r->type == QLatin1String("idee") ? QStringLiteral("sujet") : QStringLiteral("bug")) +
-           QStringLiteral(" est déjà là)");
+    return QStringLiteral("Tes consignes (le contexte du ") + ReportScreen::noun(*r) + QStringLiteral(" est déjà là)");
   return QStringLiteral("Tes consignes (le texte reçu est déjà là)");
 }
 
@@ -262,10 +261,7 @@ QCoro::Task<void> NewRequestForm::prepare() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    state_.error = PeskError::unreachable(failure);
-    projects.clear();
-  }
+  if (failure) state_.error = PeskError::unreachable(failure);
   QList<Project> open;
   for (const Project& p : std::as_const(projects))
     if (p.status.value_or(QString()) != QLatin1String("archived")) open.append(p);
@@ -281,7 +277,6 @@ QCoro::Task<void> NewRequestForm::prepare() {
     try {
       shot = report->saveScreenshot(folder());
     } catch (...) {
-      shot.reset();
     }
     const auto project = report->projectIn(state_.projects);
     TaskRequest request(report->ref, report->kindLabel() + QStringLiteral(" : ") + report->title,

@@ -1,6 +1,7 @@
 #include "app/insights/SecurityView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "core/base/Async.h"
 #include "platform/AppOpener.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 namespace veldin {
 
 namespace {
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 
 const QString kOpen = QStringLiteral("Ouvrir l’avis");
 const QString kCopy = QStringLiteral("Copier le titre");
@@ -78,8 +78,8 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   notice_->setBackgroundRole(QPalette::AlternateBase);
   layout->addWidget(notice_);
 
-  connect(rerun_, &QToolButton::clicked, this, [this] { spawn(model_, model_->rerun()); });
-  connect(reload_, &QToolButton::clicked, this, [this] { spawn(model_, model_->load()); });
+  connect(rerun_, &QToolButton::clicked, this, [this] { Async::spawn(model_, model_->rerun()); });
+  connect(reload_, &QToolButton::clicked, this, [this] { Async::spawn(model_, model_->load()); });
   connect(model_, &SecurityModel::alertsChanged, this, &SecurityView::refresh);
   connect(model_, &SecurityModel::noticeChanged, this, &SecurityView::refreshNotice);
   refresh();
@@ -88,7 +88,7 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
 
 void SecurityView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  spawn(model_, model_->load());
+  Async::spawn(model_, model_->load());
   refreshNotice();
 }
 

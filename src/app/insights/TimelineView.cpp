@@ -3,6 +3,7 @@
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 namespace veldin {
 
 namespace {
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 
 QFuture<Timeline::Changelogs> readChangelogs() {
   return QtConcurrent::run([] { return Timeline::changelogs(); });
@@ -102,7 +102,7 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
     if (i >= 0) setApp(picker_->itemData(i).toString());
   });
   connect(copy_, &QToolButton::clicked, this, &TimelineView::copyWeek);
-  connect(reload_, &QToolButton::clicked, this, [this] { spawn(this, reload()); });
+  connect(reload_, &QToolButton::clicked, this, [this] { Async::spawn(this, reload()); });
   connect(list_, &TimelineList::changed, this, &TimelineView::refresh);
   refresh();
   refreshCopy();
@@ -110,7 +110,7 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
 
 void TimelineView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  spawn(this, reload());
+  Async::spawn(this, reload());
 }
 
 QCoro::Task<void> TimelineView::reload() {
@@ -137,7 +137,7 @@ void TimelineView::copyWeek() {
   services_.copy(Timeline::weekNotes(shown, services_.clock(), services_.calendar));
   copied_ = true;
   refreshCopy();
-  spawn(this, uncopyLater());
+  Async::spawn(this, uncopyLater());
 }
 
 QCoro::Task<void> TimelineView::uncopyLater() {

@@ -21,6 +21,7 @@
 #include "app/shell/SearchView.h"
 #include "app/shell/TessaretSession.h"
 #include "app/widgets/Wait.h"
+#include "core/base/Async.h"
 #include "core/base/Calendar.h"
 #include "core/hub/Docs.h"
 #include "core/insights/Weekly.h"
@@ -34,9 +35,6 @@ namespace veldin {
 
 namespace {
 constexpr std::chrono::milliseconds kDashboardDelay{2000};
-
-// Starts a task from synchronous code; it runs to its end unless its owner goes.
-void spawn(QObject* owner, QCoro::Task<void> task) { QCoro::connect(std::move(task), owner, [] {}); }
 }  // namespace
 
 void RootWindow::makeModels() {
@@ -106,22 +104,22 @@ void RootWindow::makeModels() {
 void RootWindow::wireReactions() {
   connect(timelineList(), &TimelineList::changed, this, &RootWindow::timelineChanged);
   connect(today_.get(), &Today::revisionChanged, this, [this] {
-    spawn(this, security_->load());
+    Async::spawn(this, security_->load());
     reloadDashboard();
     // The products reload only once their screen has loaded them.
-    if (products_->loaded()) spawn(this, products_->load());
+    if (products_->loaded()) Async::spawn(this, products_->load());
   });
   if (services_.hub)
-    connect(services_.hub, &TessaretSession::signedInChanged, this, [this] { spawn(this, bugsReaction()); });
+    connect(services_.hub, &TessaretSession::signedInChanged, this, [this] { Async::spawn(this, bugsReaction()); });
   if (OpenRef* router = services_.router) {
-    connect(router, &OpenRef::selectedChanged, this, [this] { spawn(this, takeSelected()); });
+    connect(router, &OpenRef::selectedChanged, this, [this] { Async::spawn(this, takeSelected()); });
     connect(router, &OpenRef::reportChanged, this, [this] { takeReport(); });
-    connect(router, &OpenRef::docsChanged, this, [this] { spawn(this, takeDocs()); });
+    connect(router, &OpenRef::docsChanged, this, [this] { Async::spawn(this, takeDocs()); });
     connect(router, &OpenRef::runChanged, this, &RootWindow::showSheets);
     connect(router, &OpenRef::requestChanged, this, &RootWindow::showSheets);
   }
   connect(this, &RootWindow::searchingChanged, this, [this] {
-    spawn(this, searchReaction());
+    Async::spawn(this, searchReaction());
     showSheets();
   });
   connect(this, &RootWindow::reportChanged, this, &RootWindow::showSheets);
@@ -136,7 +134,7 @@ void RootWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (launched_) return;
   launched_ = true;
-  spawn(this, launchTask());
+  Async::spawn(this, launchTask());
   runReactions();
 }
 
@@ -155,13 +153,13 @@ QCoro::Task<void> RootWindow::launchTask() {
 
 void RootWindow::runReactions() {
   // Each reaction runs once with the values of this moment, then on each change.
-  spawn(this, searchReaction());
-  spawn(this, bugsReaction());
-  spawn(this, security_->load());
+  Async::spawn(this, searchReaction());
+  Async::spawn(this, bugsReaction());
+  Async::spawn(this, security_->load());
   reloadDashboard();
-  spawn(this, takeSelected());
+  Async::spawn(this, takeSelected());
   takeReport();
-  spawn(this, takeDocs());
+  Async::spawn(this, takeDocs());
 }
 
 void RootWindow::reloadDashboard() {
@@ -169,7 +167,7 @@ void RootWindow::reloadDashboard() {
   // runs to its end (the model coalesces loads asked for meanwhile).
   if (dashboardWake_) dashboardWake_->wake();
   dashboardWake_ = std::make_shared<Wake>();
-  spawn(this, dashboardReaction(++dashboardGeneration_, dashboardWake_));
+  Async::spawn(this, dashboardReaction(++dashboardGeneration_, dashboardWake_));
 }
 
 QCoro::Task<void> RootWindow::dashboardReaction(quint64 generation, std::shared_ptr<Wake> wake) {
@@ -265,7 +263,7 @@ void RootWindow::setReport(std::optional<Report> report) {
 void RootWindow::open(const Blocker::Target& target) {
   if (const auto* project = std::get_if<Blocker::Project>(&target)) {
     setScreen(Screen::products);
-    spawn(this, openProject(project->id));
+    Async::spawn(this, openProject(project->id));
   } else if (const auto* report = std::get_if<Report>(&target)) {
     setReport(*report);
   } else if (std::holds_alternative<Blocker::Today>(target)) {
@@ -391,7 +389,7 @@ void RootWindow::showSheets() {
     connect(reportSheet_, &QDialog::finished, this, [this] {
       setReport(std::nullopt);
       // The dashboard first, then the bugs, whatever the sheet did.
-      spawn(this, [](QPointer<RootWindow> self) -> QCoro::Task<void> {
+      Async::spawn(this, [](QPointer<RootWindow> self) -> QCoro::Task<void> {
         if (!self) co_return;
         co_await self->dashboard_->load();
         if (!self) co_return;

@@ -61,12 +61,6 @@ RequestLink link() {
                      QString("pellory"), std::nullopt, "a1b2c3");
 }
 
-QStringList sent(FakeOrvo& orvo) {
-  QStringList out;
-  for (const auto& r : orvo.requests()) out << QString::fromLatin1(r.method) + ' ' + r.target;
-  return out;
-}
-
 mode_t mode(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
@@ -384,7 +378,7 @@ TEST_F(RequestForm, ALaunchedTrackerBugIsTakenInChargeAndGetsFiveImages) {
   EXPECT_EQ(f->result(), QDialog::Accepted);
   EXPECT_FALSE(f->state().launching);
 
-  EXPECT_EQ(sent(orvo.orvo), (QStringList{"GET /api/v1/tasks", "POST /api/v1/tasks", "POST /api/v1/tasks/veldin-bug-17-abc123/run"}));
+  EXPECT_EQ(orvo.orvo.requestLines(), (QStringList{"GET /api/v1/tasks", "POST /api/v1/tasks", "POST /api/v1/tasks/veldin-bug-17-abc123/run"}));
   const QString prompt = QJsonDocument::fromJson(orvo.orvo.requests()[1].body).object()["executor"].toObject()["config"].toObject()["prompt"].toString();
   EXPECT_TRUE(prompt.contains("- " + captures + "/bug-17/journal.txt"));
   const auto notes = hub.requestsTo(Endpoints::bugComments("17"));
