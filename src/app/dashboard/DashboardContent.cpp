@@ -8,7 +8,7 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Tile.h"
+#include "app/dashboard/Tile.h"
 #include "core/base/Fr.h"
 #include "kit/AppIdentity.h"
 #include "kit/AppSidebar.h"

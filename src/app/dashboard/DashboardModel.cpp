@@ -1,6 +1,6 @@
 #include "app/dashboard/DashboardModel.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/base/Async.h"
 #include "core/dashboard/Budgets.h"
 #include "core/dashboard/Gathering.h"

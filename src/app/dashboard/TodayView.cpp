@@ -1,6 +1,6 @@
 #include "app/dashboard/TodayView.h"
 
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"

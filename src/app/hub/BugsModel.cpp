@@ -1,6 +1,6 @@
 #include "app/hub/BugsModel.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/orvo/PeskEndpoints.h"
 
 #include <QPointer>

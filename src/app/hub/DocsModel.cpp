@@ -1,6 +1,6 @@
 #include "app/hub/DocsModel.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/Community.h"
 #include "core/hub/Forvale.h"
 

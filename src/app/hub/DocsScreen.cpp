@@ -1,6 +1,6 @@
 #include "app/hub/DocsScreen.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"

@@ -1,7 +1,7 @@
 #include "app/hub/NewRequestForm.h"
 
 #include "app/hub/ReportView.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"

@@ -3,7 +3,7 @@
 // an agent request that Orvo runs at once. The user picks the project, the agent, the priority
 // and who does the work, edits the instructions, attaches files dropped or pasted on them, and
 // launches it. The sheet keeps its own state; only the worker last chosen outlives it.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/base/Http.h"
 #include "core/orvo/Models.h"
 #include "core/reports/Report.h"

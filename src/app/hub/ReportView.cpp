@@ -2,7 +2,7 @@
 
 #include "app/hub/NewRequestForm.h"
 #include "app/orvo/RunView.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Palette.h"

@@ -4,8 +4,8 @@
 // the bugs screen's pane and, inside a 720 × 760 sheet, what the main window shows for a report
 // link. The view keeps its own state value; its decisions are the plain functions below.
 #include "app/hub/NewRequestForm.h"
-#include "app/orvo/OrvoServices.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OrvoServices.h"
+#include "app/services/OpenRef.h"
 #include "core/hub/Tessaret.h"
 #include "core/orvo/Models.h"
 #include "core/reports/Report.h"

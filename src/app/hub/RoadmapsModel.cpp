@@ -1,6 +1,6 @@
 #include "app/hub/RoadmapsModel.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/base/Files.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"

@@ -1,7 +1,7 @@
 #include "app/insights/NewBugForm.h"
 
 #include "app/insights/InsightWidgets.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
 #include "core/hub/Tessaret.h"

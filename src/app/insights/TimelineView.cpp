@@ -1,6 +1,7 @@
 #include "app/insights/TimelineView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/services/ShellServices.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "core/base/Async.h"
@@ -16,18 +17,12 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 namespace veldin {
 
 namespace {
-
-QFuture<Timeline::Changelogs> readChangelogs() {
-  return QtConcurrent::run([] { return Timeline::changelogs(); });
-}
 
 const QString kCopyTitle = QStringLiteral("Notes de version de la semaine");
 }  // namespace
@@ -50,15 +45,9 @@ QString nothing(const QString& host) {
 
 }  // namespace TimelineScreen
 
-QCoro::Task<QList<TimelineRelease>> TimelineView::fetch(std::shared_ptr<HttpSession> session) {
-  const Timeline::Feeds feeds = co_await Timeline::feeds(std::move(session));
-  const Timeline::Changelogs changelogs = co_await readChangelogs();
-  co_return Timeline::build(feeds, changelogs);
-}
-
 TimelineView::TimelineView(TimelineList* list, Services services, QWidget* parent)
     : QWidget(parent), list_(list), services_(std::move(services)) {
-  if (!services_.fetch) services_.fetch = [] { return fetch(HttpSession::shared()); };
+  if (!services_.fetch) services_.fetch = [] { return ShellServices::fetchTimeline(HttpSession::shared()); };
   if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTimeUtc(); };
   if (!services_.sleep)
     services_.sleep = [](std::chrono::milliseconds d) -> QCoro::Task<void> { co_await QCoro::sleepFor(d); };

@@ -64,7 +64,7 @@ class TimelineView final : public QWidget {
   using Fetch = std::function<QCoro::Task<QList<TimelineRelease>>()>;
   using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
   struct Services {
-    Fetch fetch;  // TimelineView::fetch over the shared session by default
+    Fetch fetch;  // ShellServices::fetchTimeline over the shared session by default
     std::function<QDateTime()> clock;
     Calendar calendar = Calendar::current();
     Sleep sleep;
@@ -72,9 +72,6 @@ class TimelineView final : public QWidget {
   };
 
   TimelineView(TimelineList* list, Services services, QWidget* parent = nullptr);
-
-  // Every feed at once, then the CHANGELOGs off the GUI thread, then the dated list.
-  static QCoro::Task<QList<TimelineRelease>> fetch(std::shared_ptr<HttpSession> session);
 
   const QString& app() const { return app_; }
   void setApp(const QString& app);

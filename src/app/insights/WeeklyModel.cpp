@@ -1,7 +1,7 @@
 #include "app/insights/WeeklyModel.h"
 
 #include "app/insights/WeeklyView.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/base/Async.h"
 #include "core/base/Files.h"
 #include "core/dashboard/Gathering.h"

@@ -1,6 +1,6 @@
 #include "app/orvo/AutomationEditor.h"
 
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"

@@ -2,7 +2,7 @@
 // The sheet that creates an Orvo automation or edits one: a form of plain fields from which a
 // draft is built on every change; the draft's own problem decides whether it can be saved. A
 // note says what Orvo does with the automation at its next restart.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/orvo/Automations.h"
 #include "core/orvo/Models.h"
 

@@ -1,7 +1,7 @@
 #include "app/orvo/AutomationsView.h"
 
 #include "app/orvo/AutomationEditor.h"
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"

@@ -2,7 +2,7 @@
 // The automations screen: Orvo's scheduled tasks with their last run, next run, origin and what
 // a restart of Orvo does to them; run one now, pause or resume it, delete it after a
 // confirmation, create or edit one in the editor, and look at its five latest runs.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "app/orvo/AutomationEditor.h"
 #include "core/orvo/Models.h"
 

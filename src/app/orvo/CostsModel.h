@@ -3,7 +3,7 @@
 // project tree; the list's rows and names; and, for the selected family or project, the month's
 // split by model and its dearest runs. A read that fails says so in a sentence, apart from a
 // month or a family list Orvo simply does not have.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/base/Calendar.h"
 #include "core/dashboard/Costs.h"
 #include "core/orvo/Models.h"

@@ -1,6 +1,6 @@
 #include "app/orvo/CostsView.h"
 
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"

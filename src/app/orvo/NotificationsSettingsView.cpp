@@ -1,6 +1,6 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"

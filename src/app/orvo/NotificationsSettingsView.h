@@ -2,7 +2,7 @@
 // The "Notifications" tab of the settings window: how Orvo notifies (the ntfy channel that feeds
 // Tobrin, the three channel switches, each event's switch and level), read from Orvo each time
 // the tab is shown, written back on demand, and test notifications.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/orvo/Models.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/orvo/RunView.h"
 
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Async.h"

@@ -3,7 +3,7 @@
 // the agent said, the files it changed, its checks and the tail of its log. It follows a run
 // that is still going, faster while something changes; it can start the run's task again (with
 // Claude Code for a run made by "opencode") and then follows the new run.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/orvo/Models.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The apps-health screen's model: one health row per family app (feed version, its age, open
 // and severe hub bugs, the release checks' tests, alerts) and the dependency audit of the same
 // apps, read from the local checkouts off the GUI thread.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/hub/Bugs.h"
 #include "core/insights/AppHealth.h"
 #include "core/insights/Dependencies.h"

@@ -4,7 +4,7 @@
 #include "app/products/HealthBadge.h"
 #include "app/products/TessaretSection.h"
 #include "app/products/Tint.h"
-#include "app/shell/TimeKeeper.h"
+#include "app/services/TimeKeeper.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"

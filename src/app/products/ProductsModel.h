@@ -2,7 +2,7 @@
 // The products screen's model: every Orvo project, the product tree grouped by family, the
 // month's costs, the escalated and sandbox projects, and the screen's navigation. The root window
 // owns one for the window's life; the tree, the link sheet and the product detail share it.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/base/Calendar.h"
 #include "core/orvo/models/CostReports.h"
 #include "core/orvo/models/Projects.h"

@@ -2,7 +2,7 @@
 
 #include "app/widgets/Layouts.h"
 #include "app/products/Tint.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 #include "core/base/Fr.h"

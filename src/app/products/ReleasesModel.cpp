@@ -1,6 +1,6 @@
 #include "app/products/ReleasesModel.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/base/Http.h"
 #include "core/hub/FixLoop.h"
 #include "core/orvo/Paths.h"

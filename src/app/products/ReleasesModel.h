@@ -2,7 +2,7 @@
 // The releases screen's model: every product's release state from Orvo, the check and publishing
 // jobs it starts or finds running (polled every second until they end), and the hub's release
 // history, into which it writes the published versions the hub lacks.
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "core/hub/Tessaret.h"
 #include "core/orvo/models/Releases.h"
 #include "platform/SecretStore.h"

@@ -3,7 +3,7 @@
 #include "app/hub/DocsModel.h"
 #include "app/widgets/Layouts.h"
 #include "app/products/Tint.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "core/hub/Forvale.h"
 #include "core/hub/Tessaret.h"

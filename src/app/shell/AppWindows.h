@@ -2,7 +2,7 @@
 // The application's windows and menus: the main window, the shortcuts window (Ctrl+/), the
 // settings window (Ctrl+,) with its "Notifications" and "Tessaret" tabs, the "Veldin" menu
 // (update check, automatic-install note, settings, shortcuts) and the help menu.
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
 #include <QObject>
 #include <QPointer>

@@ -20,7 +20,7 @@
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
 #include "app/orvo/CostsView.h"
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "app/products/HealthModel.h"
 #include "app/products/HealthView.h"
 #include "app/products/ProductsModel.h"
@@ -28,9 +28,9 @@
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
 #include "app/shell/Folding.h"
-#include "app/shell/OpenRef.h"
-#include "app/shell/TessaretSession.h"
-#include "app/shell/TimeKeeper.h"
+#include "app/services/OpenRef.h"
+#include "app/services/TessaretSession.h"
+#include "app/services/TimeKeeper.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
@@ -176,7 +176,7 @@ void RootWindow::buildPages() {
       // The list outlives the screen: global search reads it.
       auto session = services_.session;
       TimelineView::Services services;
-      services.fetch = [session] { return TimelineView::fetch(session); };
+      services.fetch = [session] { return ShellServices::fetchTimeline(session); };
       services.clock = services_.clock;
       auto* timeline = new TimelineView(timelineList(), std::move(services), detail_);
       bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });

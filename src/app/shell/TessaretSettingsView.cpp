@@ -1,6 +1,6 @@
 #include "app/shell/TessaretSettingsView.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "core/hub/Forvale.h"

@@ -3,7 +3,7 @@
 #include "app/dashboard/BoardParts.h"
 #include "app/dashboard/DashboardContent.h"
 #include "app/widgets/Formats.h"
-#include "app/widgets/Tile.h"
+#include "app/dashboard/Tile.h"
 
 #include <QLabel>
 #include <QMessageBox>

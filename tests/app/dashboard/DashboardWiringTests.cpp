@@ -4,7 +4,7 @@
 #include "app/dashboard/DashboardView.h"
 #include "app/dashboard/Today.h"
 #include "app/dashboard/TodayView.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
 
 #include "support/Await.h"

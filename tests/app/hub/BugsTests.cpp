@@ -3,7 +3,7 @@
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/dashboard/Pins.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"

@@ -2,7 +2,7 @@
 // What the hub screen tests share: a hub session signed in against the fake hub (its token in
 // the fake keychain) and the report pane's services pointing at the fakes.
 #include "app/hub/ReportView.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "support/FakeHub.h"
 #include "../orvo/OrvoTestSupport.h"
 

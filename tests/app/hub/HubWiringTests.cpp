@@ -4,9 +4,9 @@
 #include "app/hub/DocsScreen.h"
 #include "app/hub/ReportView.h"
 #include "app/hub/RoadmapsView.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include "support/Await.h"
 

@@ -4,9 +4,9 @@
 #include "app/hub/NewRequestForm.h"
 
 #include "app/hub/ReportView.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"

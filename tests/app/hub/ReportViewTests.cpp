@@ -2,7 +2,7 @@
 // against the fake Orvo, and the screen driven off-screen against the fake hub and forum.
 #include "app/hub/ReportView.h"
 
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/Forvale.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"

@@ -6,7 +6,7 @@
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/NewBugForm.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/Collect.h"

@@ -3,7 +3,7 @@
 // (app/Snapshots.h), a sleeper whose waits the test ends by hand (virtual time), and files in a
 // temporary folder.
 #include "app/Snapshots.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

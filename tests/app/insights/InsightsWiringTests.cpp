@@ -5,7 +5,7 @@
 #include "app/insights/SecurityView.h"
 #include "app/insights/TimelineView.h"
 #include "app/insights/WeeklyView.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
 
 #include "InsightTestSupport.h"

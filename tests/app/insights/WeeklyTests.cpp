@@ -4,7 +4,7 @@
 #include "app/insights/WeeklyView.h"
 
 #include "InsightTestSupport.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/insights/Timeline.h"
 #include "core/insights/WeskNotes.h"
 #include "kit/Snapshot.h"

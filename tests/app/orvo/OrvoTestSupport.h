@@ -2,7 +2,7 @@
 // What the Orvo screen tests share: services pointing at a fake Orvo with a virtual sleeper that
 // records each wait and returns at once, runs opened recorded, and snapshot paths.
 #include "app/Snapshots.h"
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 #include "support/FakeOrvo.h"
 
 #include <QJsonDocument>

@@ -2,13 +2,13 @@
 #include "app/orvo/NotificationsSettingsView.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include "support/Await.h"
 
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsView.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 
 #include "app/widgets/Icons.h"
 

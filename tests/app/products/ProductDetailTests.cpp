@@ -2,7 +2,7 @@
 
 #include "app/products/ProductDetailView.h"
 #include "app/products/ProductsView.h"
-#include "app/shell/TimeKeeper.h"
+#include "app/services/TimeKeeper.h"
 #include "core/base/Fr.h"
 #include "kit/Snapshot.h"
 

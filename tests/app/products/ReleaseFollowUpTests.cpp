@@ -1,5 +1,5 @@
 #include "app/products/ReleaseFollowUp.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"

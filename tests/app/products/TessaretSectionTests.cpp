@@ -1,7 +1,7 @@
 #include "app/hub/DocsModel.h"
 #include "app/products/TessaretSection.h"
 #include "core/hub/Forvale.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"

@@ -9,9 +9,9 @@
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
 #include "app/products/ProductsModel.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include "app/FakeSleeper.h"
 #include "support/AppProcess.h"

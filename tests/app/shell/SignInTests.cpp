@@ -2,9 +2,9 @@
 // back from a second veldin process over the single-instance socket, the fake hub's token
 // endpoint grants the token, the keychain holds it and the bugs reload.
 #include "app/hub/BugsModel.h"
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "platform/SingleInstance.h"
 
 #include "app/FakeSleeper.h"

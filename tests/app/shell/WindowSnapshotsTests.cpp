@@ -1,7 +1,7 @@
 // Pictures of the settings tab of the hub account and of the shortcuts window, for a person to
 // look at in build/snapshots/.
 #include "app/shell/ShortcutsView.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/shell/TessaretSettingsView.h"
 
 #include "app/Snapshots.h"

@@ -1,7 +1,7 @@
 // The main window's keys, the settings tab of the hub account and the updater's feed verdict.
 #include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 #include "app/shell/TessaretSettingsView.h"
 #include "app/shell/Updater.h"
 

@@ -1,6 +1,6 @@
 // The router: which addresses act, what each one records, the log lines, and the hand-over of
 // other apps' references.
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 
 #include "support/AppProcess.h"
 

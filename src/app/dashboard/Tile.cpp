@@ -1,4 +1,4 @@
-#include "app/widgets/Tile.h"
+#include "app/dashboard/Tile.h"
 
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Icons.h"

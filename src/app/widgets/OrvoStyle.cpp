@@ -1,4 +1,4 @@
-#include "app/orvo/OrvoStyle.h"
+#include "app/widgets/OrvoStyle.h"
 
 #include "app/widgets/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/TimeKeeper.h"
+#include "app/services/TimeKeeper.h"
 
 #include "core/orvo/PeskEndpoints.h"
 #include "platform/IdleTime.h"

@@ -48,6 +48,8 @@ struct ShellServices {
   // The desktop services over `session` (the shared one unless a test routes it): the standard
   // defaults, the keychain, the process-wide router and hub session.
   static ShellServices standard(std::shared_ptr<HttpSession> session = HttpSession::shared());
+  // Every feed at once, then the CHANGELOGs off the GUI thread, then the dated list.
+  static QCoro::Task<QList<TimelineRelease>> fetchTimeline(std::shared_ptr<HttpSession> session);
   // Fills what is left empty with the desktop defaults that need no process-wide object.
   void complete();
 };

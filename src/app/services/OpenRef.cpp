@@ -1,4 +1,4 @@
-#include "app/shell/OpenRef.h"
+#include "app/services/OpenRef.h"
 
 #include "core/hub/Docs.h"
 #include "core/hub/TessaretLogin.h"

@@ -1,4 +1,4 @@
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include "core/hub/Tessaret.h"
 #include "platform/AppOpener.h"

@@ -1,6 +1,6 @@
 // The time keeper with a fake clock, idle time and sleeper: what each sample credits, the flush
 // every tenth sample, the spans Orvo does not take, and a flush that never holds sampling up.
-#include "app/shell/TimeKeeper.h"
+#include "app/services/TimeKeeper.h"
 
 #include "app/FakeSleeper.h"
 #include "support/AppProcess.h"

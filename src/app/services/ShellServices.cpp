@@ -1,11 +1,13 @@
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellServices.h"
 
-#include "app/shell/OpenRef.h"
-#include "app/shell/TessaretSession.h"
-#include "app/insights/TimelineView.h"
+#include "app/services/OpenRef.h"
+#include "app/services/TessaretSession.h"
 #include "core/hub/Tessaret.h"
 
 #include <QApplication>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace veldin {
 
@@ -18,10 +20,16 @@ void ShellServices::complete() {
   if (!security) security = [] { return Kestrom::alerts(Kestrom::folder()); };
   if (!timeline) {
     auto http = session;
-    timeline = [http] { return TimelineView::fetch(http); };
+    timeline = [http] { return fetchTimeline(http); };
   }
   if (!beep) beep = [] { QApplication::beep(); };
   if (!sleep) sleep = Waits::timer();
+}
+
+QCoro::Task<QList<TimelineRelease>> ShellServices::fetchTimeline(std::shared_ptr<HttpSession> session) {
+  const Timeline::Feeds feeds = co_await Timeline::feeds(std::move(session));
+  const Timeline::Changelogs changelogs = co_await QtConcurrent::run([] { return Timeline::changelogs(); });
+  co_return Timeline::build(feeds, changelogs);
 }
 
 ShellServices ShellServices::standard(std::shared_ptr<HttpSession> session) {

@@ -1,6 +1,6 @@
 // The hub session: a sign-in against the fake hub's token endpoint, the answers that cannot sign
 // in, a keychain that refuses the token, and the sign-out.
-#include "app/shell/TessaretSession.h"
+#include "app/services/TessaretSession.h"
 
 #include "support/AppProcess.h"
 #include "support/Await.h"

@@ -1,7 +1,7 @@
-#include "app/orvo/OrvoServices.h"
+#include "app/services/OrvoServices.h"
 
-#include "app/shell/OpenRef.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/OpenRef.h"
+#include "app/services/ShellServices.h"
 
 #include <QDesktopServices>
 #include <QPointer>
