@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace veldin::test {
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
@@ -191,6 +193,21 @@ FakeResponse FakeHttpServer::answerFor(const RecordedRequest& request) {
 
 void FakeHttpServer::respond(QTcpSocket* socket, const RecordedRequest& request) {
   const FakeResponse response = answerFor(request);
+  if (holding_) {
+    held_.append({QPointer<QTcpSocket>(socket), response});
+    return;
+  }
+  send(socket, response);
+}
+
+void FakeHttpServer::releaseAnswers() {
+  holding_ = false;
+  const auto held = std::exchange(held_, {});
+  for (const auto& [socket, response] : held)
+    if (socket) send(socket, response);
+}
+
+void FakeHttpServer::send(QTcpSocket* socket, const FakeResponse& response) {
   QPointer<QTcpSocket> guard(socket);
   // Never synchronously: a later turn of the event loop, after the scripted delay.
   QTimer::singleShot(response.delayMs, this, [this, guard, response] {

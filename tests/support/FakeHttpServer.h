@@ -106,11 +106,19 @@ class FakeHttpServer : public QObject {
   // and keep it idle.
   int openConnections() const;
 
+  // Holds every answer back, from the next request on, until releaseAnswers(): the requests are
+  // received and recorded, none is answered. Shows what a client has on the wire at once.
+  void holdAnswers() { holding_ = true; }
+  // Sends the held answers, in the order their requests came, and answers at once from then on.
+  void releaseAnswers();
+  int heldAnswers() const { return int(held_.size()); }
+
  private:
   struct Connection;
   void onNewConnection();
   void onReadyRead(QTcpSocket* socket);
   void respond(QTcpSocket* socket, const RecordedRequest& request);
+  void send(QTcpSocket* socket, const FakeResponse& response);
   FakeResponse answerFor(const RecordedRequest& request);
   void writeAnswer(QPointer<QTcpSocket> socket, const FakeResponse& response);
   void writeStream(QPointer<QTcpSocket> socket, FakeResponse response, int index);
@@ -123,6 +131,8 @@ class FakeHttpServer : public QObject {
   Handler handler_;
   FakeResponse fallback_ = FakeResponse::empty(404);
   QList<RecordedRequest> requests_;
+  bool holding_ = false;
+  QList<QPair<QPointer<QTcpSocket>, FakeResponse>> held_;
 };
 
 // A loopback port that refuses every connection, held for as long as this lives: a socket bound

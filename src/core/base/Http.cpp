@@ -1,5 +1,6 @@
 #include "core/base/Http.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -7,9 +8,13 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace veldin {
 
@@ -60,6 +65,54 @@ class LoopbackDirectProxyFactory final : public QNetworkProxyFactory {
 
 }  // namespace
 
+// Qt opens at most six connections to one host per manager and queues the requests beyond them,
+// where they wait for another to end while their time limit already runs. So a request goes to
+// the first manager with a connection to spare for its host, and a manager is added when none
+// has one: requests sent together are on the wire together. A stream held open keeps its place.
+struct HttpSession::Pool : std::enable_shared_from_this<Pool> {
+  static constexpr int connectionsPerHost = 6;
+
+  struct Member {
+    std::unique_ptr<QNetworkAccessManager> manager;
+    QHash<QString, int> inFlight;  // requests not ended, by host
+  };
+  std::vector<Member> members;
+
+  QNetworkAccessManager& add() {
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    manager->setProxyFactory(new LoopbackDirectProxyFactory);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setAutoDeleteReplies(false);
+    members.push_back({std::move(manager), {}});
+    return *members.back().manager;
+  }
+
+  QNetworkReply* send(const QNetworkRequest& request, const QByteArray& method,
+                      const QByteArray& body) {
+    const QUrl url = request.url();
+    const QString host = url.scheme() + QLatin1String("://") + url.host() + u':' +
+                         QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    std::size_t index = 0;
+    while (index < members.size() && members[index].inFlight.value(host) >= connectionsPerHost)
+      ++index;
+    if (index == members.size()) add();
+    QNetworkReply* reply = members[index].manager->sendCustomRequest(request, method, body);
+    ++members[index].inFlight[host];
+    // Counted off once, when the reply ends or goes, whichever comes first; a pool already gone
+    // (its session destroyed) has nothing to count.
+    auto ended = [pool = weak_from_this(), index, host, done = std::make_shared<bool>(false)] {
+      if (std::exchange(*done, true)) return;
+      if (const auto self = pool.lock()) {
+        QHash<QString, int>& inFlight = self->members[index].inFlight;
+        if (--inFlight[host] <= 0) inFlight.remove(host);
+      }
+    };
+    QObject::connect(reply, &QNetworkReply::finished, ended);
+    QObject::connect(reply, &QObject::destroyed, ended);
+    return reply;
+  }
+};
+
 TransportError Http::transportError(QNetworkReply* reply) {
   using E = QNetworkReply::NetworkError;
   switch (reply->error()) {
@@ -99,10 +152,8 @@ std::optional<QByteArray> HttpResult::header(const QByteArray& name) const {
 }
 
 HttpSession::HttpSession(std::function<QUrl(const QUrl&)> route)
-    : route_(std::move(route)), manager_(std::make_unique<QNetworkAccessManager>()) {
-  manager_->setProxyFactory(new LoopbackDirectProxyFactory);
-  manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  manager_->setAutoDeleteReplies(false);
+    : route_(std::move(route)), pool_(std::make_shared<Pool>()) {
+  pool_->add();
 }
 
 HttpSession::~HttpSession() = default;
@@ -112,7 +163,7 @@ std::shared_ptr<HttpSession> HttpSession::shared() {
   return session;
 }
 
-QNetworkAccessManager& HttpSession::manager() { return *manager_; }
+QNetworkAccessManager& HttpSession::manager() { return *pool_->members.front().manager; }
 
 QUrl HttpSession::routed(const QUrl& url) const { return route_ ? route_(url) : url; }
 
@@ -125,9 +176,16 @@ QNetworkRequest HttpSession::networkRequest(const HttpRequest& request) const {
   return r;
 }
 
-QNetworkReply* HttpSession::open(const HttpRequest& request) {
+QNetworkReply* HttpSession::open(const HttpRequest& request) { return start(request, false); }
+
+QNetworkReply* HttpSession::start(const HttpRequest& request, bool timeLimited) {
   QNetworkRequest r = networkRequest(request);
-  QNetworkReply* reply = manager_->sendCustomRequest(r, request.method, request.body);
+  // The network layer's transfer time-out: it runs from the sending and starts again at each
+  // piece of data, so a slow answer that keeps coming is not cut.
+  if (timeLimited && request.timeout.count() > 0)
+    r.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(
+        request.timeout.count(), std::numeric_limits<int>::max())));
+  QNetworkReply* reply = pool_->send(r, request.method, request.body);
   if (request.cancel) request.cancel->attach(reply);
   return reply;
 }
@@ -143,22 +201,12 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      open(request), [](QNetworkReply* r) {
+      start(request, true), [](QNetworkReply* r) {
         // No disconnect(): the reply's own signals tell the network thread to close the channel.
         Http::stop(r);
         r->deleteLater();
       });
-  // Our own timer, so that a time-out is told apart from a cancellation (Qt reports both as
-  // OperationCanceledError).
-  bool timedOut = false;
-  QTimer timer;
-  timer.setSingleShot(true);
   QNetworkReply* raw = reply.get();
-  QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
-    timedOut = true;
-    Http::stop(raw);
-  });
-  if (request.timeout.count() > 0) timer.start(request.timeout);
   bool tooLarge = false;
   if (request.maxBody) {
     const qint64 limit = *request.maxBody;
@@ -172,23 +220,23 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
 
   co_await raw;
 
-  timer.stop();
   if (request.cancel) request.cancel->detach(raw);
-  if (timedOut) throw Http::timedOut();
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
                          QStringLiteral("réponse trop volumineuse"));
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
+  // Besides the two above, only the time limit aborts a reply (Qt reports it as a cancellation).
+  if (raw->error() == QNetworkReply::OperationCanceledError) {
+    if (request.timeout.count() > 0) throw Http::timedOut();
+    throw Cancelled();
+  }
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Codes below 100 are failures of the connection itself: with a status they mean the answer
   // was cut short, and a partial body must not pass for the whole one. (Higher codes only
   // restate an error status, which the caller reads from the status.)
   const bool cutShort = raw->error() != QNetworkReply::NoError && raw->error() < 100;
-  if (!status.isValid() || cutShort) {
-    if (raw->error() == QNetworkReply::OperationCanceledError) throw Cancelled();
-    throw Http::transportError(raw);
-  }
+  if (!status.isValid() || cutShort) throw Http::transportError(raw);
   HttpResult result;
   result.status = status.toInt();
   for (const auto& pair : raw->rawHeaderPairs()) result.headers.append(pair);

@@ -3,7 +3,8 @@
 // session over the GUI thread's QNetworkAccessManager, and the one way of building addresses.
 //
 // Every request: redirects are never followed (a redirect never carries a key or token to
-// another host), a transfer time-out of our own, and no proxy for loopback addresses.
+// another host), a time limit on time without data, and no proxy for loopback addresses.
+// Requests sent together are on the wire together, however many go to one host.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -81,6 +82,7 @@ struct HttpRequest {
   QByteArray method = "GET";
   HttpHeaders headers;
   QByteArray body;
+  // The longest the request waits without receiving data (or sending its body); 0: no limit.
   std::chrono::milliseconds timeout{60'000};
   std::shared_ptr<CancelToken> cancel;
   // The largest body taken, in bytes; a longer answer is aborted and fails as a transport error
@@ -123,13 +125,17 @@ class HttpSession {
   // delete it with deleteLater). The time-out is not applied: a stream has none of its own.
   QNetworkReply* open(const HttpRequest& request);
 
+  // The first of the session's managers.
   QNetworkAccessManager& manager();
   QUrl routed(const QUrl& url) const;
   QNetworkRequest networkRequest(const HttpRequest& request) const;
 
  private:
+  struct Pool;
+  // Sends the request; `timeLimited`: with the request's time limit on time without data.
+  QNetworkReply* start(const HttpRequest& request, bool timeLimited);
   std::function<QUrl(const QUrl&)> route_;
-  std::unique_ptr<QNetworkAccessManager> manager_;
+  std::shared_ptr<Pool> pool_;
 };
 
 namespace Http {

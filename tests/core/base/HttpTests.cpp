@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace veldin;
 using namespace veldin::test;
 using namespace std::chrono_literals;
@@ -200,4 +202,57 @@ TEST_F(HttpTest, StreamsArriveInPieces) {
   seen += reply->readAll();
   EXPECT_EQ(seen, QByteArray("data: 1\n\ndata: 2\n\n"));
   reply->deleteLater();
+}
+
+TEST_F(HttpTest, RequestsToOneHostAreAllOnTheWireTogether) {
+  // More than the connections the network layer opens to one host: none waits for another.
+  server.setFallback(FakeResponse::text(200, "ok"));
+  server.holdAnswers();
+  std::vector<QCoro::Task<HttpResult>> sent;
+  for (int i = 0; i < 10; ++i) sent.push_back(session.send(get(QStringLiteral("/held/%1").arg(i))));
+  WAIT_EQ(server.count(), 10, 10'000);
+  EXPECT_EQ(server.heldAnswers(), 10);
+  server.releaseAnswers();
+  for (auto& task : sent) EXPECT_EQ(await(std::move(task)).body, QByteArray("ok"));
+
+  // Streams held open keep their connections; a request beside them still goes out.
+  server.on("GET", "/events", FakeResponse::stream(200, {{0, "data: 1\n\n"}}, true));
+  QList<QNetworkReply*> streams;
+  for (int i = 0; i < 6; ++i) streams.append(session.open(get("/events")));
+  WAIT_EQ(server.requestsTo("/events").size(), 6, 10'000);
+  HttpRequest beside = get("/beside");
+  beside.timeout = 10s;
+  EXPECT_EQ(await(session.send(beside)).body, QByteArray("ok"));
+  for (QNetworkReply* stream : streams) {
+    Http::stop(stream);
+    stream->deleteLater();
+  }
+}
+
+TEST_F(HttpTest, TheTimeLimitCountsTimeWithoutData) {
+  // Thirty pieces 50 ms apart: longer than the limit in all, never silent for as long.
+  QList<QPair<int, QByteArray>> pieces;
+  QByteArray whole;
+  for (int i = 0; i < 30; ++i) {
+    pieces.append({50, QByteArray::number(i) + ';'});
+    whole += QByteArray::number(i) + ';';
+  }
+  server.on("GET", "/trickle", FakeResponse::stream(200, pieces, false, "text/plain"));
+  HttpRequest trickle = get("/trickle");
+  trickle.timeout = 1s;
+  const HttpResult result = await(session.send(trickle));
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.body, whole);
+
+  // An answer that begins and then falls silent for longer than the limit is cut.
+  server.on("GET", "/stalls", FakeResponse::stream(200, {{0, "0;"}}, true, "text/plain"));
+  HttpRequest stalls = get("/stalls");
+  stalls.timeout = 300ms;
+  try {
+    await(session.send(stalls));
+    FAIL() << "answered";
+  } catch (const TransportError& e) {
+    EXPECT_EQ(e.kind(), TransportError::Kind::timedOut);
+    EXPECT_EQ(e.description(), QString("la requête a expiré"));
+  }
 }

@@ -148,6 +148,19 @@ TEST_F(GatheringTest, ARequiredFailureCancelsTheRestAndIsThrownUnchanged) {
   EXPECT_EQ(*error, PeskError::http(503, "projets"));
 }
 
+TEST_F(GatheringTest, TheTenReadsAreAllReceivedBeforeAnyIsAnswered) {
+  // An Orvo that holds every answer sees the ten reads together, not in two rounds.
+  orvo.serveSample(SampleStudio::make(now));
+  orvo.server().holdAnswers();
+  auto task = Pesk::dashboardInput(client, now, cal);
+  WAIT_EQ(orvo.count(), 10, 10'000);
+  EXPECT_EQ(orvo.server().heldAnswers(), 10);
+  orvo.server().releaseAnswers();
+  const DashboardInput in = await(std::move(task));
+  EXPECT_FALSE(in.projects.isEmpty());
+  EXPECT_FALSE(in.tasks.isEmpty());
+}
+
 TEST_F(GatheringTest, FeedsAreReadOneAtATimeOncePerProduct) {
   orvo.serveSample(SampleStudio::make(now));
   orvo.on("GET", "/api/v1/escalations", FakeResponse::json(500, "{}"));  // optional: falls back

@@ -301,3 +301,20 @@ TEST(Timeline, FeedsAreFetchedAllAtOnceAndFailAppByApp) {
                                 "/tobrin/appcast.xml", "/ulmara/appcast.xml", "/veldin/appcast.xml",
                                 "/wesk/appcast.xml", "/zarni/appcast.xml"}));
 }
+
+TEST(Timeline, SixSilentFeedsHoldNoOtherFeedBack) {
+  // The silent feeds are asked first: the two that answer come after every connection the
+  // network layer would open to one host.
+  FakeHttpServer server;
+  ASSERT_TRUE(server.listen());
+  setUpdateHost(server.baseUrl().toString().toUtf8().constData());
+  server.setFallback(FakeResponse::hang());
+  for (const char* product : {"dorvik", "brommel"})
+    server.on("GET", QStringLiteral("/%1/appcast.xml").arg(product),
+              FakeResponse::text(200, feed({{"2.0", "Fri, 09 Jan 2026 10:00:00 +0000"}})));
+  const Timeline::Feeds feeds =
+      await(Timeline::feeds(std::make_shared<HttpSession>()), std::chrono::seconds(20));
+  setUpdateHost(nullptr);
+  EXPECT_EQ(feeds.keys(), (QStringList{"brommel", "dorvik"}));
+  EXPECT_EQ(server.count(), 8);
+}
