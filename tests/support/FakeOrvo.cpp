@@ -229,8 +229,17 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
 
   if (is("GET", {"api", "v1", "tasks"})) return ok({{"tasks", sample_.taskRows}});
   if (is("POST", {"api", "v1", "tasks"})) {
-    // Kept as Orvo keeps it: listed, readable and startable, under the identifier it was given.
+    // Orvo creates a task from its creation form only: a name, a trigger, and the executor as
+    // one object naming its plug-in, with its settings inside. The form Orvo shows a task in
+    // (the plug-in's name, "executor_config" beside it) is refused.
     const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+    const QJsonValue given = body["executor"];
+    const QJsonValue config = given.toObject().value(QStringLiteral("config"));
+    if (!body["name"].isString() || !body["trigger"].toObject()["type"].isString())
+      return error(400, QStringLiteral("invalid task: name and trigger are required"));
+    if (!given.isObject() || given.toObject()["plugin"].toString().isEmpty() ||
+        !(config.isUndefined() || config.isObject()))
+      return error(400, QStringLiteral("invalid task: executor must be an object naming its plugin"));
     ++bumps_;
     const QString created = body["id"].toString(QStringLiteral("task-%1").arg(bumps_));
     // Read back as Orvo shows a task: the executor's plugin by name, its settings beside it.
@@ -239,6 +248,8 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
     const QJsonObject executor = body["executor"].toObject();
     task["executor"] = executor["plugin"].toString();
     task["executor_config"] = executor["config"].toObject();
+    for (qsizetype i = sample_.taskRows.size() - 1; i >= 0; --i)
+      if (sample_.taskRows[i].toObject()["id"].toString() == created) sample_.taskRows.removeAt(i);
     sample_.taskRows.append(QJsonObject{{"id", created},
                                         {"name", body["name"].toString()},
                                         {"trigger_type", body["trigger"].toObject()["type"].toString("manual")},
@@ -258,12 +269,19 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
     }
     if (is("DELETE", {"api", "v1", "tasks", "*"})) {
       ++bumps_;
+      sample_.taskDetails.remove(id);
+      for (qsizetype i = sample_.taskRows.size() - 1; i >= 0; --i)
+        if (sample_.taskRows[i].toObject()["id"].toString() == id) sample_.taskRows.removeAt(i);
       return ok({{"status", "deleted"}});
     }
     if (is("POST", {"api", "v1", "tasks", "*", "activate"}) ||
         is("POST", {"api", "v1", "tasks", "*", "deactivate"})) {
       ++bumps_;
-      return ok({{"status", s.value(4) == "activate" ? "active" : "inactive"}});
+      const bool active = s.value(4) == "activate";
+      QJsonObject switched = detail;
+      switched["active"] = active;
+      sample_.taskDetails.insert(id, switched);
+      return ok({{"status", active ? "active" : "inactive"}});
     }
     if (is("POST", {"api", "v1", "tasks", "*", "run"})) {
       ++bumps_;

@@ -212,6 +212,24 @@ TEST_F(SampleTest, ARequestLaunchedOnTheSampleIsKeptAndStarted) {
   EXPECT_THROW(await(Pesk::launch(client, request)), LaunchError);
 }
 
+TEST_F(SampleTest, DraftsTheEditorSendsAreCreatedAndReadBackAsTheyWere) {
+  const AutomationDraft drafts[] = {
+      {"veldin-nuit", "Tests de nuit", AutomationDraft::Action::command("make test"),
+       AutomationSchedule::daily(2, 30), 20, 1},
+      {"veldin-revue", "Revue", "p-tobrin", AutomationDraft::Action::agent("Relis la PR.", "review"),
+       AutomationSchedule::weekly(1, 9, 0), 30, 0},
+  };
+  for (const AutomationDraft& draft : drafts) {
+    SCOPED_TRACE(draft.id.toStdString());
+    await(Pesk::createTask(client, draft));
+    std::optional<ScheduledTask> created;
+    for (const ScheduledTask& task : await(Pesk::scheduledTasks(client)))
+      if (task.id == draft.id) created = task;
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(AutomationDraft::editing(*created), draft);
+  }
+}
+
 TEST_F(SampleTest, ScriptedAnswersWinOverTheSample) {
   orvo.enqueue("GET", "/health", FakeResponse::json(503, R"({"error":"maintenance"})"));
   EXPECT_THROW(await(client.health()), PeskError);

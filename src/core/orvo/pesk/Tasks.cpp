@@ -49,12 +49,22 @@ struct HeldTask {
     return {ScheduledTask::decode(v), v.get<QJsonObject>(QStringLiteral("task"))};
   }
 
-  // The body that creates this task again: the object as read, without where it came from and
-  // who made it, which Orvo records itself and does not take from a creation.
+  // The body that creates this task again, in the form Orvo creates a task from. Orvo shows the
+  // executor by its plug-in's name with the settings beside it ("executor": "shell",
+  // "executor_config": {…}) but takes one object holding both ("executor": {"plugin": …,
+  // "config": {…}}), and refuses the form it shows. Every other member is kept as read, except
+  // where the task came from and who made it, which Orvo records itself.
   QByteArray body() const {
     QJsonObject created = object;
     created.remove(QStringLiteral("source"));
     created.remove(QStringLiteral("origin"));
+    // (The task decoded: an executor is a text. Settings that are not an object cannot be sent.)
+    const QJsonValue executor = created.take(QStringLiteral("executor"));
+    const QJsonValue config = created.take(QStringLiteral("executor_config"));
+    QJsonObject made;
+    if (executor.isString()) made.insert(QStringLiteral("plugin"), executor);
+    if (config.isObject()) made.insert(QStringLiteral("config"), config);
+    if (!made.isEmpty()) created.insert(QStringLiteral("executor"), made);
     return json::sortedCompact(created);
   }
 };

@@ -205,7 +205,7 @@ TEST_F(EndpointTest, ARefusedRecreationPutsTheTaskBackAsItWas) {
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[0].body, draft.body());
   EXPECT_EQ(posts[1].body,
-            R"({"executor":"shell","executor_config":{"command":"make old"},"id":"t1","name":"Tests",)"
+            R"({"executor":{"config":{"command":"make old"},"plugin":"shell"},"id":"t1","name":"Tests",)"
             R"("options":{"retries":1,"timeout":"20m"},"trigger":{"schedule":"0 6 * * *","type":"cron"}})");
 
   // When putting it back fails too, the refusal of the change is still what the user sees.
@@ -240,7 +240,7 @@ TEST_F(EndpointTest, ARefusedRecreationPutsBackEveryMemberOfTheTaskOrvoHeld) {
   ASSERT_EQ(posts.size(), 2);
   EXPECT_EQ(posts[1].body,
             R"({"agent":{"role":"sec"},"description":"npm audit sur Tobrin, deux fois par jour.",)"
-            R"("executor":"codex","executor_config":{"command":"npm audit","cwd":"/srv/tobrin","max_lines":400},)"
+            R"("executor":{"config":{"command":"npm audit","cwd":"/srv/tobrin","max_lines":400},"plugin":"codex"},)"
             R"("id":"t1","name":"Audit","notify":{"on":["failure"]},"options":{"retries":2,"timeout":"15m"},)"
             R"("persist":false,"tags":["audit"],"trigger":{"type":"webhook"}})");
   expectRequest(posts[1], "POST", "/api/v1/tasks");
@@ -254,6 +254,82 @@ TEST_F(EndpointTest, ARefusedRecreationPutsBackEveryMemberOfTheTaskOrvoHeld) {
   failureOf(Pesk::updateTask(client, draft));
   EXPECT_EQ(orvo.requestLines().last(), "POST /api/v1/tasks");
   EXPECT_EQ(orvo.requestsTo("/api/v1/tasks").value(1).body, posts[1].body);
+}
+
+TEST_F(EndpointTest, ATaskPutBackAfterARefusedReplacementIsOneOrvoCreates) {
+  // A paused task no draft could write, held by an Orvo that checks what it creates: shown with
+  // its executor by name and the settings beside it, created only from one executor object.
+  const QJsonObject held = object(
+      R"({"id":"t1","name":"Audit","description":"npm audit sur Tobrin, deux fois par jour.",)"
+      R"("executor":"codex","executor_config":{"command":"npm audit","cwd":"/srv/tobrin","max_lines":400},)"
+      R"("trigger":{"type":"file_watch","watch_path":"/srv/tobrin/package.json"},)"
+      R"("tags":["audit","qim:bug/3"],"agent":{"role":"sec"},"persist":true,)"
+      R"("options":{"timeout":"15m","retries":2},"notify":{"on":["failure"]},)"
+      R"("source":"runtime","origin":"api"})");
+  SampleStudio sample = SampleStudio::make(QDateTime::currentDateTimeUtc());
+  sample.taskRows = QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Audit"}, {"trigger_type", "file_watch"},
+                                           {"tags", held["tags"]}}};
+  sample.taskDetails = {{"t1", QJsonObject{{"task", held}, {"active", false}}}};
+  orvo.serveSample(sample);
+  orvo.on("PUT", "/api/v1/tasks/t1", FakeResponse::empty(405));
+  orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad schedule"})"));
+
+  const auto error = failureOf(Pesk::updateTask(client, draft));
+  EXPECT_EQ(errorAs<PeskError>(error), PeskError::http(400, "bad schedule"));
+  EXPECT_EQ(orvo.requestLines(), (QStringList{"PUT /api/v1/tasks/t1", "GET /api/v1/tasks/t1",
+                                              "DELETE /api/v1/tasks/t1", "POST /api/v1/tasks",
+                                              "POST /api/v1/tasks", "POST /api/v1/tasks/t1/deactivate"}));
+  const QJsonObject putBack = bodyObject(orvo.requestsTo("/api/v1/tasks").value(1));
+  EXPECT_EQ(putBack["executor"], object(R"({"plugin":"codex","config":{"command":"npm audit",)"
+                                        R"("cwd":"/srv/tobrin","max_lines":400}})"));
+  EXPECT_FALSE(putBack.contains("executor_config"));
+
+  // Listed again, paused, and read back as it was but for where it came from, which Orvo
+  // records itself.
+  orvo.server().clearRequests();
+  const QList<ScheduledTask> tasks = await(Pesk::scheduledTasks(client));
+  ASSERT_EQ(tasks.size(), 1);
+  EXPECT_EQ(tasks[0].active, false);
+  EXPECT_EQ(tasks[0].when(), QStringLiteral("Quand /srv/tobrin/package.json change"));
+  const HttpResult read = await(client.session->send(client.request({"api", "v1", "tasks", "t1"})));
+  QJsonObject expected = held;
+  expected.remove("source");
+  expected.remove("origin");
+  EXPECT_EQ(object(read.body)["task"].toObject(), expected);
+
+  // The fake refuses the form a task is shown in, as Orvo does.
+  QJsonObject shown = held;
+  shown["id"] = "t2";
+  HttpRequest asShown = client.request(QStringLiteral("api/v1/tasks"), {}, "POST");
+  asShown.body = QJsonDocument(shown).toJson(QJsonDocument::Compact);
+  EXPECT_EQ(await(client.session->send(asShown)).status, 400);
+}
+
+TEST_F(EndpointTest, ThePutBackNamesItsExecutorInTheCreationFormWhateverFormItWasReadIn) {
+  const struct {
+    const char* read;  // the executor members of the task as read
+    const char* sent;  // the executor of the body that puts it back
+  } cases[] = {
+      {R"("executor":"shell")", R"({"plugin":"shell"})"},
+      {R"("executor":"shell","executor_config":{})", R"({"config":{},"plugin":"shell"})"},
+      {R"("executor":"shell","executor_config":"make")", R"({"plugin":"shell"})"},
+      {R"("executor_config":{"prompt":"Relis"})", R"({"config":{"prompt":"Relis"}})"},
+  };
+  orvo.on("PUT", "/api/v1/tasks/t1", FakeResponse::empty(405));
+  orvo.on("DELETE", "/api/v1/tasks/t1", FakeResponse::json(200, "{}"));
+  orvo.on("POST", "/api/v1/tasks", FakeResponse::json(200, "{}"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    orvo.server().clearRequests();
+    orvo.on("GET", "/api/v1/tasks/t1",
+            FakeResponse::json(200, QByteArray(R"({"task":{"id":"t1","name":"T",)") + c.read +
+                                        R"(,"trigger":{"type":"webhook"}},"active":true})"));
+    orvo.enqueue("POST", "/api/v1/tasks", FakeResponse::json(400, R"({"error":"bad schedule"})"));
+    failureOf(Pesk::updateTask(client, draft));
+    const QJsonObject putBack = bodyObject(orvo.requestsTo("/api/v1/tasks").value(1));
+    EXPECT_EQ(putBack["executor"].toObject(), object(c.sent));
+    EXPECT_FALSE(putBack.contains("executor_config"));
+  }
 }
 
 TEST_F(EndpointTest, ARecreationThatCannotStartDeletesNothing) {
