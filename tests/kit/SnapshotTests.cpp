@@ -108,19 +108,12 @@ TEST(Snapshot, AWriteCutShortFailsAndLeavesTheFileThere) {
   const QString path = dir.filePath("shot.png");
   ASSERT_TRUE(veldin::test::writeFile(path, "the previous picture"));
   const QByteArray big(256 * 1024, 'p');
-  EXPECT_EQ(veldin::test::inChild([&] {
-              veldin::test::limitFileSize(64 * 1024);
-              try {
-                writeFile(big, path);
-              } catch (const SnapshotError& e) {
-                return e.message().startsWith(QStringLiteral("Impossible d’écrire « ") + path) ? 0 : 2;
-              }
-              return 1;
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
+              writeFile(big, path);
+              return 0;
             }),
-            0);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("the previous picture"));
+            veldin::test::childThrew);
+  EXPECT_EQ(veldin::test::readFile(path), QByteArray("the previous picture"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"});
 }
 

@@ -45,6 +45,15 @@ inline void limitFileSize(rlim_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// Runs `body` in a child where no file may grow past 64 KiB, as a nearly full disk cuts a
+// write; gives its code (`childThrew` when it threw).
+inline int withFilesCutAt64KiB(const std::function<int()>& body) {
+  return inChild([&] {
+    limitFileSize(64 * 1024);
+    return body();
+  });
+}
+
 // In a child: local time is that of `zone` ("Europe/Paris").
 inline void useTimeZone(const char* zone) {
   setenv("TZ", zone, 1);

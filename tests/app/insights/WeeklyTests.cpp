@@ -253,8 +253,7 @@ TEST(WeeklyFiles, AWriteCutShortIsAFailureEvenWhenTheWriterDoesNotLook) {
   ASSERT_TRUE(veldin::test::writeFile(path, "ancien"));
   const QByteArray big(256 * 1024, 'p');
   // Like the PDF writer, this one writes and never reads what the write answered.
-  EXPECT_EQ(veldin::test::inChild([&] {
-              veldin::test::limitFileSize(64 * 1024);
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
               const auto error = WeeklyFiles::replace(path, [&](QIODevice* device) {
                 device->write(big);
                 return true;
@@ -262,9 +261,7 @@ TEST(WeeklyFiles, AWriteCutShortIsAFailureEvenWhenTheWriterDoesNotLook) {
               return error ? 0 : 1;
             }),
             0);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("ancien"));
+  EXPECT_EQ(veldin::test::readFile(path), QByteArray("ancien"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rapport.pdf"});
 }
 

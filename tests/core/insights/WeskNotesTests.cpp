@@ -118,8 +118,7 @@ TEST(WeskNotes, AWriteCutShortLeavesNoNote) {
   QTemporaryDir dir;
   const Choice choice{dir.path(), dir.path()};
   const QByteArray note(256 * 1024, 'n');
-  EXPECT_EQ(veldin::test::inChild([&] {
-              veldin::test::limitFileSize(64 * 1024);
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
               const auto written = WeskNotes::write(choice, "Rapport", note);
               return !written.path && !written.error.isEmpty() ? 0 : 1;
             }),

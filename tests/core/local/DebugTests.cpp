@@ -320,13 +320,6 @@ TEST_F(DebugLogFile, SaveFailsWhenTheFolderCannotBeMade) {
   EXPECT_THROW(DebugLog::save({msg("1", "log")}, underAFile), DebugLogError);
 }
 
-namespace {
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-}  // namespace
-
 TEST_F(DebugLogFile, TimesInTheLocalDaylightSavingChangesComeBackAsSaved) {
   // Paris springs from 02:00 to 03:00 on 2025-03-30 and falls back over 02:00–03:00 on
   // 2025-10-26: these UTC digits, read as a Paris wall time, name no time or two.
@@ -353,15 +346,14 @@ TEST_F(DebugLogFile, TimesInTheLocalDaylightSavingChangesComeBackAsSaved) {
 
 TEST_F(DebugLogFile, AWriteCutShortFailsAndLeavesTheKeptFileWhole) {
   DebugLog::save({msg("1", "log", "kept")}, path());
-  const QByteArray before = bytesOf(path());
+  const QByteArray before = veldin::test::readFile(path());
   ASSERT_FALSE(before.isEmpty());
   QList<DebugMessage> many;
   for (int i = 0; i < 1000; ++i) many.append(msg(QString::number(i), "log", QString(200, u'x')));
 
   // A file-size limit cuts the write the way a nearly full disk does.
   const QString file = path();
-  EXPECT_EQ(veldin::test::inChild([&] {
-              veldin::test::limitFileSize(64 * 1024);
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
               try {
                 DebugLog::save(many, file);
               } catch (const DebugLogError&) {
@@ -370,7 +362,7 @@ TEST_F(DebugLogFile, AWriteCutShortFailsAndLeavesTheKeptFileWhole) {
               return 1;
             }),
             0);
-  EXPECT_EQ(bytesOf(path()), before);
+  EXPECT_EQ(veldin::test::readFile(path()), before);
   EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
             QStringList{"debug.json"});
 }

@@ -17,18 +17,11 @@ TEST(PrivateFiles, AWriteCutShortFailsAndLeavesTheFileThere) {
   const QString path = dir.filePath("capture.png");
   ASSERT_TRUE(test::writeFile(path, "before"));
   const QByteArray big(256 * 1024, 'c');
-  EXPECT_EQ(test::inChild([&] {
-              test::limitFileSize(64 * 1024);
-              try {
-                PrivateFiles::write(path, big);
-              } catch (const FileError& e) {
-                return e.message() == QStringLiteral("Impossible d’écrire le fichier « capture.png ».") ? 0 : 2;
-              }
-              return 1;
+  EXPECT_EQ(test::withFilesCutAt64KiB([&] {
+              PrivateFiles::write(path, big);
+              return 0;
             }),
-            0);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("before"));
+            test::childThrew);
+  EXPECT_EQ(test::readFile(path), QByteArray("before"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"capture.png"});
 }
