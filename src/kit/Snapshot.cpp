@@ -53,15 +53,29 @@ QByteArray pngData(const QImage& image) {
   return data;
 }
 
+void checkTarget(const QString& path) {
+  const QFileInfo info(path);
+  // The file is written aside and moved over whatever is there, a device included.
+  if (info.exists() && !info.isFile())
+    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path +
+                        QStringLiteral(" » : ce n’est pas un fichier ordinaire."));
+}
+
 void writeFile(const QByteArray& data, const QString& path) {
-  QSaveFile file(path);
   // Qt would otherwise make the missing folders of an absolute path.
   if (!QFileInfo(path).absoluteDir().exists())
     throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path +
                         QStringLiteral(" » : le dossier n’existe pas."));
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ") +
-                        file.errorString());
+  checkTarget(path);
+  QSaveFile file(path);
+  // A write may take only part of the bytes (a full disk) without any error set.
+  const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+  if (!written || !file.commit()) {
+    const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                             : QStringLiteral("écriture interrompue");
+    file.cancelWriting();
+    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ") + why);
+  }
 }
 
 void writeSnapshot(QWidget* view, int width, bool dark, const QString& path) {

@@ -58,5 +58,8 @@ QCoro::Task<void> writeWindowSnapshot(QWidget* view, QSize size, bool dark, QStr
 QByteArray pngData(const QImage& image);
 // Writes the bytes in one go (the file appears whole or not at all); throws SnapshotError.
 void writeFile(const QByteArray& data, const QString& path);
+// Throws SnapshotError when something other than a regular file is at `path` (a folder, a
+// device, a socket, a pipe): a snapshot never replaces it.
+void checkTarget(const QString& path);
 
 }  // namespace qim

@@ -1,6 +1,8 @@
 #include "kit/Snapshot.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -8,8 +10,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "kit/AppIdentity.h"
 #include "support/Await.h"
+#include "support/Child.h"
 #include "support/TestFiles.h"
 
 using namespace qim;
@@ -65,6 +70,51 @@ TEST(Snapshot, MissingFolderIsAnErrorAndAnExistingFileIsReplaced) {
   ASSERT_TRUE(veldin::test::writeFile(path, "old bytes, not an image"));
   writeSnapshot(view.get(), 200, false, path);
   EXPECT_EQ(QImage(path).width(), 400);
+}
+
+TEST(Snapshot, WhatIsNotARegularFileIsNeverReplaced) {
+  QTemporaryDir dir;
+  std::unique_ptr<QWidget> view(wrappingView());
+  const QString folder = dir.filePath("folder"), pipe = dir.filePath("pipe"), socket = dir.filePath("socket");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QLocalServer server;
+  server.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(server.listen(socket));
+  for (const QString& path : {folder, pipe, socket}) {
+    SCOPED_TRACE(path.toStdString());
+    try {
+      writeSnapshot(view.get(), 200, false, path);
+      ADD_FAILURE() << "written";
+    } catch (const SnapshotError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Impossible d’écrire « ") + path +
+                                 QStringLiteral(" » : ce n’est pas un fichier ordinaire."));
+    }
+    EXPECT_THROW(checkTarget(path), SnapshotError);
+  }
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  struct stat seen {};
+  ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &seen), 0);
+  EXPECT_TRUE(S_ISFIFO(seen.st_mode));
+  ASSERT_EQ(stat(QFile::encodeName(socket).constData(), &seen), 0);
+  EXPECT_TRUE(S_ISSOCK(seen.st_mode));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            (QStringList{"folder", "pipe", "socket"}));
+  EXPECT_NO_THROW(checkTarget(dir.filePath("new.png")));
+}
+
+TEST(Snapshot, AWriteCutShortFailsAndLeavesTheFileThere) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shot.png");
+  ASSERT_TRUE(veldin::test::writeFile(path, "the previous picture"));
+  const QByteArray big(256 * 1024, 'p');
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
+              writeFile(big, path);
+              return 0;
+            }),
+            veldin::test::childThrew);
+  EXPECT_EQ(veldin::test::readFile(path), QByteArray("the previous picture"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"});
 }
 
 TEST(Snapshot, ACancelledWindowCaptureWritesNothing) {

@@ -1,6 +1,7 @@
 #include "support/FakeHub.h"
 
 #include "core/hub/Forvale.h"
+#include "core/hub/TessaretEndpoints.h"
 #include "core/base/Json.h"
 
 namespace veldin::test {
@@ -108,6 +109,21 @@ void FakeHub::onToken(FakeResponse response) {
 
 QList<RecordedRequest> FakeHub::tokenRequests() const {
   return hub.requestsTo(QStringLiteral("/index.php"));
+}
+
+void FakeHub::serveBugs(const QList<QPair<QString, QJsonObject>>& rows) {
+  const QString list = apiPath(TessaretAPI::Endpoints::bugs());
+  hub.setHandler([rows, list](const RecordedRequest& r) -> std::optional<FakeResponse> {
+    if (r.method != "GET" || r.path != list) return std::nullopt;
+    std::optional<QString> project;
+    for (const auto& [name, value] : r.queryItems())
+      if (name == QLatin1String("project")) project = value;
+    QList<QPair<QString, QJsonObject>> kept;
+    for (const auto& row : rows)
+      if (!project || row.second.value("project").toString().toCaseFolded() == project->toCaseFolded())
+        kept.append(row);
+    return jsonApi(200, jsonApiList("bugs", kept));
+  });
 }
 
 FakeResponse FakeHub::jsonApi(int status, const QByteArray& body) {

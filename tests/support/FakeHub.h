@@ -85,6 +85,11 @@ class FakeHub {
   void onToken(FakeResponse response);
   QList<RecordedRequest> tokenRequests() const;
 
+  // The hub's bug list ("v1/interactions/bugs", GET) as the hub serves it: the rows, in order,
+  // narrowed by the "project" query item the way the hub's filter compares, ignoring letter case
+  // but not accents ("agenda" finds "AGENDA", not "Agénda"). Other query items are not applied.
+  void serveBugs(const QList<QPair<QString, QJsonObject>>& rows);
+
   // JSON:API answers of the hub.
   static FakeResponse jsonApi(int status, const QByteArray& body);
   static QByteArray jsonApiList(const QString& type, const QList<QPair<QString, QJsonObject>>& rows);

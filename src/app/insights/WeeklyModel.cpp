@@ -14,6 +14,7 @@
 #include "platform/AppOpener.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace veldin {
 
@@ -32,7 +32,7 @@ namespace {
 constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::optional<QString> writeText(const QString& path, const QByteArray& bytes) {
-  return WeeklyFiles::replace(path, [&bytes](QIODevice* device) { return device->write(bytes) == bytes.size(); });
+  return Files::replace(path, bytes, kPrivate);
 }
 
 }  // namespace
@@ -40,17 +40,14 @@ std::optional<QString> writeText(const QString& path, const QByteArray& bytes) {
 namespace WeeklyFiles {
 
 std::optional<QString> replace(const QString& path, const std::function<bool(QIODevice*)>& fill) {
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  file.setPermissions(kPrivate);
-  if (!fill(&file)) {
-    file.cancelWriting();
-    return file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("écriture interrompue");
-  }
-  if (!file.commit()) return file.errorString();
-  QFile::setPermissions(path, kPrivate);
-  return std::nullopt;
+  // Filled in memory, then written in one checked go: the PDF writer never looks at what a write
+  // took, so a write cut short could otherwise pass for a whole file.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!fill(&buffer)) return QStringLiteral("écriture interrompue");
+  buffer.close();
+  return Files::replace(path, bytes, kPrivate);
 }
 
 bool writePDF(const WeeklyReport& report, const QTimeZone& zone, QIODevice* device) {

@@ -8,6 +8,7 @@
 #include "kit/Snapshot.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QVBoxLayout>
 
 namespace veldin::Modes {
@@ -36,6 +37,18 @@ QCoro::Task<int> snapshot(std::function<PeskClient()> orvo, QString path, std::o
     print(QStringLiteral("erreur: ") + PeskError::description(std::current_exception()));
     co_return 1;
   }
+}
+
+std::optional<QString> snapshotTargetProblem(const QByteArray& argument) {
+  const QString path = QFile::decodeName(argument);
+  if (QFile::encodeName(path) != argument)
+    return QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ce chemin n’est pas en UTF-8.");
+  try {
+    qim::checkTarget(path);
+  } catch (const qim::SnapshotError& e) {
+    return e.message();
+  }
+  return std::nullopt;
 }
 
 }  // namespace veldin::Modes

@@ -232,6 +232,14 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
       break;
   }
 
+  // A path the snapshot cannot be written to is refused before anything starts or is written.
+  if (f.snapshot) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--snapshot")) + 1;
+    if (const auto problem = Modes::snapshotTargetProblem(QByteArray(argv[at]))) {
+      Modes::printLine(QStringLiteral("erreur: ") + *problem);
+      return 1;
+    }
+  }
   // A snapshot is drawn off-screen when there is no display to draw on.
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

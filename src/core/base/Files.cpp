@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace veldin::Files {
@@ -28,6 +29,27 @@ std::optional<QString> readUtf8(const QString& path, qint64 limit) {
   QString text = utf8.decode(*data);
   if (utf8.hasError()) return std::nullopt;
   return text;
+}
+
+std::optional<QString> replace(const QString& path, const QByteArray& data,
+                               std::optional<QFileDevice::Permissions> permissions) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (permissions && !file.setPermissions(*permissions)) {
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return why;
+  }
+  // A write may take only part of the bytes (a full disk, a size limit) without any error set:
+  // the count is what tells.
+  if (file.write(data) != data.size()) {
+    const QString why =
+        file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("écriture interrompue");
+    file.cancelWriting();
+    return why;
+  }
+  if (!file.commit()) return file.errorString();
+  return std::nullopt;
 }
 
 }  // namespace veldin::Files

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace veldin::Text {
 
 QString nfc(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
@@ -44,6 +46,11 @@ bool isHorizontalSpace(QChar c) {
 bool isLineBreak(QChar c) {
   const char16_t u = c.unicode();
   return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+bool hasControl(const QString& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return c != u'\t' && c.category() == QChar::Other_Control; });
 }
 
 QString trimHorizontal(const QString& text) {

@@ -38,6 +38,9 @@ bool isLineBreak(QChar c);
 QString trimHorizontal(const QString& text);
 // Holds nothing but white space and line breaks (the empty text included).
 bool isBlank(const QString& text);
+// Holds a control character other than the tab (a line break, NUL, DEL…): such a text cannot
+// travel as one header line, so a secret holding one is no secret of ours.
+bool hasControl(const QString& text);
 // Made only of ASCII letters, digits, "-", "_" and "." (the empty text included).
 bool isPlainName(const QString& text);
 

@@ -14,8 +14,10 @@ BugDraft::BugDraft(const DebugMessage& message) {
   subject = Text::graphemePrefix(title, 200).value_or(title);
   description = DebugLog::markdown({message});
 
+  // Composed first: an accent typed as a combining mark is the same letter as the precomposed one,
+  // so both spellings of a project give one host.
   QString host;
-  for (const char32_t c : message.project.toLower().toUcs4()) {
+  for (const char32_t c : Text::nfc(message.project.toLower()).toUcs4()) {
     if (QChar::isLetterOrNumber(c) || c == U'.' || c == U'-') host += QString::fromUcs4(&c, 1);
   }
   url = QStringLiteral("https://") + (host.isEmpty() ? QStringLiteral("localhost") : host) + '/';

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace veldin {
 
 // What the agent's run names -------------------------------------------------------------------
@@ -112,12 +114,21 @@ QCoro::Task<WriteAnswer> markResolved(Report report, QString version, QString to
 
 QCoro::Task<Answer<QList<Report>>> fixedBugs(QString product, QString version, QString token,
                                              SendFunction send) {
-  const auto listed = co_await bugs(true, product, token, send);
-  if (!listed.isOk()) co_return notOk<QList<Report>>(listed);
   const QString key = Text::fold(product);
+  const auto passes = [&key](const Bug& bug) {
+    return bug.status == QLatin1String("resolved") && Text::fold(bug.project) == key;
+  };
+  // The hub's filter keeps the list within its row limit, but it compares the product its own way
+  // (accents kept): when nothing it lets through passes, the whole list is folded instead.
+  auto listed = co_await bugs(true, product, token, send);
+  if (!listed.isOk()) co_return notOk<QList<Report>>(listed);
+  if (std::none_of(listed.value->begin(), listed.value->end(), passes)) {
+    listed = co_await bugs(true, std::nullopt, token, send);
+    if (!listed.isOk()) co_return notOk<QList<Report>>(listed);
+  }
   QList<Report> found;
   for (const Bug& bug : *listed.value) {
-    if (bug.status != QLatin1String("resolved") || Text::fold(bug.project) != key) continue;
+    if (!passes(bug)) continue;
     const auto detailed = co_await detail(Report(bug), token, send);
     if (detailed.isOk() && detailed.value->isFixed(version)) found.append(*detailed.value);
   }

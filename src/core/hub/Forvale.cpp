@@ -1,5 +1,6 @@
 #include "core/hub/Forvale.h"
 
+#include "core/base/Text.h"
 #include "core/hub/Tessaret.h"
 #include "platform/SecretStore.h"
 
@@ -33,7 +34,10 @@ QUrl base() {
 
 std::optional<QString> readKey() {
   const KeySource& source = keySource();
-  return source ? source() : keychainKey();
+  const std::optional<QString> key = source ? source() : keychainKey();
+  // A key that cannot be one header line is no key.
+  if (key && Text::hasControl(*key)) return std::nullopt;
+  return key;
 }
 
 void setReadKey(KeySource source) { keySource() = std::move(source); }
@@ -42,7 +46,7 @@ std::optional<QString> keyFrom(const std::optional<QByteArray>& data) {
   if (!data) return std::nullopt;
   // fromUtf8 replaces invalid sequences with U+FFFD; trimmed drops white space and line ends.
   const QString key = QString::fromUtf8(*data).trimmed();
-  if (key.isEmpty()) return std::nullopt;
+  if (key.isEmpty() || Text::hasControl(key)) return std::nullopt;
   return key;
 }
 

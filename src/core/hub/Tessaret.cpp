@@ -1,6 +1,7 @@
 #include "core/hub/Tessaret.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/Text.h"
 #include "core/hub/Forvale.h"
 
 #include <QCryptographicHash>
@@ -56,7 +57,8 @@ HttpRequest request(const Path& path, const QMap<QString, QString>& query, const
     if (const auto key = Forvale::readKey()) r.setHeader("Authorization", "Bearer " + key->toUtf8());
     r.setHeader("Accept", "application/json");
   } else {
-    r.setHeader("X-Joomla-Token", token.toUtf8());
+    // A token that cannot be one header line goes nowhere: the hub answers as to a signed-out user.
+    if (!Text::hasControl(token)) r.setHeader("X-Joomla-Token", token.toUtf8());
     r.setHeader("Accept", "application/vnd.api+json, application/json");
   }
   return r;

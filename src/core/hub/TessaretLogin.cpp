@@ -1,6 +1,7 @@
 #include "core/hub/TessaretLogin.h"
 
 #include "platform/ReceivedLink.h"
+#include "core/base/Text.h"
 #include "core/hub/Tessaret.h"
 
 #include <QCryptographicHash>
@@ -125,6 +126,8 @@ QCoro::Task<std::pair<QString, QString>> TessaretLogin::finish(QString code, Sen
   }
   if (!session) throw LoginError::refused(QStringLiteral("invalid_grant"));
   if (!session->api_token || session->api_token->isEmpty()) throw LoginError::noToken();
+  // A token that could not go in a header as one line is no grant to keep.
+  if (Text::hasControl(*session->api_token)) throw LoginError::refused(QStringLiteral("invalid_grant"));
   co_return std::pair{session->name, *session->api_token};
 }
 

@@ -190,8 +190,14 @@ QCoro::Task<TriageReplay> TriageQueue::replayCopy(TriageQueue queue, QString tok
     } else if (refusedForGood(answer, *status)) {
       out.settled.append({change, storedKey, false});
       out.refusals.append(refusalLine(change, answer));
-      if (change.kind == TriageChange::Kind::duplicate) out.lostDuplicates.append(change.bug);
       if (!firstRefusal) firstRefusal = answer;
+      if (change.kind == TriageChange::Kind::duplicate) {
+        // The note is gone and the mark with it; the bug's closing, and every change behind it,
+        // wait for the next replay rather than close the bug in the pass that lost its note.
+        out.lostDuplicates.append(change.bug);
+        out.answer = answer;
+        co_return out;
+      }
     } else {
       // Lost, failed, signed out or busy: this change is first again at the next replay, under
       // the same key, and nothing behind it goes before it.

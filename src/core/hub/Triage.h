@@ -58,7 +58,8 @@ struct TriageReplay {
   };
 
   // done when every change was sent and taken; else the answer that stopped the replay (a
-  // transient one: the change stays first), else the first refusal for good.
+  // transient one: the change stays first; or the refusal of a duplicate note), else the first
+  // refusal for good.
   TessaretAPI::WriteAnswer answer = TessaretAPI::WriteAnswer::done();
   QList<Settled> settled;
   // One French line per change the hub refused for good, in queue order.
@@ -93,7 +94,9 @@ struct TriageQueue {
 
   // Sends the changes of `queue`, strictly one after the other, in order, and says what became
   // of each. A transient answer (lost, failed, signed out, busy) stops it and keeps the change
-  // first; a refusal for good drops the change with a French line and goes on. Never throws.
+  // first; a refusal for good drops the change with a French line and goes on, except for a
+  // duplicate note: its mark goes too and the replay stops there, the bug's closing and the
+  // changes behind it staying queued. Never throws.
   static QCoro::Task<TriageReplay> replayCopy(TriageQueue queue, QString token,
                                               SendFunction send = TessaretAPI::urlSession());
   // Takes a replay of an earlier copy of this queue into it: a change the hub settled leaves

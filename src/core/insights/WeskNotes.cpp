@@ -1,10 +1,10 @@
 #include "core/insights/WeskNotes.h"
 
+#include "core/base/Files.h"
 #include "core/base/Json.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace veldin::WeskNotes {
@@ -88,13 +88,7 @@ Written write(const Choice& choice, const QString& title, const QByteArray& mark
     return {std::nullopt,
             QStringLiteral("Aucun nom de note libre dans %1.").arg(choice.folder)};
   const QString path = joined(choice.folder, *name);
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly) || file.write(markdown) != markdown.size() ||
-      !file.commit()) {
-    file.cancelWriting();
-    return {std::nullopt, file.errorString()};
-  }
+  if (const auto error = Files::replace(path, markdown)) return {std::nullopt, *error};
   return {path, {}};
 }
 

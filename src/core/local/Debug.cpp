@@ -1,5 +1,6 @@
 #include "core/local/Debug.h"
 
+#include "core/base/Files.h"
 #include "core/base/Text.h"
 
 #include <QDir>
@@ -8,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <algorithm>
@@ -147,9 +148,12 @@ DebugMessage event(const QJsonObject& body, const QJsonObject& meta, const QDate
 std::optional<QDateTime> parseDate(const QString& text) {
   static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
   if (!form.match(text).hasMatch()) return std::nullopt;
-  QDateTime date = QDateTime::fromString(text, dateFormat);
-  if (!date.isValid()) return std::nullopt;
-  return QDateTime(date.date(), date.time(), Qt::UTC);
+  // The digits are UTC's: read as a local wall time they could name no time at all (a
+  // daylight-saving gap) or two, so the day and the time are read on their own.
+  const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+  const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+  if (!day.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(day, time, QTimeZone::utc());
 }
 
 qsizetype longestRun(const QString& text, QChar c) {
@@ -310,18 +314,17 @@ QList<DebugMessage> load(const QString& path) {
 void save(const QList<DebugMessage>& messages, const QString& path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
+  const bool made = !QFileInfo::exists(folder);
   if (!QDir().mkpath(folder))
     throw DebugLogError(QStringLiteral("Impossible de créer le dossier %1.").arg(folder));
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // A folder made here is the user's alone; one that was there keeps its mode.
+  if (made) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   QJsonArray array;
   for (qsizetype i = 0; i < std::min(messages.size(), cap); ++i) array.append(messages[i].encoded());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw DebugLogError(QStringLiteral("Impossible d’écrire %1 : %2").arg(path, file.errorString()));
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-  if (!file.commit()) throw DebugLogError(QStringLiteral("Impossible d’écrire %1 : %2").arg(path, file.errorString()));
+  if (const auto error = Files::replace(path, QJsonDocument(array).toJson(QJsonDocument::Compact),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    throw DebugLogError(QStringLiteral("Impossible d’écrire %1 : %2").arg(path, *error));
 }
 
 }  // namespace DebugLog

@@ -1,6 +1,7 @@
 #include "core/local/Mailbox.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/Text.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -221,9 +222,8 @@ HttpRequest OrvoMailbox::request(const QString& action, const QJsonObject& body)
   r.url = Http::withQuery(base_, {{QStringLiteral("a"), action}});
   r.method = "POST";
   r.timeout = std::chrono::seconds(20);
-  r.headers = {{"Authorization", "Bearer " + key_.toUtf8()},
-               {"Content-Type", "application/json"},
-               {"User-Agent", "Veldin-iPhone/1.0"}};
+  r.headers = {{"Content-Type", "application/json"}, {"User-Agent", "Veldin-iPhone/1.0"}};
+  if (!Text::hasControl(key_)) r.headers.prepend({"Authorization", "Bearer " + key_.toUtf8()});
   r.body = json::sortedCompact(body);
   return r;
 }
@@ -231,6 +231,8 @@ HttpRequest OrvoMailbox::request(const QString& action, const QJsonObject& body)
 QCoro::Task<QByteArray> OrvoMailbox::call(QString action, QJsonObject body) const {
   // The key goes only over https, or to this machine.
   if (!Http::safeForSecrets(base_)) throw Failure(Failure::Kind::offline);
+  // A key holding a control character would not be one header line: no relay would take it.
+  if (Text::hasControl(key_)) throw Failure(Failure::Kind::refusedKey);
   HttpResult result;
   try {
     result = co_await send_(request(action, body));

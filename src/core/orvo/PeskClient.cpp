@@ -1,6 +1,7 @@
 #include "core/orvo/PeskClient.h"
 
 #include "core/base/Files.h"
+#include "core/base/Text.h"
 
 #include <QDir>
 
@@ -99,7 +100,8 @@ QString PeskClient::readKey(const QString& path) {
   if (!text) throw PeskError::noKey(path);
   // Unicode white space and line breaks at both ends; the key's inside stays as it is.
   const QString key = text->trimmed();
-  if (key.isEmpty()) throw PeskError::noKey(path);
+  // A key holding a line break or another control character could not go in a header as it is.
+  if (key.isEmpty() || Text::hasControl(key)) throw PeskError::noKey(path);
   return key;
 }
 
@@ -125,7 +127,8 @@ HttpRequest PeskClient::request(const QStringList& segments, const Query& query,
   if (r.url.isValid()) r.url = Http::withQuery(r.url, query);
   r.method = method;
   r.timeout = std::chrono::seconds(60);
-  r.setHeader("Authorization", "Bearer " + apiKey.toUtf8());
+  // A key that cannot be one header line goes nowhere: without it Orvo refuses the request.
+  if (!Text::hasControl(apiKey)) r.setHeader("Authorization", "Bearer " + apiKey.toUtf8());
   r.setHeader("X-App-Source", "veldin");
   if (method != "GET") r.setHeader("Content-Type", "application/json");
   if (scope) r.cancel = scope->token();

@@ -1,9 +1,10 @@
 #include "core/reports/PrivateFiles.h"
 
+#include "core/base/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace veldin {
 
@@ -35,13 +36,8 @@ void makeFolder(const QString& path) {
 }
 
 void write(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  const bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(fileOnly) &&
-                  file.write(data) == data.size() && file.commit();
-  if (!ok) {
-    file.cancelWriting();
+  if (Files::replace(path, data, fileOnly))
     throw FileError(QStringLiteral("Impossible d’écrire le fichier « %1 ».").arg(shown(path)));
-  }
 }
 
 QString writeNew(const QString& folder, const QString& name, const QByteArray& data) {

@@ -9,11 +9,14 @@
 #include "core/insights/WeskNotes.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
+#include "support/Child.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -242,6 +245,24 @@ TEST_F(Weekly, MarkdownAndPdfExports) {
   answer = dir.filePath("pas-un-dossier/rapport.pdf");
   model.savePDF(report);
   EXPECT_EQ(model.notice(), QStringLiteral("Pas pu créer le PDF. Réessaie."));
+}
+
+TEST(WeeklyFiles, AWriteCutShortIsAFailureEvenWhenTheWriterDoesNotLook) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rapport.pdf");
+  ASSERT_TRUE(veldin::test::writeFile(path, "ancien"));
+  const QByteArray big(256 * 1024, 'p');
+  // Like the PDF writer, this one writes and never reads what the write answered.
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
+              const auto error = WeeklyFiles::replace(path, [&](QIODevice* device) {
+                device->write(big);
+                return true;
+              });
+              return error ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(veldin::test::readFile(path), QByteArray("ancien"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rapport.pdf"});
 }
 
 TEST_F(Weekly, TheNoteGoesInsideTheVaultOrTheReportIsCopied) {

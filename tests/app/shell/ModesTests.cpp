@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocalServer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace veldin;
 using namespace veldin::test;
@@ -197,6 +200,56 @@ TEST(SnapshotMode, WithoutAKeyFilePrintsTheErrorAndWritesNothing) {
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(QString::fromUtf8(f.out), "erreur: Clé Orvo introuvable (" + keyFile() + ").\n");
   EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SnapshotMode, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
+  SampleOrvo fake;  // a key and an Orvo: only the path can fail
+  const QString folder = QDir::homePath() + "/latin";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QProcessEnvironment env = routedTo(fake.orvo.port());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  // The shell hands the bytes over as they are: "caf", then é in Latin-1 (0xE9), then ".png".
+  const Finished f = runApp("/bin/sh", {"-c", R"(exec "$0" --snapshot "$1$(printf '\351').png")",
+                                        VELDIN_ROUTED, folder + "/caf"}, env);
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(QString::fromUtf8(f.out), QStringLiteral("erreur: Impossible d’écrire « ") + folder +
+                                          QStringLiteral("/caf\uFFFD.png » : ce chemin n’est pas en UTF-8.\n"));
+  EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+  EXPECT_EQ(fake.orvo.count(), 0);
+}
+
+TEST(SnapshotMode, ATargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
+  SampleOrvo fake;
+  const QString home = QDir::homePath();
+  const QString folder = home + "/shots", pipe = home + "/pipe", socket = home + "/socket";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QLocalServer server;
+  ASSERT_TRUE(server.listen(socket));
+  const QStringList before = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  QProcessEnvironment env = routedTo(fake.orvo.port());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const QString& path : {folder, pipe, socket}) {
+    SCOPED_TRACE(path.toStdString());
+    const Finished f = runApp(VELDIN_ROUTED, {"--snapshot", path}, env);
+    ASSERT_TRUE(f.ended);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(QString::fromUtf8(f.out), QStringLiteral("erreur: Impossible d’écrire « ") + path +
+                                            QStringLiteral(" » : ce n’est pas un fichier ordinaire.\n"));
+    EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+  }
+  // Each is what it was, nothing was written beside them, and Orvo was never asked.
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+  struct stat seen {};
+  ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &seen), 0);
+  EXPECT_TRUE(S_ISFIFO(seen.st_mode));
+  ASSERT_EQ(stat(QFile::encodeName(socket).constData(), &seen), 0);
+  EXPECT_TRUE(S_ISSOCK(seen.st_mode));
+  EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+  EXPECT_EQ(fake.orvo.count(), 0);
 }
 
 TEST(ShareKeyMode, PrintsItsLineAndEndsBeforeASnapshotIsWritten) {

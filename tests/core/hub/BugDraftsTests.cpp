@@ -33,6 +33,13 @@ TEST(BugDraft, DraftsFromAMessage) {
       {message("?!/ *", "exception", "x"), "[?!/ *] x", "https://localhost/", "high"},
       {message(QStringLiteral("Été-2.0_béta"), "log", "x"), QStringLiteral("[Été-2.0_béta] x"),
        QStringLiteral("https://été-2.0béta/"), "medium"},
+      // An accent typed as a combining mark is the same letter as the precomposed one: one host.
+      {message(QStringLiteral("Cafe\u0301"), "log", "x"), QStringLiteral("[Cafe\u0301] x"),
+       QStringLiteral("https://café/"), "medium"},
+      {message(QStringLiteral("CAFE\u0301 E\u0301te\u0301"), "log", "x"),
+       QStringLiteral("[CAFE\u0301 E\u0301te\u0301] x"), QStringLiteral("https://caféété/"), "medium"},
+      // A mark with no precomposed letter stays a mark, and goes.
+      {message(QStringLiteral("q\u0301"), "log", "x"), QStringLiteral("[q\u0301] x"), "https://q/", "medium"},
   };
   for (const auto& c : cases) {
     const BugDraft draft(c.message);

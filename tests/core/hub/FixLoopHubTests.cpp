@@ -176,6 +176,48 @@ TEST_F(FixLoopHubTest, FixedBugsOfAVersionAndTheirAnnouncement) {
   EXPECT_EQ(fake.hub.count() + fake.forum.count(), 0);
 }
 
+TEST_F(FixLoopHubTest, FixedBugsFoldTheAccentsThatTheHubsFilterKeeps) {
+  // The hub's filter ignores letter case, not accents.
+  fake.serveBugs({{"21", bugRow("Filed without the accent", "resolved", "Veldin")},
+                  {"22", bugRow("Other product", "resolved", "ulmara")},
+                  {"23", bugRow("Filed in capitals", "resolved", "VELDIN")},
+                  {"24", bugRow("Still open", "new", "veldin")},
+                  {"25", bugRow("Filed with a combining accent", "resolved", QStringLiteral("Veldi\u0308n"))}});
+  for (const char* id : {"21", "23", "25"})
+    fake.on("GET", Endpoints::bug(id), FakeHub::jsonApi(200, detailWith(id, "Corrigé dans 3.0.")));
+  const auto ids = [](const Answer<QList<Report>>& found) {
+    QStringList out;
+    for (const Report& r : found.value.value_or(QList<Report>())) out.append(r.ref.id);
+    return out;
+  };
+  const auto lists = [&] {
+    QList<QList<QPair<QString, QString>>> out;
+    for (const RecordedRequest& r : fake.requestsTo(Endpoints::bugs())) out.append(r.queryItems());
+    fake.hub.clearRequests();
+    return out;
+  };
+
+  // Nothing filed under the name as written: the whole list is read and folded.
+  auto found = await(TessaretAPI::fixedBugs(QStringLiteral("Veldïn"), "3.0", "hub-token", fake.sender()));
+  ASSERT_TRUE(found.isOk());
+  EXPECT_EQ(ids(found), (QStringList{"21", "23", "25"}));
+  EXPECT_EQ(lists(), (QList<QList<QPair<QString, QString>>>{
+                         {{"limit", "100"}, {"project", QStringLiteral("Veldïn")}, {"status", "all"}},
+                         {{"limit", "100"}, {"status", "all"}}}));
+
+  // The hub's filter finds the product: its list is the only one read.
+  found = await(TessaretAPI::fixedBugs("veldin", "3.0", "hub-token", fake.sender()));
+  EXPECT_EQ(ids(found), (QStringList{"21", "23"}));
+  EXPECT_EQ(lists(), (QList<QList<QPair<QString, QString>>>{
+                         {{"limit", "100"}, {"project", "veldin"}, {"status", "all"}}}));
+
+  // A product nobody filed a bug under: both lists, nothing found, no detail read.
+  found = await(TessaretAPI::fixedBugs("agenda", "3.0", "hub-token", fake.sender()));
+  ASSERT_TRUE(found.isOk());
+  EXPECT_TRUE(found.value->isEmpty());
+  EXPECT_EQ(fake.hub.count(), 2);
+}
+
 TEST_F(FixLoopHubTest, FixedBugsOfASignedOutHubReadNoDetail) {
   fake.on("GET", Endpoints::bugs(), FakeResponse::json(401, "{}"));
   const auto found = await(TessaretAPI::fixedBugs("agenda", "2.1.0", "hub-token", fake.sender()));

@@ -77,6 +77,47 @@ TEST_F(HubTest, HubReadsCarryTheTokenAndDecodeJsonApi) {
   EXPECT_FALSE(seen.hasHeader("Authorization"));
 }
 
+namespace {
+// Whether any header line a site received carries a piece of a broken secret.
+bool leaked(const RecordedRequest& seen) {
+  for (const auto& [name, value] : seen.headers)
+    if (name.contains("Injected") || value.contains("Injected") || value.contains("abc")) return true;
+  return false;
+}
+}  // namespace
+
+TEST_F(HubTest, SecretsHoldingALineBreakNeverReachAHeader) {
+  const QList<QByteArray> broken{"abc\r\nX-Injected: yes", "abc\nX-Injected: yes", "abc\rX-Injected: yes",
+                                 QByteArray("abc\0X", 5)};
+  fake.on("GET", Endpoints::bugs(), FakeHub::jsonApi(401, FakeHub::jsonApiError("no token")));
+  fake.on("GET", Endpoints::spaces(), FakeResponse::json(200, FakeHub::spaces({})));
+  for (const QByteArray& secret : broken) {
+    SCOPED_TRACE(secret.toStdString());
+    fake.hub.clearRequests();
+    fake.forum.clearRequests();
+    // The hub token: the request goes without it, and the hub says who is signed out.
+    const auto hub = await(TessaretAPI::get<BugRows>(
+        TessaretAPI::request(Endpoints::bugs(), {}, QString::fromUtf8(secret)), fake.sender()));
+    EXPECT_EQ(hub.kind, Answer<BugRows>::Kind::signedOut);
+    ASSERT_EQ(fake.hub.count(), 1);
+    EXPECT_FALSE(fake.hub.last().hasHeader("X-Joomla-Token"));
+    EXPECT_FALSE(leaked(fake.hub.last()));
+    // The forum key: no key at all, so nothing goes to the forum.
+    fake.setForumKey(secret + "\n");
+    EXPECT_EQ(Forvale::readKey(), std::nullopt);
+    EXPECT_EQ(read<Spaces>(Endpoints::spaces()).kind, Answer<Spaces>::Kind::unavailable);
+    EXPECT_EQ(write(Endpoints::topicReplies("4"), "POST", {{"body", "merci"}}, "K"),
+              WriteAnswer::refused(Forvale::missingKey()));
+    EXPECT_EQ(fake.forum.count(), 0);
+  }
+  // A key source other than the keychain is held to the same rule.
+  Forvale::setReadKey([] { return std::optional<QString>(QStringLiteral("abc\r\nX-Injected: yes")); });
+  EXPECT_EQ(Forvale::readKey(), std::nullopt);
+  const HttpRequest r = TessaretAPI::request(Endpoints::spaces(), {}, "hub-token");
+  Forvale::setReadKey({});
+  EXPECT_FALSE(r.header("Authorization"));
+}
+
 TEST_F(HubTest, HubReadStatusesOverTheWire) {
   const struct {
     FakeResponse answer;

@@ -215,6 +215,10 @@ TEST_F(TessaretLoginExchange, EveryFailedExchangeIsARefusalOrNoToken) {
       {FakeResponse::json(200, R"({"name":"Lavro","api_token":""})"), LoginError::noToken()},
       {FakeResponse::json(200, R"({"api_token":"tok"})"), LoginError::refused("invalid_grant")},
       {FakeResponse::json(200, R"({"name":"Lavro","api_token":12})"), LoginError::refused("invalid_grant")},
+      // A token that could not go in a header as one line is no token to keep.
+      {FakeResponse::json(200, R"({"name":"Lavro","api_token":"tok\r\nX-Injected: yes"})"),
+       LoginError::refused("invalid_grant")},
+      {FakeResponse::json(200, R"({"name":"Lavro","api_token":"tok\u0000"})"), LoginError::refused("invalid_grant")},
       {FakeResponse::json(200, "<html>"), LoginError::refused("invalid_grant")},
       {FakeResponse::json(201, R"({"name":"Lavro","api_token":"tok"})"), LoginError::refused("invalid_grant")},
       {FakeResponse::json(400, R"({"error":"invalid_client"})"), LoginError::refused("invalid_grant")},

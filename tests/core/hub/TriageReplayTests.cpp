@@ -155,26 +155,33 @@ TEST_F(TriageReplayTest, ADuplicateNoteStaysQueuedUntilItIsSent) {
   EXPECT_TRUE(q.isEmpty());
 }
 
-TEST_F(TriageReplayTest, ARefusedDuplicateNoteDropsTheMarkAndIsNotSentAgain) {
+TEST_F(TriageReplayTest, ARefusedDuplicateNoteDropsTheMarkAndStopsTheReplay) {
   TriageQueue q;
   q.markDuplicate({"14"}, "7");
+  q.set({"15"}, QStringLiteral("closed"), none);
+  const QByteArray k14 = q.key("14")->toUtf8(), k15 = q.key("15")->toUtf8();
   fake.on("POST", Endpoints::bugComments("14"),
           FakeHub::jsonApi(403, FakeHub::jsonApiError(QStringLiteral("Bug verrouillé"))));
-  fake.enqueue("PATCH", Endpoints::bug("14"), FakeResponse::json(500, "{}"));
+  fake.on("PATCH", Endpoints::bug("14"), FakeResponse::json(200, "{}"));
+  fake.on("PATCH", Endpoints::bug("15"), FakeResponse::json(200, "{}"));
   auto r = replay(q);
-  EXPECT_EQ(r.answer, WriteAnswer::failed());
+  EXPECT_EQ(r.answer, WriteAnswer::refused(QStringLiteral("Bug verrouillé")));
   EXPECT_EQ(r.lostDuplicates, QStringList{"14"});
   EXPECT_EQ(r.refusals, QStringList{"Tessaret a refusé la note de doublon du bug 14 (« Bug verrouillé ») : "
                                     "marque-le à nouveau."});
   EXPECT_TRUE(q.duplicates.isEmpty());
-  EXPECT_EQ(q.changes, QList<Change>{Change::update("14", "closed", none)});
-  sent();
+  // The bug is not closed in the pass that lost its note: the closing and everything behind it
+  // wait for the next replay, under their keys.
+  EXPECT_EQ(sent(), (QList<Sent>{{"POST", path(Endpoints::bugComments("14")),
+                                  R"({"body":"Doublon de qim:bug/7","internal":true})", noteKey("14", "7")}}));
+  EXPECT_EQ(q.changes, (QList<Change>{Change::update("14", "closed", none), Change::update("15", "closed", none)}));
+  EXPECT_EQ(q.keys, (QMap<QString, QString>{{"14", QString::fromUtf8(k14)}, {"15", QString::fromUtf8(k15)}}));
 
-  fake.on("PATCH", Endpoints::bug("14"), FakeResponse::json(200, "{}"));
+  // The note is not tried again; the changes behind it go.
   EXPECT_TRUE(replay(q).allTaken());
-  const auto requests = sent();
-  ASSERT_EQ(requests.size(), 1);
-  EXPECT_EQ(requests[0].method, "PATCH");
+  EXPECT_EQ(sent(), (QList<Sent>{{"PATCH", path(Endpoints::bug("14")), R"({"status":"closed"})", k14},
+                                 {"PATCH", path(Endpoints::bug("15")), R"({"status":"closed"})", k15}}));
+  EXPECT_TRUE(q.isEmpty());
 }
 
 TEST_F(TriageReplayTest, AQueueStoredWithoutKeysSendsDerivedKeys) {

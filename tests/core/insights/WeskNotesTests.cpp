@@ -1,5 +1,7 @@
 #include "core/insights/WeskNotes.h"
 
+#include "support/Child.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -110,4 +112,16 @@ TEST(WeskNotes, WritesIntoAnExistingFolderOnly) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), "# Deux\n");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+}
+
+TEST(WeskNotes, AWriteCutShortLeavesNoNote) {
+  QTemporaryDir dir;
+  const Choice choice{dir.path(), dir.path()};
+  const QByteArray note(256 * 1024, 'n');
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
+              const auto written = WeskNotes::write(choice, "Rapport", note);
+              return !written.path && !written.error.isEmpty() ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }

@@ -1,8 +1,10 @@
 #include "core/local/Debug.h"
 
+#include "support/Child.h"
 #include "support/Collect.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -316,4 +318,63 @@ TEST_F(DebugLogFile, SaveFailsWhenTheFolderCannotBeMade) {
   write("[]");
   const QString underAFile = path() + QStringLiteral("/inner/debug.json");
   EXPECT_THROW(DebugLog::save({msg("1", "log")}, underAFile), DebugLogError);
+}
+
+TEST_F(DebugLogFile, TimesInTheLocalDaylightSavingChangesComeBackAsSaved) {
+  // Paris springs from 02:00 to 03:00 on 2025-03-30 and falls back over 02:00–03:00 on
+  // 2025-10-26: these UTC digits, read as a Paris wall time, name no time or two.
+  const QList<QDateTime> times{QDateTime(QDate(2025, 3, 30), QTime(2, 30), Qt::UTC),
+                               QDateTime(QDate(2025, 10, 26), QTime(2, 30), Qt::UTC),
+                               QDateTime(QDate(2025, 7, 14), QTime(23, 59, 59), Qt::UTC)};
+  write(R"([{"id":"1","project":"p","kind":"log","text":"gap","receivedAt":"2025-03-30T02:30:00Z"}])");
+  const QString file = path();
+  EXPECT_EQ(veldin::test::inChild([&] {
+              veldin::test::useTimeZone("Europe/Paris");
+              const auto read = DebugLog::load(file);
+              if (read.size() != 1 || read[0].receivedAt != times[0]) return 1;
+              QList<DebugMessage> list;
+              for (const QDateTime& at : times) {
+                list.append(msg(QString::number(list.size()), "log", at.toString(Qt::ISODate)));
+                list.last().receivedAt = at;
+              }
+              DebugLog::save(list, file);
+              return DebugLog::load(file) == list ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(DebugLog::load(path()).size(), 3);
+}
+
+TEST_F(DebugLogFile, AWriteCutShortFailsAndLeavesTheKeptFileWhole) {
+  DebugLog::save({msg("1", "log", "kept")}, path());
+  const QByteArray before = veldin::test::readFile(path());
+  ASSERT_FALSE(before.isEmpty());
+  QList<DebugMessage> many;
+  for (int i = 0; i < 1000; ++i) many.append(msg(QString::number(i), "log", QString(200, u'x')));
+
+  // A file-size limit cuts the write the way a nearly full disk does.
+  const QString file = path();
+  EXPECT_EQ(veldin::test::withFilesCutAt64KiB([&] {
+              try {
+                DebugLog::save(many, file);
+              } catch (const DebugLogError&) {
+                return 0;
+              }
+              return 1;
+            }),
+            0);
+  EXPECT_EQ(veldin::test::readFile(path()), before);
+  EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"debug.json"});
+}
+
+TEST_F(DebugLogFile, SaveLeavesTheModeOfAnExistingFolderAlone) {
+  const QString folder = QFileInfo(path()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                    QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder, open));
+  DebugLog::save({msg("1", "log")}, path());
+  EXPECT_EQ(QFile::permissions(folder) & 0x70FF, open);
+  EXPECT_EQ(DebugLog::load(path()).size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "core/orvo/Models.h"
 
 #include "support/Await.h"
+#include "support/FakeHttpServer.h"
 
 #include <QJsonDocument>
 
@@ -116,6 +117,24 @@ TEST(OrvoMailbox, TheKeyGoesOnlyToHttpsOrThisMachine) {
   Relay local;
   local.answer(200, R"({"id":"o1"})");
   EXPECT_EQ(await(mailbox(local, "http://127.0.0.1:9/mailbox/").send(Kind::status, std::nullopt)), "o1");
+}
+
+TEST(OrvoMailbox, AKeyHoldingALineBreakIsRefusedBeforeAnythingIsSent) {
+  FakeHttpServer relay;
+  ASSERT_TRUE(relay.listen());
+  relay.on("POST", "/mailbox/", FakeResponse::json(200, R"({"id":"o1"})"));
+  HttpSession session;
+  const QUrl base(relay.baseUrl().toString() + "/mailbox/");
+  for (const char* key : {"abc\r\nX-Injected: yes", "abc\nX-Injected: yes", "abc\x01"}) {
+    const OrvoMailbox box(QString::fromUtf8(key), base, session.sender());
+    EXPECT_EQ(failureOf(box.send(Kind::status, std::nullopt)), Failure(Failure::Kind::refusedKey)) << key;
+    EXPECT_EQ(failureOf(box.list()), Failure(Failure::Kind::refusedKey)) << key;
+  }
+  EXPECT_EQ(relay.count(), 0);
+  // The same relay takes a sound key.
+  EXPECT_EQ(await(OrvoMailbox("abc", base, session.sender()).send(Kind::status, std::nullopt)), "o1");
+  ASSERT_EQ(relay.count(), 1);
+  EXPECT_EQ(relay.last().header("Authorization"), QByteArray("Bearer abc"));
 }
 
 TEST(OrvoMailbox, OrdersAndListsPostTheirBodies) {

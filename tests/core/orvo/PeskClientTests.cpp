@@ -71,6 +71,24 @@ TEST_F(PeskClientTest, SendsExactlyTheRequestItBuilds) {
   }
 }
 
+TEST_F(PeskClientTest, AKeyHoldingALineBreakNeverReachesAHeader) {
+  for (const char* key : {"abc\r\nX-Injected: yes", "abc\nX-Injected: yes", "abc\rX-Injected: yes"}) {
+    SCOPED_TRACE(key);
+    orvo.server().clearRequests();
+    const PeskClient broken = orvo.client(QString::fromUtf8(key));
+    failureOf(broken.fetch(broken.request("api/v1/runs")));
+    ASSERT_EQ(orvo.count(), 1);
+    const RecordedRequest seen = orvo.last();
+    // Sent without a key, so Orvo refuses it; nothing of the key went out.
+    EXPECT_FALSE(seen.hasHeader("Authorization"));
+    for (const auto& [name, value] : seen.headers) {
+      EXPECT_FALSE(name.contains("Injected") || value.contains("Injected") || value.contains("abc"))
+          << name.toStdString() << ": " << value.toStdString();
+    }
+    EXPECT_EQ(seen.header("X-App-Source"), QByteArray("veldin"));
+  }
+}
+
 TEST_F(PeskClientTest, BodySetByTheCallerGoesOutAsItIs) {
   orvo.on("POST", "/api/v1/escalations/e%201/resolve", FakeResponse::json(200, "{}"));
   HttpRequest r = client.request({"api", "v1", "escalations", "e 1", "resolve"}, {}, "POST");
@@ -317,6 +335,12 @@ TEST(PeskClientKey, ReadsTheTrimmedKeyOrFailsWithThePath) {
       {"  \n\r\n", std::nullopt},
       {"", std::nullopt},
       {"ab\xFF\xFE", std::nullopt},  // not UTF-8
+      // A line break or another control character inside cannot go in a header: no key.
+      {"abc\r\nX-Injected: yes\n", std::nullopt},
+      {"abc\nX-Injected: yes", std::nullopt},
+      {QByteArray("ab\0c", 4), std::nullopt},
+      {"ab\x1B" "c", std::nullopt},
+      {"ab\x7F" "c", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
