@@ -1,5 +1,6 @@
 #include "core/base/Http.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -10,6 +11,9 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <coroutine>
+#include <utility>
 
 namespace veldin {
 
@@ -48,6 +52,44 @@ std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArra
     if (sameName(n, name)) return v;
   return std::nullopt;
 }
+
+// The end of one request, for the coroutine that waits for it. The waiter resumes on a later turn
+// of the event loop, never inside the reply's own signal: Qt goes on using a reply after it emits
+// `finished` (an abort emits it inside abort()), and a waiter resumed there could let go of the
+// last owner of the session and delete the reply under Qt's feet. A reply deleted with its
+// session ends the wait too. Lives in the waiting frame: what it is connected to goes with it.
+class ReplyEnd final : public QObject {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) {
+    connect(reply, &QNetworkReply::finished, this, &ReplyEnd::end);
+    connect(reply, &QObject::destroyed, this, &ReplyEnd::end);
+  }
+  auto operator co_await() noexcept {
+    struct Awaiter {
+      ReplyEnd& end;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<> waiter) noexcept {
+        end.waiter_ = waiter;
+        if (end.ended_) end.resumeLater();
+      }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+
+ private:
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    if (waiter_) resumeLater();
+  }
+  void resumeLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { if (waiter_) std::exchange(waiter_, {}).resume(); }, Qt::QueuedConnection);
+  }
+  bool ended_ = false;
+  std::coroutine_handle<> waiter_;
+};
 
 // Loopback goes direct; everything else follows the system's proxy settings.
 class LoopbackDirectProxyFactory final : public QNetworkProxyFactory {
@@ -105,7 +147,16 @@ HttpSession::HttpSession(std::function<QUrl(const QUrl&)> route)
   manager_->setAutoDeleteReplies(false);
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession() {
+  // Requests still running are stopped, and their waiters end on a later turn (Cancelled). The
+  // manager and its replies go later too: a reply may be inside its own abort() further up the
+  // stack (the cancel that let go of this session), and deleting it there would pull it from
+  // under Qt. Without an event loop nothing runs any more, and the manager goes now.
+  if (!QCoreApplication::instance() || QCoreApplication::closingDown()) return;
+  for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+    Http::stop(reply);
+  manager_.release()->deleteLater();
+}
 
 std::shared_ptr<HttpSession> HttpSession::shared() {
   static std::shared_ptr<HttpSession> session = std::make_shared<HttpSession>();
@@ -142,27 +193,32 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   }
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      open(request), [](QNetworkReply* r) {
-        // No disconnect(): the reply's own signals tell the network thread to close the channel.
-        Http::stop(r);
-        r->deleteLater();
-      });
+  // A reply ends once: stopped if still running, finished by Qt, deleted on a later turn. It may
+  // have gone with its session meanwhile, hence the guard.
+  const QPointer<QNetworkReply> raw = open(request);
+  struct Release {
+    QPointer<QNetworkReply> reply;
+    ~Release() {
+      if (!reply) return;
+      Http::stop(reply);
+      reply->deleteLater();
+    }
+  } release{raw};
+  ReplyEnd ended(raw);
   // Our own timer, so that a time-out is told apart from a cancellation (Qt reports both as
   // OperationCanceledError).
   bool timedOut = false;
   QTimer timer;
   timer.setSingleShot(true);
-  QNetworkReply* raw = reply.get();
-  QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
+  QObject::connect(&timer, &QTimer::timeout, &ended, [&timedOut, raw] {
     timedOut = true;
-    Http::stop(raw);
+    if (raw) Http::stop(raw);
   });
   if (request.timeout.count() > 0) timer.start(request.timeout);
   bool tooLarge = false;
   if (request.maxBody) {
     const qint64 limit = *request.maxBody;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &ended,
                      [&tooLarge, raw, limit](qint64 received, qint64 total) {
                        if (tooLarge || (received <= limit && total <= limit)) return;
                        tooLarge = true;
@@ -170,10 +226,11 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
                      });
   }
 
-  co_await raw;
+  co_await ended;
 
   timer.stop();
   if (request.cancel) request.cancel->detach(raw);
+  if (!raw) throw Cancelled();  // gone with its session
   if (timedOut) throw Http::timedOut();
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
