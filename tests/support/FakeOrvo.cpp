@@ -80,7 +80,10 @@ std::shared_ptr<HttpSession> FakeOrvo::routedSession(quint16 port) {
   });
 }
 
-std::shared_ptr<HttpSession> FakeOrvo::session() const { return routedSession(port()); }
+std::shared_ptr<HttpSession> FakeOrvo::session() const {
+  if (!session_) session_ = routedSession(port());
+  return session_;
+}
 
 PeskClient FakeOrvo::client(const QString& key) const { return PeskClient(key, session()); }
 

@@ -78,7 +78,8 @@ class FakeOrvo : public QObject {
   // Answers 401 {"error":"unauthorized"} to a request without "Bearer <key>".
   void requireKey(const QString& key) { key_ = key; }
 
-  // A session that sends Orvo's fixed address to this fake, and a client on it.
+  // The session that sends Orvo's fixed address to this fake, and a client on it. One session
+  // for the fake's life, as the application keeps one for its own.
   std::shared_ptr<HttpSession> session() const;
   PeskClient client(const QString& key = QStringLiteral("test-key")) const;
 
@@ -107,6 +108,7 @@ class FakeOrvo : public QObject {
   QElapsedTimer clock_;
   quint64 bumps_ = 0;  // revisions added by writes
   std::optional<QString> key_;
+  mutable std::shared_ptr<HttpSession> session_;
 };
 
 // The error a task ends with, or null when it succeeds.

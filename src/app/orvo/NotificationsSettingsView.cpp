@@ -1,5 +1,7 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
+#include "app/widgets/Layouts.h"
+
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
@@ -178,7 +180,7 @@ void NotificationsSettingsView::showState() {
     return;
   }
   if (state_.message) {
-    if (placeholder_) placeholder_->deleteLater();
+    Layouts::retire(placeholder_);
     placeholder_ = new Placeholder(*state_.message, QStringLiteral("bolt.horizontal.circle"), pages_);
     placeholder_->setObjectName(QStringLiteral("notifications.placeholder"));
     pages_->addWidget(placeholder_);
@@ -189,7 +191,7 @@ void NotificationsSettingsView::showState() {
 }
 
 void NotificationsSettingsView::rebuildForm() {
-  if (formPage_) formPage_->deleteLater();
+  Layouts::retire(formPage_);
   eventControls_.clear();
   formPage_ = new QWidget(pages_);
   formPage_->setObjectName(QStringLiteral("notifications.form"));

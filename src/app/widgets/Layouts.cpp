@@ -17,4 +17,11 @@ void clear(QLayout* layout) {
   }
 }
 
+void retire(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
 }  // namespace veldin::Layouts

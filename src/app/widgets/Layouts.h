@@ -1,11 +1,16 @@
 #pragma once
 // Screens rebuild parts of their pages from the data they show.
 class QLayout;
+class QWidget;
 
 namespace veldin::Layouts {
 
 // Empties a layout, nested layouts included: its widgets are hidden at once and deleted once
 // control is back in the event loop (a button may be the one whose click asked for this).
 void clear(QLayout* layout);
+
+// Takes a replaced widget out of its window at once (a search by name no longer finds it) and
+// deletes it once control is back in the event loop, for the same reason.
+void retire(QWidget* widget);
 
 }  // namespace veldin::Layouts

@@ -1,5 +1,6 @@
 #include "core/base/Http.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -8,10 +9,12 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
+#include <coroutine>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -64,6 +67,44 @@ class LoopbackDirectProxyFactory final : public QNetworkProxyFactory {
 };
 
 }  // namespace
+
+// The end of one request, for the coroutine that waits for it. The waiter resumes on a later turn
+// of the event loop, never inside the reply's own signal: Qt goes on using a reply after it emits
+// `finished` (an abort emits it inside abort()), and a waiter resumed there could let go of the
+// last owner of the session and delete the reply under Qt's feet. A reply deleted with its
+// session ends the wait too. Lives in the waiting frame: what it is connected to goes with it.
+class ReplyEnd final : public QObject {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) {
+    connect(reply, &QNetworkReply::finished, this, &ReplyEnd::end);
+    connect(reply, &QObject::destroyed, this, &ReplyEnd::end);
+  }
+  auto operator co_await() noexcept {
+    struct Awaiter {
+      ReplyEnd& end;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<> waiter) noexcept {
+        end.waiter_ = waiter;
+        if (end.ended_) end.resumeLater();
+      }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+
+ private:
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    if (waiter_) resumeLater();
+  }
+  void resumeLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { if (waiter_) std::exchange(waiter_, {}).resume(); }, Qt::QueuedConnection);
+  }
+  bool ended_ = false;
+  std::coroutine_handle<> waiter_;
+};
 
 // Qt opens at most six connections to one host per manager and queues the requests beyond them,
 // where they wait for another to end while their time limit already runs. So a request goes to
@@ -156,7 +197,18 @@ HttpSession::HttpSession(std::function<QUrl(const QUrl&)> route)
   pool_->add();
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession() {
+  // Requests still running are stopped, and their waiters end on a later turn (Cancelled). The
+  // managers and their replies go later too: a reply may be inside its own abort() further up the
+  // stack (the cancel that let go of this session), and deleting it there would pull it from
+  // under Qt. Without an event loop nothing runs any more, and the managers go now.
+  if (!QCoreApplication::instance() || QCoreApplication::closingDown()) return;
+  for (Pool::Member& member : pool_->members) {
+    for (QNetworkReply* reply : member.manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+      Http::stop(reply);
+    member.manager.release()->deleteLater();
+  }
+}
 
 std::shared_ptr<HttpSession> HttpSession::shared() {
   static std::shared_ptr<HttpSession> session = std::make_shared<HttpSession>();
@@ -200,17 +252,22 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   }
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
 
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      start(request, true), [](QNetworkReply* r) {
-        // No disconnect(): the reply's own signals tell the network thread to close the channel.
-        Http::stop(r);
-        r->deleteLater();
-      });
-  QNetworkReply* raw = reply.get();
+  // A reply ends once: stopped if still running, finished by Qt, deleted on a later turn. It may
+  // have gone with its session meanwhile, hence the guard.
+  const QPointer<QNetworkReply> raw = start(request, true);
+  struct Release {
+    QPointer<QNetworkReply> reply;
+    ~Release() {
+      if (!reply) return;
+      Http::stop(reply);
+      reply->deleteLater();
+    }
+  } release{raw};
+  ReplyEnd ended(raw);
   bool tooLarge = false;
   if (request.maxBody) {
     const qint64 limit = *request.maxBody;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &ended,
                      [&tooLarge, raw, limit](qint64 received, qint64 total) {
                        if (tooLarge || (received <= limit && total <= limit)) return;
                        tooLarge = true;
@@ -218,9 +275,10 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
                      });
   }
 
-  co_await raw;
+  co_await ended;
 
   if (request.cancel) request.cancel->detach(raw);
+  if (!raw) throw Cancelled();  // gone with its session
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
                          QStringLiteral("réponse trop volumineuse"));

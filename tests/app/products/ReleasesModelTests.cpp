@@ -50,9 +50,12 @@ TEST(ReleasesModel, FollowsARunningJobInVirtualTime) {
   h.orvo.enqueue("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jobJson("running", 70)));
   h.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jobJson("done", 100)));
   auto model = h.model();
+  // Read at each of the loop's waits: the poll may end before the load that started it does.
+  QList<bool> running;
+  *h.onWait = [&](int) { running.append(model->running("p-pellory")); };
   await(model->load());
-  EXPECT_TRUE(model->running("p-pellory"));
   ASSERT_TRUE(spinUntil([&] { return h.releaseReads() == 2 && !model->running("p-pellory"); }));
+  EXPECT_EQ(running, (QList<bool>{true, true}));
   EXPECT_EQ(*h.waits, (std::vector<qint64>{1000, 1000}));
   EXPECT_EQ(model->jobs().value("p-pellory").status, "done");
   // The job reported an empty list of checks: that list is shown, not the info's.
@@ -93,9 +96,12 @@ TEST(ReleasesModel, AFailedPollLetsTheNextLoadFollowAgain) {
   EXPECT_EQ(h.orvo.requestsTo("/api/v1/jobs/job-7").size(), 1);
   EXPECT_EQ(model->jobs().value("p-pellory").status, "running");  // the last job read stays
   h.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jobJson("done")));
+  // Read at the new loop's wait: its poll may end before the load that started it does.
+  std::optional<bool> running;
+  *h.onWait = [&](int) { running = model->running("p-pellory"); };
   await(model->load());
-  EXPECT_TRUE(model->running("p-pellory"));
   ASSERT_TRUE(spinUntil([&] { return model->jobs().value("p-pellory").status == "done"; }));
+  EXPECT_EQ(running, true);
   ASSERT_TRUE(spinUntil([&] { return h.releaseReads() == 4; }));
 }
 

@@ -279,11 +279,13 @@ TEST(Timeline, FeedsAreFetchedAllAtOnceAndFailAppByApp) {
 
   auto task = Timeline::feeds(std::make_shared<HttpSession>());
   bool done = false;
-  auto finished = [&]() -> QCoro::Task<Timeline::Feeds> {
-    auto result = co_await std::move(task);
-    done = true;
+  // What the coroutine reads comes as parameters: a closure would die at the end of the
+  // statement that called it, while the coroutine still runs.
+  auto finished = [](QCoro::Task<Timeline::Feeds> feeds, bool* ended) -> QCoro::Task<Timeline::Feeds> {
+    auto result = co_await std::move(feeds);
+    *ended = true;
     co_return result;
-  }();
+  }(std::move(task), &done);
   // All eight are asked while the silent feed still holds its answer back.
   EXPECT_TRUE(spinUntil([&] { return server.count() >= 8; }, std::chrono::seconds(4)));
   EXPECT_FALSE(done);
