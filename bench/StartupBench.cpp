@@ -1,9 +1,14 @@
 // Start-up of the veldin window against the sample Orvo, next to a minimal Qt Widgets window,
-// each spawned several times in one run on this platform: the median time from spawn to the
-// first painted window, the resident memory then and 3 s later, and the ratios.
+// each spawned several times in one run on this platform, in turn: the median time from spawn to
+// the first painted window, the processor time (user and system) each process spent until then,
+// the resident memory then and 3 s later, and the ratios. The last three lines give the ratios
+// alone for a script: "start ratio", "cpu ratio", "memory ratio" (3 s after the paint).
 //   StartupBench [runs]       (StartupBench --minimal-window is the reference window itself)
-// The windows report their first paint on standard output when VELDIN_STARTUP_PROBE is set.
+// The windows report their first paint, with their processor time so far, on standard output
+// when VELDIN_STARTUP_PROBE is set.
 #include "support/Bench.h"
+
+#include "platform/ProcessTime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +37,7 @@ class Probe final : public QLabel {
     QLabel::paintEvent(e);
     if (!painted_) {
       painted_ = true;
-      std::printf("painted\n");
+      std::printf("%s\n", veldin::ProcessTime::paintedLine().constData());
       std::fflush(stdout);
     }
   }
@@ -52,6 +57,7 @@ std::optional<double> rssMiB(qint64 pid) {
 
 struct Sample {
   double ms = 0;
+  double cpuMs = 0;
   double rss = 0;
   double rssLater = 0;
 };
@@ -65,16 +71,21 @@ std::optional<Sample> once(const QString& program, const QStringList& args, cons
   p.start(program, args);
   if (!p.waitForStarted(10000)) return std::nullopt;
   QByteArray out;
-  while (!out.contains("painted\n")) {
+  // The probe's line: "painted" and the process's CPU seconds until then.
+  qsizetype at = -1;
+  while (at < 0 || out.indexOf('\n', at) < 0) {
     if (!p.waitForReadyRead(20000)) {
       p.kill();
       p.waitForFinished();
       return std::nullopt;
     }
     out += p.readAllStandardOutput();
+    at = out.indexOf("painted");
   }
   Sample s;
   s.ms = double(clock.nsecsElapsed()) / 1e6;
+  const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+  s.cpuMs = line.mid(qsizetype(sizeof("painted"))).trimmed().toDouble() * 1000.0;
   s.rss = rssMiB(p.processId()).value_or(0);
   QThread::sleep(3);
   s.rssLater = rssMiB(p.processId()).value_or(0);
@@ -84,27 +95,50 @@ std::optional<Sample> once(const QString& program, const QStringList& args, cons
 }
 
 struct Figures {
-  double ms, rss, later;
+  double ms, cpuMs, rss, later;
 };
 
-std::optional<Figures> measure(const char* name, int runs, const QString& program, const QStringList& args,
-                               const QProcessEnvironment& env) {
-  std::vector<double> ms, rss, later;
-  for (int i = 0; i < runs; ++i) {
-    const auto s = once(program, args, env);
-    if (!s) {
-      std::printf("  %s: no first paint (run %d)\n", name, i + 1);
-      return std::nullopt;
-    }
-    ms.push_back(s->ms);
-    rss.push_back(s->rss);
-    later.push_back(s->rssLater);
+struct Runs {
+  std::vector<double> ms, cpuMs, rss, later;
+  void add(const Sample& s) {
+    ms.push_back(s.ms);
+    cpuMs.push_back(s.cpuMs);
+    rss.push_back(s.rss);
+    later.push_back(s.rssLater);
   }
-  Figures f{bench::median(ms), bench::median(rss), bench::median(later)};
-  bench::row(std::string(name) + ": spawn to first paint", f.ms);
-  std::printf("  %-40s %10.1f MiB\n", (std::string(name) + ": memory at first paint").c_str(), f.rss);
-  std::printf("  %-40s %10.1f MiB\n", (std::string(name) + ": memory 3 s later").c_str(), f.later);
-  return f;
+  Figures medians() const {
+    return {bench::median(ms), bench::median(cpuMs), bench::median(rss), bench::median(later)};
+  }
+};
+
+void print(const std::string& name, const Figures& f) {
+  bench::row(name + ": spawn to first paint", f.ms);
+  bench::row(name + ": CPU until first paint", f.cpuMs);
+  std::printf("  %-40s %10.1f MiB\n", (name + ": memory at first paint").c_str(), f.rss);
+  std::printf("  %-40s %10.1f MiB\n", (name + ": memory 3 s later").c_str(), f.later);
+}
+
+struct Program {
+  const char* name;
+  QString path;
+  QStringList args;
+};
+
+// The two programs in turn, so that a machine whose speed drifts weighs on both alike.
+std::optional<std::pair<Figures, Figures>> measure(int runs, const Program& a, const Program& b,
+                                                   const QProcessEnvironment& env) {
+  Runs ra, rb;
+  for (int i = 0; i < runs; ++i) {
+    for (auto [program, into] : {std::pair{&a, &ra}, std::pair{&b, &rb}}) {
+      const auto s = once(program->path, program->args, env);
+      if (!s) {
+        std::printf("  %s: no first paint (run %d)\n", program->name, i + 1);
+        return std::nullopt;
+      }
+      into->add(*s);
+    }
+  }
+  return std::pair{ra.medians(), rb.medians()};
 }
 
 bool listening(quint16 port) {
@@ -154,13 +188,22 @@ int main(int argc, char** argv) {
   } else {
     bench::title("Start-up against the Orvo on 127.0.0.1:18080 (" + std::to_string(runs) + " runs each)");
   }
-  const auto app_ = measure("veldin", runs, veldin, {}, env);
-  const auto minimal = measure("minimal Qt window", runs, QCoreApplication::applicationFilePath(),
-                               {QStringLiteral("--minimal-window")}, env);
-  if (app_ && minimal && minimal->ms > 0 && minimal->rss > 0) {
-    bench::ratio("first paint, veldin / minimal", app_->ms / minimal->ms);
-    bench::ratio("memory at paint, veldin / minimal", app_->rss / minimal->rss);
-    bench::ratio("memory 3 s later, veldin / minimal", app_->later / std::max(0.1, minimal->later));
+  const auto figures = measure(runs, {"veldin", veldin, {}},
+                                {"minimal Qt window", QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--minimal-window")}},
+                                env);
+  if (figures) {
+    const auto& [app_, minimal] = *figures;
+    print("veldin", app_);
+    print("minimal Qt window", minimal);
+    const double start = app_.ms / std::max(0.001, minimal.ms);
+    const double cpu = app_.cpuMs / std::max(0.001, minimal.cpuMs);
+    const double memory = app_.later / std::max(0.1, minimal.later);
+    bench::ratio("first paint, veldin / minimal", start);
+    bench::ratio("CPU until paint, veldin / minimal", cpu);
+    bench::ratio("memory at paint, veldin / minimal", app_.rss / std::max(0.1, minimal.rss));
+    bench::ratio("memory 3 s later, veldin / minimal", memory);
+    std::printf("start ratio %.2f\ncpu ratio %.2f\nmemory ratio %.2f\n", start, cpu, memory);
   }
   if (orvo.state() != QProcess::NotRunning) {
     orvo.kill();

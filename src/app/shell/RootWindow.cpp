@@ -103,7 +103,8 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   setCentralWidget(split);
 
   makeModels();
-  buildPages();
+  // Only the screen the window opens on is built before the first paint; the others when
+  // first shown.
   buildSidebar();
   buildToolbar();
   setScreen(Screen::dashboard);
@@ -115,85 +116,84 @@ RootWindow::~RootWindow() {
   if (dashboardWake_) dashboardWake_->wake();
 }
 
-void RootWindow::buildPages() {
-  for (Screen s : Screens::all()) {
-    QWidget* page = nullptr;
-    if (s == Screen::dashboard) {
-      page = dashboardPage();
-    } else if (s == Screen::today) {
-      page = todayPage();
-    } else if (s == Screen::automations) {
-      auto* automations = new AutomationsView(orvoServices(), detail_);
-      bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
-      bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
-      page = automations;
-    } else if (s == Screen::health) {
-      page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
-    } else if (s == Screen::releases) {
-      auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
-      bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
-      page = view;
-    } else if (s == Screen::products) {
-      ProductDetailView::Services pages;
-      pages.keeper = &TimeKeeper::shared();
-      pages.hub = reportServices();
-      const DocsModel::Services docs = docsServices();
-      pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
-        return new ProductDocsView(project, docs, {}, parent);
-      };
-      auto* view = new ProductsView(products_.get(), std::move(pages), detail_);
-      bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
-      page = view;
-    } else if (s == Screen::costs) {
-      // The costs model lives as long as the window, so its data and selection survive
-      // switching screens.
-      auto* costs = new CostsView(costs_.get(), detail_);
-      bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
-      page = costs;
-    } else if (s == Screen::roadmaps) {
-      auto* roadmaps = new RoadmapsView(roadmaps_.get(), {}, detail_);
-      bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
-      page = roadmaps;
-    } else if (s == Screen::docs) {
-      auto* docs = new DocsScreen(docsServices(), {}, detail_);
-      bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
-      page = docs;
-    } else if (s == Screen::bugs) {
-      // The bugs model lives as long as the window: its badge counts open bugs on every screen.
-      auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);
-      QPointer<BugsModel> model(bugs_.get());
-      bindShortcut(s, Shortcuts::refreshBugs, [model] {
-        if (model) model->load();
-      });
-      page = screen;
-    } else if (s == Screen::debug) {
-      page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
-    } else if (s == Screen::journal) {
-      auto* journal = new JournalView(Journal::path, detail_);
-      bindShortcut(s, Shortcuts::refreshJournal, [journal] { journal->load(); });
-      page = journal;
-    } else if (s == Screen::timeline) {
-      // The list outlives the screen: global search reads it.
-      auto session = services_.session;
-      TimelineView::Services services;
-      services.fetch = [session] { return ShellServices::fetchTimeline(session); };
-      services.clock = services_.clock;
-      auto* timeline = new TimelineView(timelineList(), std::move(services), detail_);
-      bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });
-      page = timeline;
-    } else if (s == Screen::security) {
-      // The window's model: its urgent alerts are the sidebar's badge.
-      page = new SecurityView(security_.get(), {services_.clock, {}}, detail_);
-    } else if (s == Screen::weekly) {
-      // The window's model: its last seen week is the sidebar's badge.
-      page = new WeeklyView(weekly_.get(), detail_);
-    } else {
-      page = new Placeholder(rawValue(s), icon(s), detail_);
-    }
-    page->setObjectName(key(s));
-    pages_.insert(s, page);
-    detail_->addWidget(page);
+QWidget* RootWindow::buildPage(Screen s) {
+  QWidget* page = nullptr;
+  if (s == Screen::dashboard) {
+    page = dashboardPage();
+  } else if (s == Screen::today) {
+    page = todayPage();
+  } else if (s == Screen::automations) {
+    auto* automations = new AutomationsView(orvoServices(), detail_);
+    bindShortcut(s, Shortcuts::newAutomation, [automations] { automations->newAutomation(); });
+    bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
+    page = automations;
+  } else if (s == Screen::health) {
+    page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
+  } else if (s == Screen::releases) {
+    auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
+    bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
+    page = view;
+  } else if (s == Screen::products) {
+    ProductDetailView::Services pages;
+    pages.keeper = &TimeKeeper::shared();
+    pages.hub = reportServices();
+    const DocsModel::Services docs = docsServices();
+    pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
+      return new ProductDocsView(project, docs, {}, parent);
+    };
+    auto* view = new ProductsView(products_.get(), std::move(pages), detail_);
+    bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
+    page = view;
+  } else if (s == Screen::costs) {
+    // The costs model lives as long as the window, so its data and selection survive
+    // switching screens.
+    auto* costs = new CostsView(costs_.get(), detail_);
+    bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
+    page = costs;
+  } else if (s == Screen::roadmaps) {
+    auto* roadmaps = new RoadmapsView(roadmaps_.get(), {}, detail_);
+    bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
+    page = roadmaps;
+  } else if (s == Screen::docs) {
+    auto* docs = new DocsScreen(docsServices(), {}, detail_);
+    bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
+    page = docs;
+  } else if (s == Screen::bugs) {
+    // The bugs model lives as long as the window: its badge counts open bugs on every screen.
+    auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);
+    QPointer<BugsModel> model(bugs_.get());
+    bindShortcut(s, Shortcuts::refreshBugs, [model] {
+      if (model) model->load();
+    });
+    page = screen;
+  } else if (s == Screen::debug) {
+    page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
+  } else if (s == Screen::journal) {
+    auto* journal = new JournalView(Journal::path, detail_);
+    bindShortcut(s, Shortcuts::refreshJournal, [journal] { journal->load(); });
+    page = journal;
+  } else if (s == Screen::timeline) {
+    // The list outlives the screen: global search reads it.
+    auto session = services_.session;
+    TimelineView::Services services;
+    services.fetch = [session] { return ShellServices::fetchTimeline(session); };
+    services.clock = services_.clock;
+    auto* timeline = new TimelineView(timelineList(), std::move(services), detail_);
+    bindShortcut(s, Shortcuts::refreshTimeline, [timeline] { QCoro::connect(timeline->reload(), timeline, [] {}); });
+    page = timeline;
+  } else if (s == Screen::security) {
+    // The window's model: its urgent alerts are the sidebar's badge.
+    page = new SecurityView(security_.get(), {services_.clock, {}}, detail_);
+  } else if (s == Screen::weekly) {
+    // The window's model: its last seen week is the sidebar's badge.
+    page = new WeeklyView(weekly_.get(), detail_);
+  } else {
+    page = new Placeholder(rawValue(s), icon(s), detail_);
   }
+  page->setObjectName(key(s));
+  pages_.insert(s, page);
+  detail_->addWidget(page);
+  return page;
 }
 
 void RootWindow::buildSidebar() {
@@ -336,14 +336,17 @@ void RootWindow::refreshSidebar() {
 void RootWindow::setScreen(std::optional<Screen> screen) {
   const bool changed = screen != screen_;
   screen_ = screen;
-  detail_->setCurrentWidget(pages_.value(shown()));
+  detail_->setCurrentWidget(page(shown()));
   syncing_ = true;
   sidebar_->setCurrentItem(rows_.value(shown()));
   syncing_ = false;
   if (changed) emit screenChanged();
 }
 
-QWidget* RootWindow::page(Screen screen) const { return pages_.value(screen); }
+QWidget* RootWindow::page(Screen screen) {
+  if (QWidget* built = pages_.value(screen)) return built;
+  return buildPage(screen);
+}
 
 TimelineList* RootWindow::timelineList() {
   if (!timeline_) timeline_ = new TimelineList(this);

@@ -54,7 +54,10 @@ class RootWindow final : public QMainWindow {
   void setScreen(std::optional<Screen> screen);
   // The screen the detail area shows.
   Screen shown() const { return screen_.value_or(Screen::dashboard); }
-  QWidget* page(Screen screen) const;
+  // A screen's view, built on first use: the window builds the one it opens on, the others
+  // when first shown or routed to.
+  QWidget* page(Screen screen);
+  bool built(Screen screen) const { return pages_.contains(screen); }
 
   // Whether a group is unfolded; stored under "sidebar.folded".
   bool isOpen(SidebarGroup group) const;
@@ -132,7 +135,7 @@ class RootWindow final : public QMainWindow {
   QCoro::Task<void> searchReaction();
   QCoro::Task<void> openProject(QString id);
   void showSheets();
-  void buildPages();
+  QWidget* buildPage(Screen screen);
   QWidget* dashboardPage();
   QWidget* todayPage();
   QString folded() const;

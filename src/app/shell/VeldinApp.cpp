@@ -16,6 +16,7 @@
 #include "kit/AutoInstall.h"
 #include "kit/WhatsNew.h"
 #include "platform/AppOpener.h"
+#include "platform/ProcessTime.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ class FirstPaint final : public QObject {
     if (event->type() == QEvent::Paint) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (widget && widget->window() == window_) {
-        Modes::printLine(QStringLiteral("painted"));
+        Modes::printLine(QString::fromLatin1(ProcessTime::paintedLine()));
         qApp->removeEventFilter(this);
       }
     }

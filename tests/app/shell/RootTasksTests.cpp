@@ -20,6 +20,7 @@
 #include "support/FakeOrvo.h"
 
 #include <QDialog>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,6 +211,8 @@ TEST_F(Root, SigningOutReloadsTheBugsAndABugsLoadFromBeforeStoresNothing) {
   ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1 && window.bugs().bugs().isEmpty(); }));
   EXPECT_TRUE(window.bugs().bugs().isEmpty());
   EXPECT_EQ(window.badge(Screen::bugs), 0);
+  // The session's reloads and the badge come from the window's model: the screen is never built.
+  EXPECT_FALSE(window.built(Screen::bugs));
 }
 
 TEST_F(Root, SearchingFetchesTheTimelineOnceAndHitsOpenTheirPlace) {
@@ -255,6 +258,90 @@ TEST_F(Root, TheApprovalsBadgeCountsTheItemsWaiting) {
   EXPECT_EQ(window.badge(Screen::today), window.today().items().size());
   EXPECT_GT(window.badge(Screen::today), 0);
   EXPECT_EQ(window.total(SidebarGroup::today), window.badge(Screen::today));
+}
+
+TEST_F(Root, AFreshWindowBuildsOnlyItsFirstScreenAndTheBadgesStillFollowTheirModels) {
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  ShellServices s = services();
+  int debugStarts = 0;
+  s.startLocal = [&] { ++debugStarts; };
+  RootWindow window(std::move(s));
+  window.show();
+  // The approvals, bugs and security models load and count from the window, with none of
+  // their screens built.
+  ASSERT_TRUE(until([&] { return window.today().status() == "En direct"; }));
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && window.security().loads() >= 1; }));
+  EXPECT_EQ(debugStarts, 1);
+  EXPECT_GT(window.badge(Screen::today), 0);
+  EXPECT_EQ(window.total(SidebarGroup::today), window.badge(Screen::today));
+  for (Screen screen : Screens::all()) EXPECT_EQ(window.built(screen), screen == Screen::dashboard) << key(screen).toStdString();
+}
+
+// Every way in to a screen builds it first, on a window that has shown only its dashboard.
+TEST_F(Root, EachRouteBuildsItsScreenOnAFreshWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(RootWindow&, OpenRef&)> go;
+    Screen screen;
+  };
+  const QList<Case> cases = {
+      {"project link", [](RootWindow&, OpenRef& r) { r.route("veldin://open?ref=qim:pesk-project/p-wesk"); },
+       Screen::products},
+      {"release link", [](RootWindow&, OpenRef& r) { r.route("veldin://open?ref=qim:release/2.0"); }, Screen::timeline},
+      {"docs link", [](RootWindow&, OpenRef& r) { r.route("veldin://docs?product=tobrin"); }, Screen::products},
+      {"search project", [](RootWindow& w, OpenRef&) { w.open(SearchHit(SearchHit::Kind::project, "p-wesk", "Wesk", "")); },
+       Screen::products},
+      {"search automation",
+       [](RootWindow& w, OpenRef&) { w.open(SearchHit(SearchHit::Kind::automation, "t-1", "Tâche", "")); },
+       Screen::automations},
+      {"search release",
+       [](RootWindow& w, OpenRef&) { w.open(SearchHit(SearchHit::Kind::release, "wesk/2.1", "Wesk 2.1", "")); },
+       Screen::timeline},
+      {"search card", [](RootWindow& w, OpenRef&) { w.open(SearchHit(SearchHit::Kind::card, "c", "Carte", "")); },
+       Screen::roadmaps},
+      {"dashboard today", [](RootWindow& w, OpenRef&) { w.open(Blocker::Target{Blocker::Today{}}); }, Screen::today},
+      {"dashboard automations", [](RootWindow& w, OpenRef&) { w.open(Blocker::Target{Blocker::Automations{}}); },
+       Screen::automations},
+      {"dashboard sandbox", [](RootWindow& w, OpenRef&) { w.open(Blocker::Target{Blocker::Sandbox{}}); },
+       Screen::products},
+      {"dashboard bugs", [](RootWindow& w, OpenRef&) { w.open(Blocker::Target{Blocker::Bugs{}}); }, Screen::bugs},
+      {"dashboard costs", [](RootWindow& w, OpenRef&) { w.open(Blocker::Target{Blocker::Costs{}}); }, Screen::costs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RootWindow window(services());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(window.built(c.screen));
+    c.go(window, router);
+    EXPECT_EQ(window.screen(), c.screen);
+    ASSERT_TRUE(window.built(c.screen));
+    QWidget* page = window.page(c.screen);
+    EXPECT_EQ(window.findChild<QStackedWidget*>("root.detail")->currentWidget(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->objectName(), key(c.screen));
+    // The loads end before the window goes (a view torn down mid-load is another matter).
+    ASSERT_TRUE(until([&] { return !window.products().loading(); }));
+    if (auto* automations = qobject_cast<AutomationsView*>(page))
+      ASSERT_TRUE(until([&] { return automations->state().loaded; }));
+  }
+}
+
+TEST_F(Root, ReportAndRunReferencesOpenTheirSheetsOnAFreshWindow) {
+  {
+    RootWindow window(services());
+    window.show();
+    router.route("veldin://open?ref=qim:bug/12");
+    ASSERT_TRUE(window.findChild<QDialog*>("reportSheet"));
+    EXPECT_EQ(window.report()->ref, (ReportRef{ReportRef::Source::tracker, "12"}));
+    EXPECT_EQ(window.screen(), Screen::dashboard);
+    window.setReport(std::nullopt);
+  }
+  RootWindow window(services());
+  window.show();
+  router.route("veldin://open?ref=qim:run/r-1");
+  ASSERT_TRUE(window.findChild<QDialog*>("sheet.run"));
+  EXPECT_EQ(window.screen(), Screen::dashboard);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// The processor time this process has spent so far, user and system together, over all its
+// threads; the start-up probe reports it on the first paint.
+#include <QByteArray>
+
+namespace veldin::ProcessTime {
+
+double cpuSeconds();
+
+// The probe's line on the first paint of a window: "painted", a space, the CPU seconds so far.
+QByteArray paintedLine();
+
+}  // namespace veldin::ProcessTime
