@@ -261,7 +261,11 @@ TEST(TodayView, SnapshotsOfTheScreenAndTheSheet) {
   s.select(QStringLiteral("a:a1"));
   QCoro::connect(s.today->perform(Today::Action::approve(), s.today->items().at(1)), s.today.get(), [] {});
   ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  // The picture shows where the motions end: the notice in, the leaving row gone.
+  for (QAbstractAnimation* a : s.view->findChildren<QAbstractAnimation*>()) a->setCurrentTime(a->totalDuration());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qim::writeSnapshot(s.view.get(), 640, false, snapshotPath(QStringLiteral("Approvals.png")));
+  qim::writeSnapshot(s.view.get(), 640, true, snapshotPath(QStringLiteral("Approvals-dark.png")));
   AttentionItem esc;
   for (const AttentionItem& i : s.today->items())
     if (i.kind == AttentionItem::Kind::escalation) esc = i;
