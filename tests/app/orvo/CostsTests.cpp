@@ -20,6 +20,13 @@ using namespace veldin::CostsScreen;
 
 namespace {
 
+// The list's row of that name.
+QListWidgetItem* rowNamed(QListWidget* list, const QString& name) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->data(Qt::AccessibleTextRole) == name) return list->item(i);
+  return nullptr;
+}
+
 const QString nbsp = QString(QChar(0x00A0));
 
 TEST(CostsFormats, EurosMonthsAndDollars) {
@@ -169,9 +176,7 @@ TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
   auto* list = view.findChild<QListWidget*>("costs.list");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->width(), 260);
-  QListWidgetItem* outils = nullptr;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->data(Qt::AccessibleTextRole) == "Outils") outils = list->item(i);
+  QListWidgetItem* outils = rowNamed(list, "Outils");
   ASSERT_TRUE(outils);
   list->setCurrentItem(outils);
   ASSERT_TRUE(spinUntil([&] { return model.runs().has_value(); }));
@@ -209,9 +214,7 @@ TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
   view.show();
   ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
   auto* list = view.findChild<QListWidget*>("costs.list");
-  QListWidgetItem* outils = nullptr;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->data(Qt::AccessibleTextRole) == "Outils") outils = list->item(i);
+  QListWidgetItem* outils = rowNamed(list, "Outils");
   ASSERT_TRUE(outils);
   list->setCurrentItem(outils);
   auto* field = byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)"));
