@@ -577,6 +577,9 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   more->setEnabled(!busy);
   h->addWidget(more);
   slot->layout()->addWidget(w);
+  // Shown now, not on a later turn: a layout pass in between would see an empty row and pull
+  // the scroll position up.
+  w->show();
 }
 
 QWidget* AutomationsView::pauseControl(const ScheduledTask& task, QWidget* parent) {
