@@ -189,7 +189,11 @@ void NotificationsSettingsView::showState() {
 }
 
 void NotificationsSettingsView::rebuildForm() {
-  if (formPage_) formPage_->deleteLater();
+  if (formPage_) {
+    // Out of the view at once: until it is deleted, the old form must not be found as current.
+    formPage_->setParent(nullptr);
+    formPage_->deleteLater();
+  }
   eventControls_.clear();
   formPage_ = new QWidget(pages_);
   formPage_->setObjectName(QStringLiteral("notifications.form"));
