@@ -1,6 +1,7 @@
 #include "kit/Snapshot.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -23,8 +24,16 @@ namespace {
 constexpr qreal kScale = 2;
 
 // Lays the view out at `width` and gives the height it needs there.
+// The layout changes still waiting in the event queue (a row just shown inside a group box
+// grows the box only when its request is handled): handled now, as the window would before
+// painting.
+void settle() {
+  for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 int layOut(QWidget* view, int width) {
   view->ensurePolished();
+  settle();
   if (QLayout* layout = view->layout()) layout->activate();
   int height = view->hasHeightForWidth() ? view->heightForWidth(width) : -1;
   if (height <= 0) height = view->sizeHint().height();
@@ -32,6 +41,7 @@ int layOut(QWidget* view, int width) {
   height = std::max(height, view->minimumHeight());
   view->resize(width, std::max(height, 1));
   if (QLayout* layout = view->layout()) layout->activate();
+  settle();
   return view->height();
 }
 

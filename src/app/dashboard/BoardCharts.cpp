@@ -97,17 +97,13 @@ void RunsPlot::paintEvent(QPaintEvent*) {
   const QRectF area = plotArea();
   const double top = BoardParts::runsTop(days_);
   p.setFont(styleFont(TextStyle::caption));
-  // The vertical axis: a few round marks with their grid lines.
-  const int marks = 4;
-  for (int i = 0; i <= marks; ++i) {
-    const double v = top * i / marks;
-    const double y = area.bottom() - area.height() * i / marks;
+  // The vertical axis: whole run counts, each with its grid line, in French digits.
+  for (const int v : BoardParts::runsMarks(top)) {
+    const double y = area.bottom() - area.height() * v / top;
     p.setPen(QPen(look.quaternary, 1));
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     p.setPen(look.secondary);
-    const QString label = std::fabs(v - std::round(v)) < 1e-9 ? QString::number(qint64(std::round(v)))
-                                                              : QString::number(v, 'f', 1);
-    p.drawText(QRectF(area.right() + 4, y - 8, 24, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRectF(area.right() + 4, y - 8, 24, 16), Qt::AlignLeft | Qt::AlignVCenter, BoardParts::runsMarkLabel(v));
   }
   const auto bars = BoardParts::runBars(days_, area, top);
   for (int i = 0; i < bars.size(); ++i) {

@@ -249,6 +249,22 @@ double runsTop(const QList<DayRuns>& days) {
   return std::ceil(top / step) * step;
 }
 
+QList<int> runsMarks(double top) {
+  const int whole = std::isfinite(top) && top >= 1 ? int(std::min(top, 1e9)) : 1;
+  // The smallest step of 1, 2 or 5 times a power of ten that reaches the top in five steps or fewer.
+  const auto stepFor = [whole] {
+    for (int scale = 1;; scale *= 10)
+      for (const int m : {1, 2, 5})
+        if (whole / (m * scale) <= 5) return m * scale;
+  };
+  const int step = stepFor();
+  QList<int> marks;
+  for (int v = 0; v <= whole; v += step) marks << v;
+  return marks;
+}
+
+QString runsMarkLabel(int count) { return Fr::decimal(count, 0); }
+
 QList<DayBars> runBars(const QList<DayRuns>& days, const QRectF& plot, double top) {
   QList<DayBars> out;
   if (days.isEmpty()) return out;

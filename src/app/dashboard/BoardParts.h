@@ -84,6 +84,10 @@ struct DayBars {
   friend bool operator==(const DayBars&, const DayBars&) = default;
 };
 double runsTop(const QList<DayRuns>& days);
+// The vertical axis of the runs: whole counts from 0 to `top`, at most six marks.
+QList<int> runsMarks(double top);
+// A mark's label in French digits ("1 000").
+QString runsMarkLabel(int count);
 QList<DayBars> runBars(const QList<DayRuns>& days, const QRectF& plot, double top);
 // The day under a horizontal position of the plot, if any.
 std::optional<int> dayAt(double x, const QRectF& plot, int count);

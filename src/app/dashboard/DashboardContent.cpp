@@ -131,7 +131,12 @@ void DashboardContent::open(const Blocker::Target& target) const {
 }
 
 void DashboardContent::rebuild() {
+  // The list that had the keyboard gets it back in its new form (folds and line come by state).
+  const bool listHadFocus = toHandleList_ && toHandleList_->window()->focusWidget() == toHandleList_;
+  // The greeting outlives the header it sits in: a change of attention fades instead of jumping.
+  if (greeting_) greeting_->setParent(this);
   Layouts::clear(column_);
+  toHandleList_ = nullptr;
   column_->addWidget(header());
   if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));
   if (morning_ && !morning_->isEmpty()) column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this));
@@ -153,6 +158,8 @@ void DashboardContent::rebuild() {
         board_.toHandle, [this](const Report& r) { open(Blocker::Target(r)); }, clock_(), toHandle_, this);
     connect(list, &ToHandleList::stateChanged, this, [this, list] { toHandle_ = list->state(); });
     column_->addWidget(new Panel(QString::fromUtf8("À traiter"), list, this));
+    toHandleList_ = list;
+    if (listHadFocus) list->setFocus(Qt::OtherFocusReason);
   } else {
     toHandle_ = {};  // a list that leaves the screen forgets its folds and its line
   }
@@ -168,7 +175,14 @@ QWidget* DashboardContent::header() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(6);
   v->addWidget(new qim::AppMark(qim::AppIdentity::veldin(), w));
-  v->addWidget(new Greeting(BoardParts::greeting(user_), board_.needsAttention(), w), 0, Qt::AlignLeft);
+  if (!greeting_) {
+    greeting_ = new Greeting(BoardParts::greeting(user_), board_.needsAttention(), w);
+  } else {
+    greeting_->setText(BoardParts::greeting(user_));
+    greeting_->setAttention(board_.needsAttention());
+  }
+  v->addWidget(greeting_, 0, Qt::AlignLeft);
+  greeting_->show();
   auto* today = textLabel(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
   setForeground(today, look.secondary);
   v->addWidget(today);

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace veldin {
 
+class Greeting;
 class RunsChart;
 
 class DashboardContent final : public QWidget {
@@ -79,6 +81,9 @@ class DashboardContent final : public QWidget {
   std::optional<QString> user_;
   std::optional<QDateTime> hoveredDay_;
   ToHandleList::State toHandle_;
+  // Kept across rebuilds: the greeting so that its fade runs, the list to hand the keyboard back.
+  Greeting* greeting_ = nullptr;
+  QPointer<ToHandleList> toHandleList_;
   QMessageBox* confirmation_ = nullptr;
   QVBoxLayout* column_;
 };

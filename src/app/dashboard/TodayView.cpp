@@ -10,6 +10,7 @@
 #include "core/hub/Docs.h"
 #include "platform/AppOpener.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,13 +26,36 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimeZone>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <qcoro/qcorotask.h>
 
 namespace veldin {
 
 namespace {
+
+// Rows and the notice change with the platform's default animation: 0.35 s, eased both ways.
+constexpr int kMotionMs = 350;
+
+// A row or a notice that arrives fades in.
+void fadeIn(QWidget* w) {
+  auto* effect = new QGraphicsOpacityEffect(w);
+  effect->setOpacity(0);
+  w->setGraphicsEffect(effect);
+  auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+  fade->setObjectName(QStringLiteral("fadeIn"));
+  fade->setDuration(kMotionMs);
+  fade->setEasingCurve(QEasingCurve::InOutQuad);
+  fade->setStartValue(0.0);
+  fade->setEndValue(1.0);
+  // Once in, the widget is drawn without the effect again.
+  QObject::connect(fade, &QAbstractAnimation::finished, w, [w, effect] {
+    if (w->graphicsEffect() == effect) QMetaObject::invokeMethod(w, [w] { w->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
+  });
+  fade->start();
+}
 
 // The key names of a hint: the Mac's symbols there, this platform's words elsewhere.
 QString keys(const char* mac, const char* other) {
@@ -265,6 +289,11 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   list_->setUniformItemSizes(false);
   list_->setResizeMode(QListView::Adjust);
   list_->setItemDelegate(new RowDelegate(list_));
+  // Before the list's own handler, which takes a leaving row's widget away.
+  connect(today_.list(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+    for (int r = first; r <= last; ++r)
+      if (QWidget* row = list_->indexWidget(today_.list()->index(r))) fadeOut(row);
+  });
   list_->setModel(today_.list());
   list_->installEventFilter(this);
   stack_->addWidget(list_);
@@ -282,6 +311,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   noticeRow->addWidget(noticeText_);
   noticeRow->addStretch(1);
   layout->addWidget(noticeBox_);
+  noticeBox_->hide();
   hint_ = OrvoStyle::label(hint(), this, QStringLiteral("today.hint"));
   hint_->setFont(styleFont(TextStyle::caption));
   hint_->setAlignment(Qt::AlignCenter);
@@ -294,8 +324,11 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   connect(today_.list(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
     for (int r = first; r <= last; ++r) {
       const QModelIndex index = today_.list()->index(r);
-      if (auto item = today_.item(index.data(TodayItems::idRole).toString()))
-        list_->setIndexWidget(index, rowWidget(*item));
+      if (auto item = today_.item(index.data(TodayItems::idRole).toString())) {
+        QWidget* row = rowWidget(*item);
+        list_->setIndexWidget(index, row);
+        fadeIn(row);
+      }
     }
     refreshRows();
   });
@@ -355,12 +388,69 @@ void TodayView::refreshStatus() {
 
 void TodayView::refreshNotice() {
   const auto& notice = today_.notice();
-  noticeBox_->setVisible(notice.has_value());
-  if (!notice) return;
+  if (!notice) {
+    if (noticeShown_) moveNotice(false);
+    noticeShown_ = false;
+    return;
+  }
   const Look look = Look::of(this);
+  const bool newText = noticeText_->text() != notice->text;
   noticeText_->setText(notice->text);
   setIcon(noticeIcon_, notice->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"), 14);
   OrvoStyle::setColor(noticeText_, notice->ok ? look.primary : look.red);
+  if (!noticeShown_) moveNotice(true);
+  else if (newText) fadeIn(noticeBox_);  // another notice in place of the one shown
+  noticeShown_ = true;
+}
+
+void TodayView::moveNotice(bool in) {
+  if (noticeMotion_) noticeMotion_->stop();
+  noticeBox_->setGraphicsEffect(nullptr);
+  auto* effect = new QGraphicsOpacityEffect(noticeBox_);
+  noticeBox_->setGraphicsEffect(effect);
+  noticeBox_->setMaximumHeight(QWIDGETSIZE_MAX);
+  noticeBox_->show();
+  const int full = noticeBox_->sizeHint().height();
+  auto* motion = new QVariantAnimation(noticeBox_);
+  motion->setObjectName(in ? QStringLiteral("today.notice.enter") : QStringLiteral("today.notice.leave"));
+  motion->setDuration(kMotionMs);
+  motion->setEasingCurve(QEasingCurve::InOutQuad);
+  motion->setStartValue(in ? 0.0 : 1.0);
+  motion->setEndValue(in ? 1.0 : 0.0);
+  // The bar grows from the lower edge: the notice rises into it as it fades in.
+  auto apply = [this, effect, full](const QVariant& v) {
+    effect->setOpacity(v.toDouble());
+    noticeBox_->setMaximumHeight(int(std::lround(full * v.toDouble())));
+  };
+  apply(motion->startValue());
+  connect(motion, &QVariantAnimation::valueChanged, noticeBox_, apply);
+  connect(motion, &QVariantAnimation::finished, noticeBox_, [this, in] {
+    noticeBox_->setMaximumHeight(QWIDGETSIZE_MAX);
+    noticeBox_->setGraphicsEffect(nullptr);
+    if (!in) noticeBox_->hide();
+  });
+  noticeMotion_ = motion;
+  motion->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TodayView::fadeOut(QWidget* row) {
+  if (!row->isVisible()) return;
+  auto* ghost = new QLabel(list_->viewport());
+  ghost->setObjectName(QStringLiteral("today.leaving"));
+  ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ghost->setPixmap(row->grab());
+  ghost->setGeometry(row->geometry());
+  auto* effect = new QGraphicsOpacityEffect(ghost);
+  ghost->setGraphicsEffect(effect);
+  auto* fade = new QPropertyAnimation(effect, "opacity", ghost);
+  fade->setDuration(kMotionMs);
+  fade->setEasingCurve(QEasingCurve::InOutQuad);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  connect(fade, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
+  ghost->show();
+  ghost->raise();
+  fade->start();
 }
 
 void TodayView::syncSelection() {

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
+class QVariantAnimation;
 
 namespace veldin {
 
@@ -83,6 +84,10 @@ class TodayView final : public QWidget {
   void askRefusal(const AttentionItem& item);
   void openSheet(const AttentionItem& item);
   QWidget* rowWidget(const AttentionItem& item);
+  // The notice moves in from the lower edge while it fades in, and leaves the same way.
+  void moveNotice(bool in);
+  // A row about to leave fades out where it stood.
+  void fadeOut(QWidget* row);
 
   Today& today_;
   Services services_;
@@ -99,6 +104,8 @@ class TodayView final : public QWidget {
   QPointer<QMessageBox> refusal_;
   QPointer<ResolveSheet> sheet_;
   bool syncing_ = false;
+  bool noticeShown_ = false;
+  QPointer<QVariantAnimation> noticeMotion_;
 };
 
 }  // namespace veldin

@@ -1,5 +1,6 @@
 #include "app/hub/BugsModel.h"
 
+#include "core/base/InFlight.h"
 #include "app/services/TessaretSession.h"
 #include "core/orvo/PeskEndpoints.h"
 
@@ -85,6 +86,7 @@ void BugsModel::signOut() { services_.session->signOut(TessaretAPI::reconnect())
 QCoro::Task<void> BugsModel::load() {
   ++loads_;
   QPointer<BugsModel> self(this);
+  const Async::InFlight running(self, &BugsModel::inFlight_);
   const quint64 generation = ++generation_;
   const auto token = co_await TessaretSession::token(services_.secrets);
   if (!self || generation != generation_) co_return;

@@ -68,6 +68,8 @@ class BugsModel final : public QObject {
   QString title(const QString& id) const;
 
   QCoro::Task<void> load();
+  // A load is under way: a screen shown meanwhile joins it rather than starting another.
+  bool loading() const { return inFlight_ > 0; }
   // How many loads began (the main window's reloads are counted in its tests).
   int loads() const { return loads_; }
   QCoro::Task<void> filterChanged();
@@ -88,6 +90,7 @@ class BugsModel final : public QObject {
 
   Services services_;
   int loads_ = 0;
+  int inFlight_ = 0;
   QList<Bug> bugs_;
   TriageQueue queue_;
   QList<Project> projects_;

@@ -253,9 +253,9 @@ BugsScreen::BugsScreen(BugsModel* model, ReportView::Services report, Defaults p
 
 void BugsScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_) return;
+  // Each time the screen comes back: what changed on the hub meanwhile shows.
   shown_ = true;
-  if (model_) model_->load();
+  if (model_ && !model_->loading()) model_->load();
 }
 
 void BugsScreen::setAppearance(const qim::Appearance& appearance) {
@@ -403,7 +403,7 @@ void BugsScreen::build() {
       if (!index.data(BugRows::id).isValid()) return;
       const QString id = index.data(BugRows::id).toString();
       const QSet<QString> ids = selected_.contains(id) ? selected_ : QSet<QString>{id};
-      QMenu* menu = triageMenu(ids, this);
+      QMenu* menu = rowMenu(ids, this);
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(tree_->viewport()->mapToGlobal(at));
     });
@@ -466,8 +466,7 @@ void BugsScreen::render() {
   delete old;
   triage_->setEnabled(!selected_.isEmpty());
   pin_->setEnabled(!selected_.isEmpty());
-  pin_->setText(allPinned(selected_) ? QStringLiteral("Désépingler du tableau de bord")
-                                     : QStringLiteral("Épingler au tableau de bord"));
+  pin_->setText(pinTitle(selected_));
   pin_->setAccessibleName(pin_->text());
   renderList();
   renderDetail();
@@ -618,6 +617,14 @@ QMenu* BugsScreen::triageMenu(const QSet<QString>& ids, QWidget* parent) {
   return menu;
 }
 
+QMenu* BugsScreen::rowMenu(const QSet<QString>& ids, QWidget* parent) {
+  QMenu* menu = triageMenu(ids, parent);
+  menu->addSeparator();
+  QAction* pin = menu->addAction(pinTitle(ids), this, [this, ids] { togglePins(ids); });
+  pin->setObjectName(QStringLiteral("pinBugsEntry"));
+  return menu;
+}
+
 DuplicatePicker* BugsScreen::pickDuplicate(const QSet<QString>& ids) {
   setSelected(ids);
   auto* picker = new DuplicatePicker(model_, ids, this);
@@ -630,6 +637,10 @@ bool BugsScreen::allPinned(const QSet<QString>& ids) const {
   if (ids.isEmpty()) return false;
   const Pins pins(pins_);
   return std::all_of(ids.begin(), ids.end(), [&](const QString& id) { return pins.isPinned(reportTag(id)); });
+}
+
+QString BugsScreen::pinTitle(const QSet<QString>& ids) const {
+  return allPinned(ids) ? QStringLiteral("Désépingler du tableau de bord") : QStringLiteral("Épingler au tableau de bord");
 }
 
 void BugsScreen::togglePins(const QSet<QString>& ids) {

@@ -80,6 +80,8 @@ class BugsScreen final : public QWidget, public qim::Themed {
   void setSelected(QSet<QString> ids);
   // The triage controls for a set of bugs: the toolbar's (the selection) and the context menu's.
   QMenu* triageMenu(const QSet<QString>& ids, QWidget* parent);
+  // A row's context menu: the triage entries and the pin entry, for the row or the selection.
+  QMenu* rowMenu(const QSet<QString>& ids, QWidget* parent);
   // Opens the duplicate picker for the bugs.
   DuplicatePicker* pickDuplicate(const QSet<QString>& ids);
   ReportView* report() const { return report_; }
@@ -97,6 +99,7 @@ class BugsScreen final : public QWidget, public qim::Themed {
   void syncSelection();
   void togglePins(const QSet<QString>& ids);
   bool allPinned(const QSet<QString>& ids) const;
+  QString pinTitle(const QSet<QString>& ids) const;
 
   QPointer<BugsModel> model_;
   ReportView::Services reportServices_;

@@ -1,5 +1,6 @@
 #include "app/hub/DocsModel.h"
 
+#include "core/base/InFlight.h"
 #include "app/services/TessaretSession.h"
 #include "core/hub/Community.h"
 #include "core/hub/Forvale.h"
@@ -23,6 +24,7 @@ QString DocsModel::forumSilent() {
 
 QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
   QPointer<DocsModel> self(this);
+  const Async::InFlight running(self, &DocsModel::inFlight_);
   const quint64 generation = ++generation_;
   const auto hubToken = co_await TessaretSession::token(services_.secrets);
   if (!self || generation != generation_) co_return;

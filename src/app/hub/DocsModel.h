@@ -41,6 +41,8 @@ class DocsModel final : public QObject {
 
   // Every product's documentation, or the one product's folder.
   QCoro::Task<void> load(std::optional<Project> project = std::nullopt);
+  // A load is under way: a screen shown meanwhile joins it rather than starting another.
+  bool loading() const { return inFlight_ > 0; }
 
   // "Forvale (<host>) ne répond pas pour l’instant." and the other lines of a failed load.
   static QString forumSilent();
@@ -53,6 +55,7 @@ class DocsModel final : public QObject {
   QList<DocFolder> folders_;
   std::optional<QString> note_;
   bool loaded_ = false;
+  int inFlight_ = 0;
   bool tokenMissing_ = false;
   quint64 generation_ = 0;  // of overlapping loads, the last started applies its results
 };

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -198,11 +199,27 @@ void DocDetail::render() {
 
 // --- List ------------------------------------------------------------------------------------
 
+namespace {
+
+// The list's rows with air between them, as a sidebar list has.
+class RowSpacing final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(s.height() + DocsList::rowSpacing);
+    return s;
+  }
+};
+
+}  // namespace
+
 DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
     : QWidget(parent), model_(model), showEmpty_(showEmpty) {
   setObjectName(QStringLiteral("docsList"));
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  // Off the window's edges like the note pane beside it; the splitter is the right edge.
+  outer->setContentsMargins(margin, margin, 0, margin);
   stack_ = new QStackedWidget;
   auto* statePage = new QWidget;
   auto* box = new QVBoxLayout(statePage);
@@ -235,6 +252,7 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   tree_->setAccessibleName(QStringLiteral("Notes"));
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(false);
+  tree_->setItemDelegate(new RowSpacing(tree_));
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (syncing_ || !item || !item->data(0, kNoteRole).isValid()) return;
     selected_ = item->data(0, kNoteRole).toLongLong();
@@ -364,9 +382,9 @@ QCoro::Task<void> DocsScreen::refresh() { return model_->load(std::nullopt); }
 
 void DocsScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_) return;
+  // Each time the screen comes back, joining a load under way.
   shown_ = true;
-  refresh();
+  if (!model_->loading()) refresh();
 }
 
 void DocsScreen::showSelected() { detail_->setNote(findNote(model_->folders(), list_->selected())); }
@@ -396,9 +414,8 @@ QCoro::Task<void> ProductDocsView::load() {
 
 void ProductDocsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_) return;
   shown_ = true;
-  load();
+  if (!model_->loading()) load();
 }
 
 void ProductDocsView::showSelected() { detail_->setNote(findNote(model_->folders(), list_->selected())); }

@@ -64,6 +64,10 @@ class DocsList final : public QWidget {
  public:
   DocsList(DocsModel* model, bool showEmpty, QWidget* parent = nullptr);
 
+  // The space around the list (the note pane has 20) and the extra height of each row.
+  static constexpr int margin = 12;
+  static constexpr int rowSpacing = 8;
+
   std::optional<qint64> selected() const { return selected_; }
   void setSelected(std::optional<qint64> id);
 

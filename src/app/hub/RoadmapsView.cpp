@@ -18,10 +18,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,12 +85,47 @@ class LaneColumn final : public QFrame {
   std::function<bool(Roadmap::Lane, const QString&)> dropped_;
 };
 
-// A card: dragging it carries its id as plain text.
+// A product row: its name, and the count of its cards in "Maintenant" as a badge at the end.
+class ProductRow final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QVariant count = index.data(RoadmapsScreen::badgeRole);
+    if (!count.isValid()) return;
+    const Look look = Look::of(option.widget);
+    const QString text = QString::number(count.toInt());
+    const QFont font = styleFont(TextStyle::caption, QFont::DemiBold);
+    const QFontMetrics m(font);
+    const int h = m.height() + 2;
+    const int w = std::max(h, m.horizontalAdvance(text) + 10);
+    const QRect r(option.rect.right() - w - 6, option.rect.center().y() - h / 2, w, h);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(look.quaternary);
+    painter->drawRoundedRect(QRectF(r), h / 2.0, h / 2.0);
+    painter->setFont(font);
+    painter->setPen(look.secondary);
+    painter->drawText(r, Qt::AlignCenter, text);
+    painter->restore();
+  }
+};
+
+// A card: dragging it carries its id as plain text. Drawn on a faint fill rounded 8.
 class CardFrame final : public QFrame {
  public:
   explicit CardFrame(QString id) : id_(std::move(id)) {}
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Look::of(this).quaternary);
+    p.drawRoundedRect(QRectF(rect()), RoadmapsScreen::cardRadius, RoadmapsScreen::cardRadius);
+    QFrame::paintEvent(event);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) start_ = event->position().toPoint();
     QFrame::mousePressEvent(event);
@@ -144,6 +181,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   products_->setAccessibleName(QStringLiteral("Produits"));
   products_->setMinimumWidth(150);
   products_->setMaximumWidth(220);
+  products_->setItemDelegate(new ProductRow(products_));
   connect(products_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (syncing_ || row < 0 || !model_ || row >= model_->products().size()) return;
     setProduct(model_->products().at(row));
@@ -247,10 +285,6 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   auto* frame = new CardFrame(card.id);
   frame->setObjectName(QStringLiteral("card"));
   frame->setAccessibleName(card.title);
-  frame->setAutoFillBackground(true);
-  QPalette p = frame->palette();
-  p.setColor(QPalette::Window, Look::of(this).quaternary);
-  frame->setPalette(p);
   auto* box = new QVBoxLayout(frame);
   box->setContentsMargins(10, 10, 10, 10);
   box->setSpacing(6);
@@ -320,8 +354,9 @@ void RoadmapsView::render() {
   for (const QString& key : model_->products()) {
     const QList<RoadmapCard> cards = model_->byProduct().value(key);
     const auto now = std::count_if(cards.begin(), cards.end(), [](const RoadmapCard& c) { return c.laneKey() == Roadmap::Lane::now; });
-    auto* item = new QListWidgetItem(Roadmap::productName(key) + (now > 0 ? QStringLiteral("  ") + QString::number(now) : QString()), products_);
+    auto* item = new QListWidgetItem(Roadmap::productName(key), products_);
     item->setData(Qt::UserRole, key);
+    if (now > 0) item->setData(RoadmapsScreen::badgeRole, int(now));
     if (chosen && *chosen == key) products_->setCurrentItem(item);
   }
   syncing_ = false;

@@ -25,6 +25,10 @@ QString columnTitle(Roadmap::Lane lane, qsizetype count);
 QList<Roadmap::Lane> moves(const RoadmapCard& card);
 // The loaded card of that id, over every product in picker order.
 std::optional<RoadmapCard> find(const RoadmapsModel& model, const QString& id);
+// A card's corners.
+inline constexpr int cardRadius = 8;
+// A product row's count of cards in "Maintenant", drawn as a badge at the row's end.
+inline constexpr int badgeRole = Qt::UserRole + 1;
 }  // namespace RoadmapsScreen
 
 class RoadmapsView final : public QWidget {

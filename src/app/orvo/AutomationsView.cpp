@@ -4,6 +4,7 @@
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -344,18 +345,16 @@ void AutomationsView::confirmDelete(const ScheduledTask& task) {
 
 void AutomationsView::render() {
   // The content: a placeholder with the error, the progress, the empty state or the list.
-  while (content_->count() > 0) {
-    QWidget* w = content_->widget(0);
-    content_->removeWidget(w);
-    w->deleteLater();
-  }
+  const bool showList = !(state_.error && state_.tasks.isEmpty()) && state_.loaded && !state_.tasks.isEmpty();
   QWidget* page = nullptr;
-  if (state_.error && state_.tasks.isEmpty()) {
+  if (showList) {
+    page = listPage();
+  } else if (state_.error && state_.tasks.isEmpty()) {
     page = new Placeholder(*state_.error, QStringLiteral("bolt.horizontal.circle"), content_);
     page->setObjectName(QStringLiteral("automations.placeholder"));
   } else if (!state_.loaded) {
     page = busyPage(content_, QStringLiteral("automations.busy"));
-  } else if (state_.tasks.isEmpty()) {
+  } else {
     page = new QWidget(content_);
     page->setObjectName(QStringLiteral("automations.empty"));
     auto* l = new QVBoxLayout(page);
@@ -367,28 +366,20 @@ void AutomationsView::render() {
     OrvoStyle::setSecondary(description);
     l->addWidget(description);
     l->addStretch(1);
-  } else {
-    auto* scroll = new QScrollArea(content_);
-    scroll->setObjectName(QStringLiteral("automations.list"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    auto* l = new QVBoxLayout(list);
-    l->setContentsMargins(8, 4, 8, 4);
-    l->setSpacing(0);
-    for (const ScheduledTask& task : state_.tasks) {
-      l->addWidget(row(task));
-      auto* rule = new QFrame(list);
-      rule->setFrameShape(QFrame::HLine);
-      rule->setFrameShadow(QFrame::Plain);
-      rule->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
-      l->addWidget(rule);
-    }
-    l->addStretch(1);
-    scroll->setWidget(list);
-    page = scroll;
   }
-  content_->addWidget(page);
+  // Every other page goes; the list stays when it is still the one shown.
+  for (int i = content_->count() - 1; i >= 0; --i) {
+    QWidget* w = content_->widget(i);
+    if (w == page) continue;
+    content_->removeWidget(w);
+    w->deleteLater();
+  }
+  if (!showList) {
+    list_ = nullptr;
+    rows_ = nullptr;
+    slots_.clear();
+  }
+  if (content_->indexOf(page) < 0) content_->addWidget(page);
   content_->setCurrentWidget(page);
 
   const bool bar = state_.error && !state_.tasks.isEmpty();
@@ -396,12 +387,94 @@ void AutomationsView::render() {
   errorBar_->setVisible(bar);
 }
 
-QWidget* AutomationsView::row(const ScheduledTask& task) {
+QWidget* AutomationsView::listPage() {
+  if (!list_) {
+    auto* scroll = new QScrollArea(content_);
+    scroll->setObjectName(QStringLiteral("automations.list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(8, 4, 8, 4);
+    rows_->setSpacing(0);
+    rows_->addStretch(1);
+    scroll->setWidget(list);
+    list_ = scroll;
+    slots_.clear();
+  }
+  QWidget* list = list_->widget();
+  // Rows of tasks that are gone leave; the others are redrawn only when what they show changed.
+  QSet<QString> ids;
+  for (const ScheduledTask& task : state_.tasks) ids.insert(task.id);
+  for (auto it = slots_.begin(); it != slots_.end();) {
+    if (ids.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    for (QWidget* w : {it->widget, it->rule}) {
+      rows_->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+    it = slots_.erase(it);
+  }
+  int at = 0;
+  for (const ScheduledTask& task : state_.tasks) {
+    RowSlot& slot = slots_[task.id];
+    if (!slot.widget) {
+      slot.widget = new QWidget(list);
+      slot.widget->setObjectName(QStringLiteral("automations.row.") + task.id);
+      slot.widget->setContextMenuPolicy(Qt::CustomContextMenu);
+      (new QVBoxLayout(slot.widget))->setContentsMargins(0, 0, 0, 0);
+      connect(slot.widget, &QWidget::customContextMenuRequested, this, [this, id = task.id](const QPoint& pos) {
+        const auto it = slots_.constFind(id);
+        if (it == slots_.constEnd() || !it->shown) return;
+        QMenu context(it->widget);
+        fillMenu(&context, it->shown->task, it->shown->busy);
+        context.exec(it->widget->mapToGlobal(pos));
+      });
+      auto* rule = new QFrame(list);
+      rule->setFrameShape(QFrame::HLine);
+      rule->setFrameShadow(QFrame::Plain);
+      rule->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+      slot.rule = rule;
+    }
+    // In the tasks' order, each row followed by its rule.
+    if (rows_->indexOf(slot.widget) != at) {
+      rows_->removeWidget(slot.widget);
+      rows_->insertWidget(at, slot.widget);
+    }
+    if (rows_->indexOf(slot.rule) != at + 1) {
+      rows_->removeWidget(slot.rule);
+      rows_->insertWidget(at + 1, slot.rule);
+    }
+    at += 2;
+    RowInputs inputs{task, state_.busy.contains(task.id), expanded_.contains(task.id), std::nullopt};
+    if (const auto runs = state_.runs.constFind(task.id); runs != state_.runs.constEnd()) inputs.runs = *runs;
+    if (slot.shown == inputs) continue;
+    slot.shown = inputs;
+    fillRow(slot.widget, task);
+  }
+  return list_;
+}
+
+void AutomationsView::fillMenu(QMenu* menu, const ScheduledTask& task, bool busy) {
+  for (const Automations::Action& a : Automations::actions(task, busy)) {
+    QAction* act = menu->addAction(a.title);
+    act->setEnabled(a.enabled);
+    if (a.kind == Automations::Action::Kind::edit)
+      connect(act, &QAction::triggered, this, [this, task] { edit(task); });
+    else connect(act, &QAction::triggered, this, [this, task] { confirmDelete(task); });
+  }
+}
+
+void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   const bool busy = state_.busy.contains(task.id);
+  slot->setAccessibleName(task.name);
+  slot->setToolTip(OrvoStyle::plainTip(task.description));
+  // The row's content is made apart and then takes the place of the old one in one step.
+  Layouts::clear(slot->layout());
   auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("automations.row.") + task.id);
-  w->setAccessibleName(task.name);
-  w->setToolTip(OrvoStyle::plainTip(task.description));
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(4, 2, 4, 2);
   h->setSpacing(12);
@@ -491,15 +564,6 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
   if (task.isCron()) h->addWidget(pauseControl(task, w));
 
   // The menus: "Plus" and the row's context menu hold the same entries.
-  auto fill = [this, task, busy](QMenu* menu) {
-    for (const Automations::Action& a : Automations::actions(task, busy)) {
-      QAction* act = menu->addAction(a.title);
-      act->setEnabled(a.enabled);
-      if (a.kind == Automations::Action::Kind::edit)
-        connect(act, &QAction::triggered, this, [this, task] { edit(task); });
-      else connect(act, &QAction::triggered, this, [this, task] { confirmDelete(task); });
-    }
-  };
   auto* more = new QToolButton(w);
   more->setObjectName(QStringLiteral("automations.more.") + task.id);
   more->setAccessibleName(QStringLiteral("Plus"));
@@ -508,18 +572,14 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
   more->setAutoRaise(true);
   more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);
-  fill(menu);
+  fillMenu(menu, task, busy);
   more->setMenu(menu);
   more->setEnabled(!busy);
   h->addWidget(more);
-
-  w->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(w, &QWidget::customContextMenuRequested, w, [w, fill](const QPoint& at) {
-    QMenu context(w);
-    fill(&context);
-    context.exec(w->mapToGlobal(at));
-  });
-  return w;
+  slot->layout()->addWidget(w);
+  // Shown now, not on a later turn: a layout pass in between would see an empty row and pull
+  // the scroll position up.
+  w->show();
 }
 
 QWidget* AutomationsView::pauseControl(const ScheduledTask& task, QWidget* parent) {

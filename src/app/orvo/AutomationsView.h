@@ -16,7 +16,10 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
+class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace veldin {
 
@@ -106,7 +109,22 @@ class AutomationsView final : public QWidget {
 
  private:
   void render();
-  QWidget* row(const ScheduledTask& task);
+  QWidget* listPage();
+  // What a row is drawn from: an unchanged row is left alone by a render.
+  struct RowInputs {
+    ScheduledTask task;
+    bool busy = false;
+    bool open = false;
+    std::optional<QList<Run>> runs;
+    friend bool operator==(const RowInputs&, const RowInputs&) = default;
+  };
+  struct RowSlot {
+    QWidget* widget = nullptr;
+    QWidget* rule = nullptr;
+    std::optional<RowInputs> shown;
+  };
+  void fillRow(QWidget* w, const ScheduledTask& task);
+  void fillMenu(QMenu* menu, const ScheduledTask& task, bool busy);
   QWidget* recentRuns(const ScheduledTask& task, QWidget* parent);
   QWidget* pauseControl(const ScheduledTask& task, QWidget* parent);
   void openEditor(Editor editor);
@@ -119,6 +137,11 @@ class AutomationsView final : public QWidget {
   QSet<QString> fetching_;
 
   QStackedWidget* content_ = nullptr;
+  // The list page lives as long as there are tasks to show: its rows are updated in place, so
+  // the scroll position and the open sections survive the reloads that every action ends with.
+  QPointer<QScrollArea> list_;
+  QVBoxLayout* rows_ = nullptr;
+  QHash<QString, RowSlot> slots_;
   QLabel* errorBar_ = nullptr;
   QPointer<AutomationEditor> editorSheet_;
   QPointer<QMessageBox> deleteDialog_;

@@ -200,8 +200,14 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   budgetBar_->setTextVisible(false);
   budgetBar_->setMaximumHeight(8);
   budgetLayout->addWidget(budgetBar_);
+  auto* labelRow = new QHBoxLayout;
+  labelRow->setSpacing(6);
+  budgetIcon_ = new QLabel(budgetBox);
+  budgetIcon_->setObjectName(QStringLiteral("costs.budgetIcon"));
   budgetLabel_ = OrvoStyle::label({}, budgetBox, QStringLiteral("costs.budgetLabel"));
-  budgetLayout->addWidget(budgetLabel_);
+  labelRow->addWidget(budgetIcon_);
+  labelRow->addWidget(budgetLabel_, 1);
+  budgetLayout->addLayout(labelRow);
   budgetLayout->addWidget(OrvoStyle::captionLabel(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox));
   layout_->addWidget(budgetBox);
   connect(budgetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -210,6 +216,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
     budget_ = input.kind == CostsScreen::BudgetInput::Kind::amount ? std::optional<double>(input.euros) : std::nullopt;
     Budgets(model_->services().defaults).set(target_, budget_);
     showBudget();
+    emit budgetChanged();
   });
 
   auto* runsBox = OrvoStyle::section(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
@@ -258,6 +265,7 @@ void CostDetail::showBudget() {
   const bool shown = budget_ && *budget_ > 0;
   budgetBar_->setVisible(shown);
   budgetLabel_->setVisible(shown);
+  budgetIcon_->setVisible(shown);
   if (!shown) return;
   const auto report = model_->current();
   const auto line = report ? target_.line(*report, model_->tree()) : std::nullopt;
@@ -267,6 +275,9 @@ void CostDetail::showBudget() {
   p.setColor(QPalette::Highlight, state.warn ? coral : accent);
   budgetBar_->setPalette(p);
   budgetLabel_->setText(state.text);
+  const QString symbol = state.warn ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle");
+  budgetIcon_->setPixmap(Icons::icon(symbol).pixmap(14, 14));
+  budgetIcon_->setProperty("icon", symbol);
   if (state.warn) OrvoStyle::setColor(budgetLabel_, coral);
   else OrvoStyle::setSecondary(budgetLabel_);
 }
@@ -457,6 +468,7 @@ void CostsView::showDetail() {
       return;
     }
     page = detail_ = new CostDetail(model_, *selected, pane_);
+    connect(detail_, &CostDetail::budgetChanged, this, &CostsView::fillList);
   } else if (model_->loaded()) {
     page = new Placeholder(QStringLiteral("Choisis une famille ou un projet"), QStringLiteral("eurosign.circle"), pane_);
     page->setObjectName(QStringLiteral("costs.choose"));

@@ -83,6 +83,10 @@ class CostDetail final : public QWidget {
   std::optional<double> budget() const { return budget_; }
   void refresh();
 
+ signals:
+  // The user changed the stored budget: the list's warnings follow at once.
+  void budgetChanged();
+
  private:
   void showBudget();
   void showRuns();
@@ -98,6 +102,7 @@ class CostDetail final : public QWidget {
   QLineEdit* budgetField_ = nullptr;
   QProgressBar* budgetBar_ = nullptr;
   QLabel* budgetLabel_ = nullptr;
+  QLabel* budgetIcon_ = nullptr;
   QWidget* runs_ = nullptr;
 };
 

@@ -99,6 +99,19 @@ bool offersClaude(const RunSummary& summary) {
   return summary.provider && *summary.provider == QLatin1String("opencode");
 }
 
+QString shape(const RunSummary& summary, const QList<LogPage::Line>& logs, const QTimeZone& zone) {
+  QStringList parts{summary.run.runID};
+  for (const Row& row : rows(summary, zone)) parts << row.label;
+  parts << (failure(summary) ? QStringLiteral("failure") : QString());
+  parts << (summary.assistantSummary && !summary.assistantSummary->isEmpty() ? QStringLiteral("agent") : QString());
+  if (summary.changedFiles) parts << summary.changedFiles->join(QChar(0x1e));
+  if (summary.checks)
+    for (const auto& check : *summary.checks)
+      parts << check.command + QChar(0x1e) + check.status + QChar(0x1e) + check.summary.value_or(QString());
+  parts << (logs.isEmpty() ? QStringLiteral("nolog") : QStringLiteral("log"));
+  return parts.join(QChar(0x1f));
+}
+
 void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base) {
   document->clear();
   document->setDefaultFont(base);
@@ -325,12 +338,20 @@ void RunView::render() {
   barError_->setText(barShows ? *state_.error : QString());
   barError_->setVisible(barShows);
 
+  if (state_.summary && parts_.content && form_->widget() == parts_.content &&
+      parts_.shape == RunSheet::shape(*state_.summary, state_.logs, QTimeZone::systemTimeZone())) {
+    updateContent(*state_.summary);
+    return;
+  }
+  parts_ = {};
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("run.content"));
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 16);
   if (state_.summary) {
     buildContent(layout, *state_.summary);
+    parts_.shape = RunSheet::shape(*state_.summary, state_.logs, QTimeZone::systemTimeZone());
+    parts_.content = content;
   } else if (state_.error) {
     auto* error = OrvoStyle::label(*state_.error, content, QStringLiteral("run.error"));
     error->setWordWrap(true);
@@ -361,6 +382,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   headFont.setBold(true);
   head->setFont(headFont);
   runLayout->addWidget(head);
+  parts_.header = head;
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -374,6 +396,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       OrvoStyle::setColor(value, colorOf(row.tone));
     }
     form->addRow(OrvoStyle::label(row.label, runBox), value);
+    parts_.values << value;
   }
   runLayout->addLayout(form);
   layout->addWidget(runBox);
@@ -387,6 +410,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     OrvoStyle::setColor(error, OrvoStyle::red());
     l->addWidget(error);
     layout->addWidget(box);
+    parts_.failure = error;
   }
 
   if (summary.assistantSummary && !summary.assistantSummary->isEmpty()) {
@@ -402,6 +426,8 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
     RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
+    parts_.agent = text;
+    parts_.agentText = *summary.assistantSummary;
     // As tall as the text, up to 260 points; it follows the layout of the document.
     auto fit = [text](const QSizeF& size) { text->setFixedHeight(std::min(260, int(std::ceil(size.height())) + 4)); };
     connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, text, fit);
@@ -470,9 +496,65 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     log->moveCursor(QTextCursor::End);
     logLayout->addWidget(log);
+    parts_.log = log;
   }
   layout->addWidget(logBox);
   layout->addStretch(1);
+  parts_.logBox = logBox;
+}
+
+void RunView::updateContent(const RunSummary& summary) {
+  // A label's text is set only when it changed: setting it drops what the user selected in it.
+  auto set = [](QLabel* label, const QString& text) {
+    if (label && label->text() != text) label->setText(text);
+  };
+  set(parts_.header, RunSheet::header(summary.run.runID));
+  const QList<RunSheet::Row> rows = RunSheet::rows(summary, QTimeZone::systemTimeZone());
+  for (qsizetype i = 0; i < rows.size() && i < parts_.values.size(); ++i) {
+    set(parts_.values[i], rows[i].value);
+    if (rows[i].tone != RunSheet::Tone::plain) OrvoStyle::setColor(parts_.values[i], colorOf(rows[i].tone));
+  }
+  if (const auto text = RunSheet::failure(summary)) set(parts_.failure, *text);
+  if (parts_.agent && summary.assistantSummary && *summary.assistantSummary != parts_.agentText) {
+    parts_.agentText = *summary.assistantSummary;
+    RunSheet::fillAgentText(parts_.agent->document(), parts_.agentText, parts_.agent->font());
+  }
+  if (parts_.logBox) {
+    const QString title = RunSheet::logTitle(state_.logs.size());
+    parts_.logBox->setTitle(title);
+    parts_.logBox->setAccessibleName(title);
+  }
+  if (QPlainTextEdit* log = parts_.log) {
+    const QString before = log->toPlainText();
+    const QString now = RunSheet::logText(state_.logs);
+    if (now != before) {
+      log->setAccessibleName(RunSheet::logTitle(state_.logs.size()));
+      QScrollBar* v = log->verticalScrollBar();
+      const bool atEnd = v->value() >= v->maximum();
+      if (now.startsWith(before + QLatin1Char('\n'))) {
+        // New lines at the end: added below, the selection untouched.
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(now.mid(before.size()));
+      } else {
+        // The tail moved on: the same places, as far as the new text reaches.
+        const QTextCursor old = log->textCursor();
+        const int top = v->value();
+        const int left = log->horizontalScrollBar()->value();
+        log->setPlainText(now);
+        QTextCursor c(log->document());
+        const int last = int(now.size());
+        c.setPosition(std::min(old.anchor(), last));
+        c.setPosition(std::min(old.position(), last), QTextCursor::KeepAnchor);
+        log->setTextCursor(c);
+        v->setValue(top);
+        log->horizontalScrollBar()->setValue(left);
+      }
+      const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
+      log->setFixedHeight(std::clamp(wanted, 120, 260));
+      if (atEnd) v->setValue(v->maximum());
+    }
+  }
 }
 
 }  // namespace veldin

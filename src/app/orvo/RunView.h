@@ -14,9 +14,12 @@
 #include <memory>
 #include <optional>
 
+class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QTextBrowser;
 class QTextDocument;
 class QVBoxLayout;
 
@@ -54,6 +57,9 @@ QString logTitle(qsizetype lines);
 // One text line per log line, "! " before an error line.
 QString logText(const QList<LogPage::Line>& lines);
 bool offersClaude(const RunSummary& summary);
+// What decides which widgets the sheet holds: the row labels, the sections and their fixed
+// contents. Two passes of the same shape differ only in values, which change in place.
+QString shape(const RunSummary& summary, const QList<LogPage::Line>& logs, const QTimeZone& zone);
 // The agent's text as styled runs in a document; links keep their address as an anchor.
 void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base);
 
@@ -90,6 +96,22 @@ class RunView final : public QDialog {
   void stopFollowing();
   void render();
   void buildContent(QVBoxLayout* layout, const RunSummary& summary);
+  // A new pass of the same run: the values change, the selection and the scroll stay.
+  void updateContent(const RunSummary& summary);
+
+  // The widgets of the content shown, for the passes that only bring new values.
+  struct Parts {
+    QString shape;
+    QPointer<QWidget> content;
+    QLabel* header = nullptr;
+    QList<QLabel*> values;
+    QLabel* failure = nullptr;
+    QTextBrowser* agent = nullptr;
+    QString agentText;
+    QGroupBox* logBox = nullptr;
+    QPlainTextEdit* log = nullptr;
+  };
+  Parts parts_;
 
   OrvoServices services_;
   State state_;

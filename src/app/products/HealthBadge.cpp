@@ -40,12 +40,14 @@ QSize HealthBadge::sizeFor(Project::Health health) {
   return {metrics.horizontalAdvance(rawValue(health)) + 12, metrics.height() + 4};
 }
 
-void HealthBadge::paint(QPainter& painter, const QRect& rect, Project::Health health, const Look& look) {
+void HealthBadge::paint(QPainter& painter, const QRect& rect, Project::Health health, const Look& look,
+                        bool onSelection) {
   const QColor c = color(health, look);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath capsule;
   capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+  if (onSelection) painter.fillPath(capsule, look.background);
   painter.fillPath(capsule, withAlpha(c, 0.15));
   painter.setFont(badgeFont());
   painter.setPen(c);

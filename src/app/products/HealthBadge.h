@@ -27,7 +27,10 @@ class HealthBadge final : public QWidget {
   // The label's size: caption bold, 6 points left and right, 2 above and below.
   static QSize sizeFor(Project::Health health);
   // Paints the capsule (the colour at 15 %) with the label in the colour, in `rect`.
-  static void paint(QPainter& painter, const QRect& rect, Project::Health health, const Look& look);
+  // `onSelection`: the row under it is selected; the capsule gets the background first so that
+  // its tint and text keep their contrast over the selection colour.
+  static void paint(QPainter& painter, const QRect& rect, Project::Health health, const Look& look,
+                    bool onSelection = false);
 
   QSize sizeHint() const override;
 

@@ -115,11 +115,11 @@ QLabel* redLabel(const QString& text, QWidget* parent) {
 }
 
 // A label on the left, its value on the right.
-QHBoxLayout* labelled(QWidget* label, QWidget* value) {
+QHBoxLayout* labelled(QWidget* label, QWidget* value, Qt::Alignment vertical = Qt::AlignTop) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(label, 1);
-  row->addWidget(value, 0, Qt::AlignRight | Qt::AlignTop);
+  row->addWidget(value, 0, Qt::AlignRight | vertical);
   return row;
 }
 
@@ -510,22 +510,25 @@ void ProductDetailView::showMissions() {
     auto* head = new QToolButton(box);
     head->setObjectName(QStringLiteral("mission"));
     head->setAccessibleName(m.title);
-    head->setCheckable(true);
+    // Opened or closed, the mission's line looks the same: only its arrow turns.
     head->setAutoRaise(true);
+    head->setProperty("open", false);
     head->setArrowType(Qt::RightArrow);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setText(m.title);
     auto* value = secondaryLabel(ProductDetail::missionValue(m), box);
     value->setWordWrap(false);
     value->setObjectName(QStringLiteral("mission.value"));
-    missions_->addLayout(labelled(head, value));
+    missions_->addLayout(labelled(head, value, Qt::AlignVCenter));
     auto* inside = new QWidget(box);
     auto* rows = new QVBoxLayout(inside);
     rows->setContentsMargins(24, 0, 0, 4);
     for (const Subtask& s : m.subtasks) rows->addLayout(labelled(s.title, statusLabel(s.status), inside));
     inside->setVisible(false);
     missions_->addWidget(inside);
-    connect(head, &QToolButton::toggled, inside, [head, inside](bool open) {
+    connect(head, &QToolButton::clicked, inside, [head, inside] {
+      const bool open = !head->property("open").toBool();
+      head->setProperty("open", open);
       head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
       inside->setVisible(open);
     });
@@ -549,7 +552,9 @@ void ProductDetailView::showRuns() {
   }
   Layouts::clear(latest_);
   QWidget* box = latest_->parentWidget();
-  if (runs_.isEmpty())
+  // A read that failed once the detail was there says so here: its runs are not "none".
+  const bool failed = detail_ && error_;
+  if (runs_.isEmpty() && !failed)
     latest_->addWidget(secondaryLabel(detail_ ? QString::fromUtf8("Aucune exécution récente.")
                                               : QString::fromUtf8("…"),
                                       box));
@@ -557,6 +562,11 @@ void ProductDetailView::showRuns() {
     auto* row = new RunRow(run, false, box);
     connect(row, &QAbstractButton::clicked, this, [open, run] { open(run); });
     latest_->addWidget(row);
+  }
+  if (failed) {
+    QLabel* error = redLabel(*error_, box);
+    error->setObjectName(QStringLiteral("runs.error"));
+    latest_->addWidget(error);
   }
 }
 

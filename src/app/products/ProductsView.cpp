@@ -62,6 +62,18 @@ constexpr int kKeyRole = Qt::UserRole + 1;      // "p:<id>" or "g:<slug>": ident
 constexpr int kProjectRole = Qt::UserRole + 2;  // index into the model's projects
 constexpr int kHealthRole = Qt::UserRole + 3;
 constexpr int kCaptionRole = Qt::UserRole + 4;
+constexpr int kSecondaryRole = Qt::UserRole + 5;  // drawn in the look's secondary colour
+
+// The caption font when its digits already have one width (DejaVu's do), else the monospaced
+// one: Qt 6.4 cannot ask a font for its tabular figures.
+QFont digitsFont(TextStyle style) {
+  const QFont font = styleFont(style);
+  const QFontMetrics m(font);
+  const int width = m.horizontalAdvance(QLatin1Char('0'));
+  for (char c = '1'; c <= '9'; ++c)
+    if (m.horizontalAdvance(QLatin1Char(c)) != width) return monoFont(style);
+  return font;
+}
 
 // Rows carry the project's studio reference when dragged: its own format and plain text.
 class RowsModel final : public QStandardItemModel {
@@ -92,7 +104,13 @@ class RowDelegate final : public QStyledItemDelegate {
       const QSize size = HealthBadge::sizeFor(health);
       const QRect r(option.rect.right() - size.width() - 4, option.rect.center().y() - size.height() / 2,
                     size.width(), size.height());
-      HealthBadge::paint(*painter, r, health, look);
+      HealthBadge::paint(*painter, r, health, look, bool(option.state & QStyle::State_Selected));
+      return;
+    }
+    if (index.data(kSecondaryRole).toBool() && !(option.state & QStyle::State_Selected)) {
+      QStyleOptionViewItem secondary(option);
+      secondary.palette.setColor(QPalette::Text, look.secondary);
+      QStyledItemDelegate::paint(painter, secondary, index);
       return;
     }
     QStyledItemDelegate::paint(painter, option, index);
@@ -253,9 +271,8 @@ QList<QStandardItem*> projectRow(const Project& project, const ProductsModel& mo
   auto* progress = new QStandardItem(project.progress().value_or(QString()));
   progress->setFlags(flags);
   progress->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont mono = styleFont(TextStyle::caption);
-  mono.setStyleHint(QFont::Monospace);
-  progress->setFont(mono);
+  progress->setFont(digitsFont(TextStyle::caption));
+  progress->setData(true, kSecondaryRole);
   auto* badge = new QStandardItem;
   const Project::Health health = project.health(model.escalated().contains(project.id));
   badge->setData(int(health), kHealthRole);

@@ -117,7 +117,19 @@ QCoro::Task<void> TessaretSection::load() {
   fill();
   const auto topics = co_await TessaretAPI::openTopics(space->alias, token, services_.send);
   if (!current()) co_return;
-  if (topics.isOk()) topics_ = *topics.value;
+  using TopicsKind = TessaretAPI::Answer<QList<CommunityTopic>>::Kind;
+  if (topics.kind == TopicsKind::signedOut) {
+    services_.session->signOut(TessaretAPI::reconnect());
+    emit loadEnded();
+    co_return;
+  }
+  // The topics held stay on a failure, with the hub's sentence instead of a false "none".
+  if (topics.isOk()) {
+    topics_ = *topics.value;
+    topicsError_.reset();
+  } else {
+    topicsError_ = Forvale::problem().value_or(DocsModel::forumSilent());
+  }
   fill();
   emit loadEnded();
 }
@@ -172,8 +184,13 @@ void TessaretSection::fill() {
   addLink(QStringLiteral("Documentation"), space_->docURL);
   links->addStretch(1);
   rows_->addLayout(links);
-  if (topics_.isEmpty()) {
-    QLabel* none = textLabel(QString::fromUtf8("Aucun bug ni idée ouverts."), this);
+  if (topicsError_) {
+    QLabel* error = textLabel(*topicsError_, this, QStringLiteral("hub.topics.error"));
+    error->setWordWrap(true);
+    Tint::set(error, Tint::red);
+    rows_->addWidget(error);
+  } else if (topics_.isEmpty()) {
+    QLabel* none = textLabel(QString::fromUtf8("Aucun bug ni idée ouverts."), this, QStringLiteral("hub.topics.none"));
     Tint::set(none, Tint::secondary);
     rows_->addWidget(none);
   }
@@ -202,7 +219,8 @@ void TessaretSection::fill() {
     QObject::connect(button, &QToolButton::clicked, this, [this, topic] { open(topic); });
     row->addWidget(button);
     row->addStretch(1);
-    QLabel* status = textLabel(statusLabel(topic.status), this);
+    // Hub and forum statuses ("new", "planned", "resolved"…) in French, as on a report.
+    QLabel* status = textLabel(Report::statusLabel(topic.status), this, QStringLiteral("hub.topic.status"));
     Tint::set(status, Tint::secondary);
     row->addWidget(status);
     rows_->addLayout(row);

@@ -37,6 +37,8 @@ class TessaretSection final : public QGroupBox {
   const std::optional<CommunitySpace>& space() const { return space_; }
   const QList<CommunityTopic>& topics() const { return topics_; }
   const std::optional<QString>& note() const { return note_; }
+  // Why the last read of the topics failed; none once one succeeds.
+  const std::optional<QString>& topicsError() const { return topicsError_; }
   const std::optional<Report>& opened() const { return opened_; }
   QDialog* sheet() const { return sheet_; }
   int loads() const { return started_; }
@@ -62,6 +64,7 @@ class TessaretSection final : public QGroupBox {
   std::optional<CommunitySpace> space_;
   QList<CommunityTopic> topics_;
   std::optional<QString> note_;
+  std::optional<QString> topicsError_;
   std::optional<Report> opened_;
   QPointer<QDialog> sheet_;
   QVBoxLayout* rows_ = nullptr;

@@ -36,6 +36,14 @@ Greeting::Greeting(QString text, bool attention, QWidget* parent)
   });
 }
 
+void Greeting::setText(QString text) {
+  if (text_ == text) return;
+  text_ = std::move(text);
+  setAccessibleName(text_);
+  updateGeometry();
+  update();
+}
+
 void Greeting::setAttention(bool attention) {
   if (attention_ == attention) return;
   attention_ = attention;

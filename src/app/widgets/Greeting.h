@@ -15,6 +15,7 @@ class Greeting final : public QWidget {
   Greeting(QString text, bool attention, QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
+  void setText(QString text);
   bool attention() const { return attention_; }
   void setAttention(bool attention);
   // The alert colouring's opacity, 0 to 1 (animated).

@@ -4,11 +4,13 @@
 #include "app/dashboard/DashboardContent.h"
 #include "app/widgets/Formats.h"
 #include "app/dashboard/Tile.h"
+#include "app/widgets/Greeting.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,14 @@ TEST(BoardGeometry, RunsBarsStackInTheirSlotsAndRankingsScaleToTheLargest) {
   EXPECT_FALSE(hoverText(days, kNow.addDays(5), kUTC));
   EXPECT_EQ(dayLabel(kNow, kUTC), QString::fromUtf8("26 déc."));
 
+  // The vertical axis counts whole runs, written the French way.
+  EXPECT_EQ(runsMarks(2), (QList<int>{0, 1, 2}));
+  EXPECT_EQ(runsMarks(top), (QList<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(runsMarks(8), (QList<int>{0, 2, 4, 6, 8}));
+  EXPECT_EQ(runsMarks(30), (QList<int>{0, 10, 20, 30}));
+  EXPECT_EQ(runsMarks(2000), (QList<int>{0, 500, 1000, 1500, 2000}));
+  EXPECT_EQ(runsMarks(std::numeric_limits<double>::quiet_NaN()), (QList<int>{0, 1}));
+  EXPECT_EQ(runsMarkLabel(1500), QString::fromUtf8("1\u202F500"));
   EXPECT_EQ(rankHeight(1), 36);
   EXPECT_EQ(rankHeight(5), 148);
   const auto one = rankBars({Ranked{"a", "A", 40}}, 0, 500);
@@ -280,6 +290,34 @@ TEST(DashboardContentView, SectionsConfirmationAndKeys) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(content.findChild<ToHandleList*>()->state().current, r1.ref);
   EXPECT_EQ(content.findChildren<Tile*>().size(), 12);
+}
+
+TEST(DashboardContentView, ANewBoardFadesTheSameGreetingToTheAlertColouring) {
+  Dashboard calm;
+  ASSERT_FALSE(calm.needsAttention());
+  DashboardContent content(calm);
+  content.setUser(QStringLiteral("Lise"));
+  content.resize(1100, 2000);
+  content.show();
+  auto* greeting = content.findChild<Greeting*>();
+  ASSERT_TRUE(greeting);
+  EXPECT_EQ(greeting->alertOpacity(), 0);
+  Dashboard alert = calm;
+  alert.approvalsWaiting = 2;
+  content.setBoard(alert, std::nullopt, {});
+  QCoreApplication::processEvents();
+  // The same greeting, now fading: the opacity starts where it was and runs for 0.6 s.
+  ASSERT_EQ(content.findChild<Greeting*>(), greeting);
+  EXPECT_TRUE(greeting->isVisibleTo(&content));
+  EXPECT_EQ(greeting->text(), QStringLiteral("Hey Lise!"));
+  EXPECT_TRUE(greeting->attention());
+  auto* fade = greeting->findChild<QVariantAnimation*>();
+  ASSERT_TRUE(fade);
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(fade->duration(), 600);
+  EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+  EXPECT_LT(greeting->alertOpacity(), 1);
+  EXPECT_EQ(fade->endValue().toDouble(), 1.0);
 }
 
 }  // namespace

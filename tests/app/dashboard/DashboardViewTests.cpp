@@ -136,6 +136,28 @@ TEST(DashboardView, CtrlRAsksForOneLoadAndAFailedFirstLoadShowsItsLine) {
   EXPECT_TRUE(s.view->content());
 }
 
+TEST(DashboardView, TheReportsToHandleKeepTheKeyboardAcrossAReload) {
+  Screen s;
+  await(s.model->load());
+  ASSERT_TRUE(s.view->content());
+  auto* list = s.view->findChild<ToHandleList*>();
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->visible().size(), 2);
+  list->setFocus();
+  QTest::keyClick(s.view->focusWidget(), Qt::Key_J);
+  const auto first = list->visible()[0].ref;
+  EXPECT_EQ(list->state().current, first);
+  // A board change (a closed report sheet, a new Orvo revision) rebuilds the sections.
+  await(s.model->load());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* again = s.view->findChild<ToHandleList*>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(s.view->focusWidget(), again);
+  EXPECT_EQ(again->state().current, first);
+  QTest::keyClick(s.view->focusWidget(), Qt::Key_J);
+  EXPECT_EQ(again->state().current, again->visible()[1].ref);
+}
+
 TEST(DashboardView, TheToastStaysSixSecondsOfTheFirstTimerAndLeavesWithTheScreen) {
   Screen s;
   await(s.model->load());

@@ -7,15 +7,18 @@
 #include "app/widgets/Placeholder.h"
 #include "kit/Snapshot.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimeZone>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,44 @@ TEST(TodayView, TheApproveButtonSendsTheApprovalAndTheRowLeavesAtOnce) {
   EXPECT_EQ(s.today->notice()->text, QString::fromUtf8("Approuvé : « Deux »."));
 }
 
+TEST(TodayView, ALeavingRowFadesOutAndTheNoticeComesAndGoesFromTheLowerEdge) {
+  Screen s({approval("a1", "Un"), approval("a2", "Deux")});
+  s.goLive();
+  auto* box = s.view->findChild<QWidget*>(QStringLiteral("today.notice"));
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(box->isVisibleTo(s.view.get()));
+  rowButton(s.view.get(), QStringLiteral("Deux"), QStringLiteral("Approuver"))->click();
+  // The row's picture stays where the row stood and fades out.
+  QLabel* ghost = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return ghost = s.list()->viewport()->findChild<QLabel*>(QStringLiteral("today.leaving")); }));
+  auto* fade = ghost->findChild<QPropertyAnimation*>();
+  ASSERT_TRUE(fade);
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(fade->endValue().toDouble(), 0.0);
+
+  ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  EXPECT_TRUE(box->isVisibleTo(s.view.get()));
+  auto* enter = box->findChild<QVariantAnimation*>(QStringLiteral("today.notice.enter"));
+  ASSERT_TRUE(enter);
+  EXPECT_EQ(enter->state(), QAbstractAnimation::Running);
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(box->graphicsEffect());
+  ASSERT_TRUE(effect);
+  EXPECT_LT(effect->opacity(), 1.0);
+  EXPECT_LT(box->maximumHeight(), box->sizeHint().height());
+  enter->setCurrentTime(enter->duration());
+  EXPECT_EQ(box->maximumHeight(), QWIDGETSIZE_MAX);
+
+  // The notice's five seconds end: it leaves the same way, then hides.
+  for (const auto& w : s.sleeper.pending())
+    if (!w.wake && w.ms == std::chrono::seconds(5)) w.done->wake();
+  ASSERT_TRUE(spinUntil([&] { return !s.today->notice().has_value(); }));
+  auto* leave = box->findChild<QVariantAnimation*>(QStringLiteral("today.notice.leave"));
+  ASSERT_TRUE(leave);
+  EXPECT_TRUE(box->isVisibleTo(s.view.get()));
+  leave->setCurrentTime(leave->duration());
+  EXPECT_FALSE(box->isVisibleTo(s.view.get()));
+}
+
 TEST(TodayView, DeleteAsksFirstAndOnlyRefusesAfterConfirmation) {
   Screen s({approval("a1", "Un")}, {escalation("e1", "Choisir")});
   s.goLive();
@@ -220,7 +261,11 @@ TEST(TodayView, SnapshotsOfTheScreenAndTheSheet) {
   s.select(QStringLiteral("a:a1"));
   QCoro::connect(s.today->perform(Today::Action::approve(), s.today->items().at(1)), s.today.get(), [] {});
   ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
+  // The picture shows where the motions end: the notice in, the leaving row gone.
+  for (QAbstractAnimation* a : s.view->findChildren<QAbstractAnimation*>()) a->setCurrentTime(a->totalDuration());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qim::writeSnapshot(s.view.get(), 640, false, snapshotPath(QStringLiteral("Approvals.png")));
+  qim::writeSnapshot(s.view.get(), 640, true, snapshotPath(QStringLiteral("Approvals-dark.png")));
   AttentionItem esc;
   for (const AttentionItem& i : s.today->items())
     if (i.kind == AttentionItem::Kind::escalation) esc = i;

@@ -330,6 +330,56 @@ TEST_F(BugsFixture, ScreenPinsOnlyWhatIsNotPinnedAndShowsTheReport) {
   EXPECT_FALSE(screen.report()->isSheet());
 }
 
+TEST_F(BugsFixture, ARowsContextMenuPinsWithTheAllPinnedRule) {
+  auto m = model();
+  BugsScreen screen(m.get(), reportServices(), defaults());
+  await(m->load());
+  auto pinEntry = [&](const QSet<QString>& ids) -> QAction* {
+    QMenu* menu = screen.rowMenu(ids, &screen);
+    for (QAction* a : menu->actions())
+      if (a->objectName() == "pinBugsEntry") return a;
+    return nullptr;
+  };
+  Pins(defaults()).toggle("qim:bug/11", "x");
+  // One of two pinned: the entry pins, and only the one missing.
+  QAction* pin = pinEntry({"11", "12"});
+  ASSERT_TRUE(pin);
+  EXPECT_EQ(pin->text(), QString::fromUtf8("Épingler au tableau de bord"));
+  pin->trigger();
+  EXPECT_EQ(Pins(defaults()).all().size(), 2);
+  // Both pinned: it unpins them all.
+  pin = pinEntry({"11", "12"});
+  ASSERT_TRUE(pin);
+  EXPECT_EQ(pin->text(), QString::fromUtf8("Désépingler du tableau de bord"));
+  pin->trigger();
+  EXPECT_TRUE(Pins(defaults()).all().isEmpty());
+  // The triage entries are still there.
+  QStringList texts;
+  for (QAction* a : screen.rowMenu({"13"}, &screen)->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Doublon de…")));
+}
+
+TEST_F(BugsFixture, EachShowLoadsAgainJoiningALoadUnderWay) {
+  auto m = model();
+  BugsScreen screen(m.get(), reportServices(), defaults());
+  screen.resize(1100, 700);
+  screen.show();
+  WAIT_TRUE(m->loaded() && !m->loading(), 5000);
+  EXPECT_EQ(m->loads(), 1);
+  screen.hide();
+  // Changed on the hub meanwhile: coming back shows it without "Actualiser".
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, bugList({sampleBugs[0]})));
+  screen.show();
+  EXPECT_EQ(m->loads(), 2);
+  EXPECT_TRUE(m->loading());
+  // Shown again while that load runs: no second load.
+  screen.hide();
+  screen.show();
+  EXPECT_EQ(m->loads(), 2);
+  WAIT_TRUE(!m->loading(), 5000);
+  EXPECT_EQ(m->bugs().size(), 1);
+}
+
 TEST_F(BugsFixture, Snapshot) {
   auto m = model();
   m->set({"13"}, QString("in_progress"), std::nullopt);  // queued while signed out of Orvo's view

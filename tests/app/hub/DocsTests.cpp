@@ -181,6 +181,14 @@ TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
   screen.list()->setSelected(1);
   ASSERT_TRUE(screen.detail()->note());
   EXPECT_EQ(screen.detail()->note()->title, "Installer");
+  // The list stands off the window's edges and its rows have air between them.
+  screen.show();
+  QCoreApplication::processEvents();
+  const QRect inScreen(tree->mapTo(&screen, QPoint(0, 0)), tree->size());
+  EXPECT_GE(inScreen.left(), DocsList::margin);
+  EXPECT_LE(inScreen.bottom(), screen.height() - 1 - DocsList::margin);
+  const QModelIndex charte = tree->model()->index(0, 0, tree->model()->index(0, 0));
+  EXPECT_GE(tree->visualRect(charte).height(), tree->fontMetrics().height() + DocsList::rowSpacing);
   for (bool dark : {false, true}) {
     const QString path = snapshotPath(dark ? "Docs-dark.png" : "Docs.png");
     await(qim::writeWindowSnapshot(&screen, QSize(1000, 640), dark, path));
@@ -192,4 +200,37 @@ TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
   EXPECT_EQ(tab.detail()->note()->title, "Facturer");
   auto* tabTree = tab.findChild<QTreeWidget*>("docsTree");
   EXPECT_EQ(tabTree->topLevelItemCount(), 1);
+}
+
+TEST_F(DocsFixture, EachShowLoadsAgainJoiningALoadUnderWay) {
+  hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
+  hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes({note(2, 0, "Charte")})));
+  DocsScreen screen(services());
+  screen.resize(1000, 640);
+  screen.show();
+  WAIT_TRUE(screen.model()->loaded() && !screen.model()->loading(), 5000);
+  const auto notesAsked = [&] { return hub.requestsTo(Endpoints::notes()).size(); };
+  EXPECT_EQ(notesAsked(), 1);
+  screen.hide();
+  // A note written on the hub meanwhile shows when the screen comes back.
+  hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes({note(2, 0, "Charte"), note(3, 4, "Facturer")})));
+  screen.show();
+  EXPECT_TRUE(screen.model()->loading());
+  screen.hide();
+  screen.show();  // joins the load under way
+  WAIT_TRUE(!screen.model()->loading(), 5000);
+  EXPECT_EQ(notesAsked(), 2);
+  qsizetype count = 0;
+  for (const DocFolder& f : screen.model()->folders()) count += f.notes.size();
+  EXPECT_EQ(count, 2);
+
+  ProductDocsView tab(project("Pellory", QString("pellory")), services());
+  tab.show();
+  WAIT_TRUE(tab.model()->loaded() && !tab.model()->loading(), 5000);
+  const auto before = notesAsked();
+  tab.hide();
+  tab.show();
+  EXPECT_TRUE(tab.model()->loading());
+  WAIT_TRUE(!tab.model()->loading(), 5000);
+  EXPECT_GT(notesAsked(), before);
 }

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 
 #include "kit/Snapshot.h"
@@ -211,6 +212,35 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
   QTest::qWait(50);
   EXPECT_TRUE(hub.requestsTo(Endpoints::bug("1")).isEmpty());
   EXPECT_FALSE(view.drop(Roadmap::Lane::now, "qim:bug/999"));
+
+  // The product row: its name alone, the count of its "Maintenant" cards as a badge at the end.
+  orvo.orvo.on("GET", "/api/v1/projects",
+               FakeResponse::json(200, R"({"projects":[{"id":"p","name":"Pellory","hub_product":"pellory"}]})"));
+  await(m->refresh());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* products = view.findChild<QListWidget*>("roadmapProducts");
+  ASSERT_TRUE(products);
+  QListWidgetItem* pellory = nullptr;
+  for (int i = 0; i < products->count(); ++i)
+    if (products->item(i)->data(Qt::UserRole).toString() == "pellory") pellory = products->item(i);
+  ASSERT_TRUE(pellory);
+  EXPECT_EQ(pellory->text(), Roadmap::productName("pellory"));
+  qsizetype now = 0;
+  for (const RoadmapCard& c : m->byProduct().value("pellory")) now += c.laneKey() == Roadmap::Lane::now;
+  ASSERT_GT(now, 0);
+  EXPECT_EQ(pellory->data(RoadmapsScreen::badgeRole).toInt(), int(now));
+  // A card's corner is rounded: the corner pixel is not the card's fill, its middle is.
+  view.show();
+  QCoreApplication::processEvents();
+  auto* first = view.findChild<QFrame*>("card");
+  ASSERT_TRUE(first);
+  const QImage face = first->grab().toImage();
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+  };
+  const QColor fillOnCard = face.pixelColor(face.width() / 2, 3);
+  EXPECT_FALSE(near(face.pixelColor(0, 0), fillOnCard));
+  EXPECT_TRUE(near(face.pixelColor(3, face.height() / 2), fillOnCard));
 
   EXPECT_EQ(RoadmapsScreen::moves(card(*m, "Export PDF")).size(), 3);
   EXPECT_EQ(RoadmapsScreen::columnTitle(Roadmap::Lane::next, 2), "Ensuite · 2");

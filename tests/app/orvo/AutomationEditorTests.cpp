@@ -172,6 +172,12 @@ TEST(AutomationEditorSheet, CreatesWithTheExactBody) {
   EXPECT_EQ(byName<QComboBox>(&editor, "Jour")->currentText(), "Lundi");
   EXPECT_EQ(editor.findChild<QLabel*>("editor.sentence")->text(), QString::fromUtf8("Chaque lundi à 7 h 00"));
   qim::writeSnapshot(&editor, 520, false, snapshotPath("AutomationEditor.png"));
+  qim::writeSnapshot(&editor, 520, true, snapshotPath("AutomationEditor-dark.png"));
+  // The picture is laid out as the window is: the sentence sits under the time, not over it.
+  auto* sentence = editor.findChild<QLabel*>("editor.sentence");
+  auto* time = editor.findChild<QWidget*>("editor.weeklyTime");
+  ASSERT_TRUE(sentence && time);
+  EXPECT_GE(sentence->mapTo(&editor, QPoint(0, 0)).y(), time->mapTo(&editor, QPoint(0, time->height())).y());
 
   QTest::mouseClick(create, Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return saved == 1; }));

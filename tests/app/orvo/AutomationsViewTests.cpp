@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -130,7 +132,10 @@ TEST_F(AutomationsScreen, TheLatestLoadStartedWins) {
     if (row.toObject()["id"] != "sync-hub") without.append(row);
   h.orvo.on("GET", "/api/v1/tasks", FakeResponse::json(200, jsonBytes(QJsonObject{{"tasks", without}})));
   h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
+  const auto asked = h.orvo.requestsTo("/api/v1/tasks").size();
   auto stale = view.load();
+  // The slow answer goes to that load: its request must reach Orvo before the later one.
+  ASSERT_TRUE(spinUntil([&] { return h.orvo.requestsTo("/api/v1/tasks").size() == asked + 1; }));
   ScheduledTask gone;
   for (const auto& t : view.state().tasks)
     if (t.id == "sync-hub") gone = t;
@@ -220,6 +225,36 @@ TEST_F(AutomationsScreen, RecentRunsAreFetchedOncePerLoad) {
   EXPECT_FALSE(view.state().runs["veldin-nightly-tests"].isEmpty());
   qim::writeSnapshot(&view, 900, false, snapshotPath("Automations.png"));
   qim::writeSnapshot(&view, 900, true, snapshotPath("Automations-dark.png"));
+}
+
+TEST_F(AutomationsScreen, RowsChangeInPlaceAndTheListKeepsItsScrollPosition) {
+  AutomationsView view(h.services());
+  view.resize(900, 260);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  auto* list = view.findChild<QScrollArea*>("automations.list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(spinUntil([&] { return bar->maximum() > 0; }));
+  bar->setValue(bar->maximum());
+  const int at = bar->value();
+  ASSERT_GT(at, 0);
+  const QString lowest = view.state().tasks.last().id;
+  QWidget* row = view.findChild<QWidget*>("automations.row." + lowest);
+  ASSERT_TRUE(row);
+  // Opening a lower task's runs, then a reload: the same list, the same rows, the same place.
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent." + lowest), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains(lowest); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view.findChild<QScrollArea*>("automations.list"), list);
+  EXPECT_EQ(view.findChild<QWidget*>("automations.row." + lowest), row);
+  EXPECT_EQ(bar->value(), at);
+  await(view.load());
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains(lowest); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view.findChild<QScrollArea*>("automations.list"), list);
+  EXPECT_EQ(bar->value(), at);
+  EXPECT_TRUE(view.findChild<QWidget*>("automations.runs." + lowest));
 }
 
 TEST(AutomationsScreenAlone, WithoutAKeyThePlaceholderSaysSo) {

@@ -8,6 +8,7 @@
 #include "kit/Snapshot.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
@@ -18,6 +19,13 @@ using namespace veldin::test;
 using namespace veldin::CostsScreen;
 
 namespace {
+
+// The list's row of that name.
+QListWidgetItem* rowNamed(QListWidget* list, const QString& name) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->data(Qt::AccessibleTextRole) == name) return list->item(i);
+  return nullptr;
+}
 
 const QString nbsp = QString(QChar(0x00A0));
 
@@ -168,9 +176,7 @@ TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
   auto* list = view.findChild<QListWidget*>("costs.list");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->width(), 260);
-  QListWidgetItem* outils = nullptr;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->data(Qt::AccessibleTextRole) == "Outils") outils = list->item(i);
+  QListWidgetItem* outils = rowNamed(list, "Outils");
   ASSERT_TRUE(outils);
   list->setCurrentItem(outils);
   ASSERT_TRUE(spinUntil([&] { return model.runs().has_value(); }));
@@ -198,6 +204,42 @@ TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
   EXPECT_EQ(Budgets(h.services().defaults).budget(CostTarget::family("outils")), std::nullopt);
+}
+
+TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
+  h.orvo.serveSample(SampleStudio::make(now));
+  CostsModel model(services(), Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 760);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  QListWidgetItem* outils = rowNamed(list, "Outils");
+  ASSERT_TRUE(outils);
+  list->setCurrentItem(outils);
+  auto* field = byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)"));
+  ASSERT_TRUE(field);
+  const auto warned = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows before the change
+    auto* row = view.findChild<QWidget*>("costs.row.family:outils");
+    return row && row->findChild<QLabel*>("costs.warning");
+  };
+  ASSERT_FALSE(warned());
+  // A budget far below what was spent: past 80 %, the triangle in the detail and on the row.
+  QTest::keyClicks(field, "0,01");
+  auto* icon = view.findChild<QLabel*>("costs.budgetIcon");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->isVisibleTo(&view));
+  EXPECT_EQ(icon->property("icon").toString(), "exclamationmark.triangle.fill");
+  EXPECT_FALSE(icon->pixmap().isNull());
+  EXPECT_TRUE(warned());
+  // A budget far above: the check mark, and the row's warning goes.
+  field->selectAll();
+  QTest::keyClicks(field, "1000000");
+  EXPECT_EQ(icon->property("icon").toString(), "checkmark.circle");
+  EXPECT_FALSE(warned());
+  EXPECT_EQ(field->text(), "1000000");
+  EXPECT_EQ(byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)")), field);  // the detail stays as typed in
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimeZone>
@@ -236,6 +238,59 @@ TEST(RunSheetView, ShowsTheRunAndClosesOnEscape) {
   const int asked = h.orvo.count();
   QTest::qWait(0);
   EXPECT_EQ(h.orvo.count(), asked);
+}
+
+TEST(RunSheetView, APollChangesTheValuesAndKeepsTheSelectionAndTheScroll) {
+  OrvoHarness h;
+  QJsonObject going = summaryJson("r1", "running");
+  QJsonObject started = going["run"].toObject();
+  started.insert("duration_ms", 5000);
+  going.insert("run", started);
+  QJsonArray files;
+  for (int i = 0; i < 30; ++i) files.append(QString("src/fichier%1.cpp").arg(i));
+  going.insert("changed_files", files);
+  going.insert("assistant_summary", QString::fromUtf8("Je lance la suite de tests, puis je relis le rapport de couverture."));
+  script(h.orvo, "r1", going, 40);
+  RunView view("r1", h.services());
+  QTextBrowser* agent = nullptr;
+  QPlainTextEdit* log = nullptr;
+  QScrollArea* form = view.findChild<QScrollArea*>("run.form");
+  int formAt = 0;
+  *h.onWait = [&](int n) {
+    if (n != 1) return;
+    // Between two passes the user selects in the agent's text and in the log, and scrolls.
+    agent = view.findChild<QTextBrowser*>("run.agent");
+    log = view.findChild<QPlainTextEdit*>("run.log");
+    ASSERT_TRUE(agent && log);
+    QTextCursor a(agent->document());
+    a.setPosition(3);
+    a.setPosition(9, QTextCursor::KeepAnchor);
+    agent->setTextCursor(a);
+    QTextCursor l(log->document());
+    l.setPosition(0);
+    l.setPosition(8, QTextCursor::KeepAnchor);
+    log->setTextCursor(l);
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    formAt = form->verticalScrollBar()->value();
+    EXPECT_GT(formAt, 0);
+    QJsonObject later = going;
+    QJsonObject run = later["run"].toObject();
+    run.insert("duration_ms", 65000);
+    later.insert("run", run);
+    script(h.orvo, "r1", later, 45);
+  };
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return h.waits->size() >= 2 && view.state().logs.size() == 45; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(agent && log);
+  EXPECT_EQ(view.findChild<QTextBrowser*>("run.agent"), agent);
+  EXPECT_EQ(view.findChild<QPlainTextEdit*>("run.log"), log);
+  EXPECT_EQ(agent->textCursor().selectedText(), "lance ");
+  EXPECT_EQ(log->textCursor().selectedText(), "! ligne ");
+  EXPECT_TRUE(log->toPlainText().endsWith("ligne 44"));
+  EXPECT_EQ(byName<QLabel>(&view, QString::fromUtf8("Durée"))->text(), durationLabel(65000));
+  EXPECT_EQ(form->verticalScrollBar()->value(), formAt);
+  view.reject();
 }
 
 TEST(RunSheetView, WithoutAnyAnswerOnlyFermerShows) {

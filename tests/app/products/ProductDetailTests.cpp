@@ -143,6 +143,18 @@ TEST_F(DetailFixture, MissionsAndRunsLoadInOrderAndARunRowOpensTheRun) {
   ASSERT_FALSE(mission.isEmpty());
   EXPECT_TRUE(mission[0].contains(QString::fromUtf8(" · ")));
 
+  // A mission's status sits level with its title; opened, the line looks as it did closed.
+  page->resize(720, 900);
+  QCoreApplication::processEvents();
+  auto* head = page->findChild<QToolButton*>("mission");
+  auto* value = page->findChild<QLabel*>("mission.value");
+  ASSERT_TRUE(head && value);
+  EXPECT_LE(std::abs(head->geometry().center().y() - value->geometry().center().y()), 1);
+  EXPECT_FALSE(head->isCheckable());
+  head->click();
+  EXPECT_EQ(head->arrowType(), Qt::DownArrow);
+  EXPECT_FALSE(head->isDown() || head->isChecked());
+
   QGroupBox* latest = sectionOf(page.get(), QString::fromUtf8("Dernières exécutions"));
   QStringList ids;
   for (auto* row : latest->findChildren<RunRow*>()) ids << row->run().runID;
@@ -187,7 +199,7 @@ TEST_F(DetailFixture, LoadFailuresTable) {
     bool detail;
     bool error;
     bool automation;
-    QString latest;
+    QString latest;  // null: the error's sentence
   };
   const QString runsPath = "/api/v1/projects/p-pellory/runs";
   const QList<Case> cases = {
@@ -199,7 +211,8 @@ TEST_F(DetailFixture, LoadFailuresTable) {
        false, true, false, QString::fromUtf8("…")},
       {"runs fail",
        [](ProductsHarness& h) { h.orvo.on("GET", "/api/v1/runs", FakeResponse::json(500, R"({"error":"panne"})")); },
-       true, true, false, QString::fromUtf8("Aucune exécution récente.")},
+       // The failure's sentence where the runs would be, not a false "none".
+       true, true, false, QString()},
       {"automation runs unknown",
        [runsPath](ProductsHarness& h) {
          h.orvo.on("GET", "/api/v1/runs", FakeResponse::json(200, R"({"runs":[]})"));
@@ -225,7 +238,8 @@ TEST_F(DetailFixture, LoadFailuresTable) {
     EXPECT_EQ(page.error().has_value(), c.error);
     EXPECT_EQ(page.automationRuns().has_value(), c.automation);
     EXPECT_TRUE(sectionOf(&page, QString::fromUtf8("Runs des automatismes"))->isHidden());
-    EXPECT_EQ(textsIn(&page, QString::fromUtf8("Dernières exécutions")), QStringList{c.latest});
+    EXPECT_EQ(textsIn(&page, QString::fromUtf8("Dernières exécutions")),
+              QStringList{c.latest.isNull() ? page.error().value_or("?") : c.latest});
     if (!c.detail) {
       EXPECT_EQ(textsIn(&page, "Missions"), QStringList{*page.error()});
     }
@@ -360,7 +374,7 @@ TEST_F(DetailFixture, Snapshots) {
   view.show();
   model->setPath({projectOf(*model, "p-tobrin")});
   ASSERT_TRUE(spinUntil([&] { return view.detail() && view.detail()->automationRuns(); }));
-  if (auto* first = view.detail()->findChild<QToolButton*>("mission")) first->setChecked(true);
+  if (auto* first = view.detail()->findChild<QToolButton*>("mission")) first->click();
   QCoreApplication::processEvents();
   qim::writeSnapshot(&view, 720, false, snapshotPath("ProductDetail.png"));
   qim::writeSnapshot(&view, 720, true, snapshotPath("ProductDetail-dark.png"));

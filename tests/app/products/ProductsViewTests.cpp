@@ -3,6 +3,7 @@
 #include "app/products/HealthBadge.h"
 #include "app/products/LinkSheet.h"
 #include "app/products/ProductsView.h"
+#include "app/widgets/Look.h"
 #include "core/dashboard/Pins.h"
 #include "kit/QimRef.h"
 #include "kit/Snapshot.h"
@@ -188,6 +189,70 @@ TEST_F(ViewFixture, AReloadKeepsExpansionSelectionAndScroll) {
   EXPECT_TRUE(view->tree()->isExpanded(find(tree(), "p:p-atelier")));
   EXPECT_EQ(view->tree()->currentIndex().data(Qt::UserRole + 1).toString(), "p:p-tobrin");
   EXPECT_EQ(view->tree()->verticalScrollBar()->value(), scroll);
+}
+
+TEST_F(ViewFixture, TheProgressIsACaptionWithEvenDigitsInTheSecondaryColour) {
+  QModelIndex progress;
+  for (const QString& id : {"p:p-pellory", "p:p-atelier", "p:p-tobrin", "p:p-wesk"}) {
+    const QModelIndex name = find(tree(), id);
+    if (name.isValid() && !name.siblingAtColumn(1).data().toString().isEmpty()) progress = name.siblingAtColumn(1);
+  }
+  ASSERT_TRUE(progress.isValid());
+  EXPECT_TRUE(progress.data().toString().contains('/'));
+  const QFont font = progress.data(Qt::FontRole).value<QFont>();
+  EXPECT_EQ(font.pointSizeF(), styleFont(TextStyle::caption).pointSizeF());
+  const QFontMetrics m(font);
+  for (char c = '1'; c <= '9'; ++c) EXPECT_EQ(m.horizontalAdvance(QLatin1Char(c)), m.horizontalAdvance('0')) << c;
+  // Drawn in the secondary colour: no pixel of the caption is as dark as the primary text.
+  view->tree()->clearSelection();
+  view->tree()->setCurrentIndex({});
+  view->tree()->scrollTo(progress);
+  const QRect cell = view->tree()->visualRect(progress);
+  ASSERT_FALSE(cell.isEmpty());
+  const QImage image = view->tree()->viewport()->grab(cell).toImage();
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  // The colours as they land on the list's base (the secondary colour may be translucent).
+  const QColor base = view->tree()->viewport()->palette().color(QPalette::Base);
+  const auto onBase = [&](const QColor& c) {
+    return int(c.alphaF() * qGray(c.rgb()) + (1 - c.alphaF()) * qGray(base.rgb()));
+  };
+  const int primary = onBase(Look::of(view->tree()).primary);
+  const int secondary = onBase(Look::of(view->tree()).secondary);
+  EXPECT_LT(darkest, 250);  // something is drawn
+  EXPECT_GT(darkest, primary + (secondary - primary) / 2);
+}
+
+TEST_F(ViewFixture, TheHealthBadgeKeepsItsColourOnTheSelectedRow) {
+  // The first row whose health is "En cours".
+  std::function<QModelIndex(const QModelIndex&)> running = [&](const QModelIndex& parent) -> QModelIndex {
+    for (int r = 0; r < tree()->rowCount(parent); ++r) {
+      const QModelIndex i = tree()->index(r, 0, parent);
+      if (i.siblingAtColumn(2).data(Qt::UserRole + 3).toInt() == int(Project::Health::running)) return i;
+      if (const QModelIndex deeper = running(i); deeper.isValid()) return deeper;
+    }
+    return {};
+  };
+  const QModelIndex row = running({});
+  ASSERT_TRUE(row.isValid());
+  view->tree()->setCurrentIndex(row);
+  view->tree()->scrollTo(row);
+  const QRect cell = view->tree()->visualRect(row.siblingAtColumn(2));
+  const QImage image = view->tree()->viewport()->grab(cell).toImage();
+  // Inside the capsule, beside its text: the background under the tint, not the selection.
+  const Look look = Look::of(view->tree());
+  const QSize badge = HealthBadge::sizeFor(Project::Health::running);
+  const QColor inside = image.pixelColor(image.width() - badge.width() - 4 + 3, image.height() / 2);
+  const auto mix = [](const QColor& under, const QColor& over, double a) {
+    return QColor(int(under.red() * (1 - a) + over.red() * a), int(under.green() * (1 - a) + over.green() * a),
+                  int(under.blue() * (1 - a) + over.blue() * a));
+  };
+  const QColor wanted = mix(look.background, look.green, 0.15);
+  const auto distance = [](const QColor& x, const QColor& y) {
+    return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) + std::abs(x.blue() - y.blue());
+  };
+  EXPECT_LT(distance(inside, wanted), 24) << inside.name().toStdString() << " " << wanted.name().toStdString();
 }
 
 TEST_F(ViewFixture, ActivatingARowPushesTheProduct) {

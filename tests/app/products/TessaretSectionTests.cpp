@@ -120,6 +120,38 @@ TEST_F(SectionFixture, NotesTable) {
   }
 }
 
+TEST_F(SectionFixture, TopicStatusesInFrenchAndAFailedReadShowsItsSentence) {
+  hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
+  QJsonArray rows;
+  const char* statuses[] = {"new", "in_progress", "resolved"};
+  for (int i = 0; i < 3; ++i)
+    rows.append(QJsonObject{{"id", 100 + i}, {"title", QStringLiteral("Sujet %1").arg(i)}, {"type", "bug"},
+                            {"status", statuses[i]}});
+  hub.on("GET", Endpoints::topics(),
+         FakeResponse::json(200, QJsonDocument(QJsonObject{{"topics", rows}}).toJson(QJsonDocument::Compact)));
+  auto s = section(product("p-pellory", "Pellory", "pellory"));
+  await(s->load());
+  QStringList shown;
+  for (auto* l : s->findChildren<QLabel*>("hub.topic.status"))
+    if (!l->isHidden()) shown << l->text();
+  EXPECT_EQ(shown, (QStringList{"Nouveau", "En cours", QString::fromUtf8("Résolu")}));
+
+  // The topics read fails: the rows held stay, with the hub's sentence; never "none".
+  hub.on("GET", Endpoints::topics(), FakeResponse::json(500, "{}"));
+  await(s->load());
+  EXPECT_EQ(s->topics().size(), 3);
+  EXPECT_EQ(s->topicsError(), std::optional<QString>(DocsModel::forumSilent()));
+  auto* error = s->findChild<QLabel*>("hub.topics.error");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), DocsModel::forumSilent());
+
+  // On a first load there is nothing held: the sentence, not "Aucun bug ni idée ouverts.".
+  auto fresh = section(product("p-pellory", "Pellory", "pellory"));
+  await(fresh->load());
+  EXPECT_TRUE(fresh->findChild<QLabel*>("hub.topics.error"));
+  EXPECT_FALSE(labels(fresh.get()).contains(QString::fromUtf8("Aucun bug ni idée ouverts.")));
+}
+
 TEST_F(SectionFixture, SignedOutInvitesAndAsksNothing) {
   session->signOut();
   auto s = section(product("p-pellory", "Pellory", "pellory"));
