@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -204,8 +205,8 @@ TEST(SnapshotMode, WithoutAKeyFilePrintsTheErrorAndWritesNothing) {
 
 TEST(SnapshotMode, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
   SampleOrvo fake;  // a key and an Orvo: only the path can fail
-  const QString folder = QDir::homePath() + "/latin";
-  ASSERT_TRUE(QDir().mkpath(folder));
+  QTemporaryDir place;
+  const QString folder = place.path();
   QProcessEnvironment env = routedTo(fake.orvo.port());
   env.insert("QT_QPA_PLATFORM", "offscreen");
   // The shell hands the bytes over as they are: "caf", then é in Latin-1 (0xE9), then ".png".
@@ -222,13 +223,14 @@ TEST(SnapshotMode, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
 
 TEST(SnapshotMode, ATargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
   SampleOrvo fake;
-  const QString home = QDir::homePath();
-  const QString folder = home + "/shots", pipe = home + "/pipe", socket = home + "/socket";
+  QTemporaryDir place;
+  const QString dir = place.path();
+  const QString folder = dir + "/shots", pipe = dir + "/pipe", socket = dir + "/socket";
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   QLocalServer server;
   ASSERT_TRUE(server.listen(socket));
-  const QStringList before = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   QProcessEnvironment env = routedTo(fake.orvo.port());
   env.insert("QT_QPA_PLATFORM", "offscreen");
   for (const QString& path : {folder, pipe, socket}) {
@@ -248,7 +250,7 @@ TEST(SnapshotMode, ATargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten)
   EXPECT_TRUE(S_ISFIFO(seen.st_mode));
   ASSERT_EQ(stat(QFile::encodeName(socket).constData(), &seen), 0);
   EXPECT_TRUE(S_ISSOCK(seen.st_mode));
-  EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+  EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
   EXPECT_EQ(fake.orvo.count(), 0);
 }
 
