@@ -68,6 +68,9 @@ class LoopbackDirectProxyFactory final : public QNetworkProxyFactory {
 
 }  // namespace
 
+// Set on the replies a destroyed session stops.
+constexpr const char* kSessionGone = "veldinSessionGone";
+
 // The end of one request, for the coroutine that waits for it. The waiter resumes on a later turn
 // of the event loop, never inside the reply's own signal: Qt goes on using a reply after it emits
 // `finished` (an abort emits it inside abort()), and a waiter resumed there could let go of the
@@ -204,8 +207,11 @@ HttpSession::~HttpSession() {
   // under Qt. Without an event loop nothing runs any more, and the managers go now.
   if (!QCoreApplication::instance() || QCoreApplication::closingDown()) return;
   for (Pool::Member& member : pool_->members) {
-    for (QNetworkReply* reply : member.manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+    for (QNetworkReply* reply : member.manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+      // Told apart from the time limit, which Qt also reports as a cancellation.
+      reply->setProperty(kSessionGone, true);
       Http::stop(reply);
+    }
     member.manager.release()->deleteLater();
   }
 }
@@ -278,7 +284,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
   co_await ended;
 
   if (request.cancel) request.cancel->detach(raw);
-  if (!raw) throw Cancelled();  // gone with its session
+  if (!raw || raw->property(kSessionGone).toBool()) throw Cancelled();  // gone with its session
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
                          QStringLiteral("réponse trop volumineuse"));
