@@ -33,7 +33,8 @@ SendFunction noting(SendFunction send, std::shared_ptr<int> status) {
 }
 
 // A refusal that will not change by sending again: the hub does not know the bug, or says no.
-// A busy hub (429) is asked again at the next replay.
+// A busy hub (429) is asked again at the next replay. A status or gravity change refused so
+// leaves the queue with its line: kept first, it would hold back every later triage for good.
 bool refusedForGood(const WriteAnswer& answer, int status) {
   if (answer.kind == WriteAnswer::Kind::missing) return true;
   return answer.kind == WriteAnswer::Kind::refused && status != 429;
@@ -187,17 +188,19 @@ QCoro::Task<TriageReplay> TriageQueue::replayCopy(TriageQueue queue, QString tok
 
     if (answer == WriteAnswer::done()) {
       out.settled.append({change, storedKey, true});
+    } else if (change.kind == TriageChange::Kind::duplicate) {
+      // A note is tried once, whatever the answer: it goes and its mark with it, the user is asked
+      // to mark the bug again, and the bug's closing and every change behind it wait for the next
+      // replay rather than close the bug in the pass that lost its note.
+      out.settled.append({change, storedKey, false});
+      out.refusals.append(refusalLine(change, answer));
+      out.lostDuplicates.append(change.bug);
+      out.answer = answer;
+      co_return out;
     } else if (refusedForGood(answer, *status)) {
       out.settled.append({change, storedKey, false});
       out.refusals.append(refusalLine(change, answer));
       if (!firstRefusal) firstRefusal = answer;
-      if (change.kind == TriageChange::Kind::duplicate) {
-        // The note is gone and the mark with it; the bug's closing, and every change behind it,
-        // wait for the next replay rather than close the bug in the pass that lost its note.
-        out.lostDuplicates.append(change.bug);
-        out.answer = answer;
-        co_return out;
-      }
     } else {
       // Lost, failed, signed out or busy: this change is first again at the next replay, under
       // the same key, and nothing behind it goes before it.

@@ -133,25 +133,25 @@ TEST_F(TriageReplayTest, ARefusalForGoodLeavesTheQueueWithAFrenchLine) {
   EXPECT_TRUE(q.isEmpty());
 }
 
-TEST_F(TriageReplayTest, ADuplicateNoteStaysQueuedUntilItIsSent) {
+TEST_F(TriageReplayTest, ADuplicateNoteIsTriedOnceEvenWhenTheHubFails) {
   TriageQueue q;
   q.markDuplicate({"14"}, "7");
+  const QByteArray k14 = q.key("14")->toUtf8();
   fake.enqueue("POST", Endpoints::bugComments("14"), FakeResponse::json(503, "{}"));
   auto r = replay(q);
   EXPECT_EQ(r.answer, WriteAnswer::failed());
-  // The bug does not close without its note: both wait, the mark stays.
-  EXPECT_EQ(q.changes, (QList<Change>{Change::duplicate("14", "7"), Change::update("14", "closed", none)}));
-  EXPECT_EQ(q.duplicates.value("14"), QStringLiteral("7"));
+  // The note and its mark go, the user is asked to mark again; the bug does not close in the
+  // pass that lost its note.
+  EXPECT_EQ(r.lostDuplicates, QStringList{"14"});
+  EXPECT_TRUE(q.duplicates.isEmpty());
+  EXPECT_EQ(q.changes, (QList<Change>{Change::update("14", "closed", none)}));
   EXPECT_EQ(sent().size(), 1);
 
-  // Sent again under the same derived key, so the hub takes it once.
-  fake.on("POST", Endpoints::bugComments("14"), FakeResponse::json(201, "{}"));
+  // The next replay sends the closing under its key, and never the note again.
   fake.on("PATCH", Endpoints::bug("14"), FakeResponse::json(200, "{}"));
   r = replay(q);
   EXPECT_TRUE(r.allTaken());
-  const auto requests = sent();
-  ASSERT_EQ(requests.size(), 2);
-  EXPECT_EQ(requests[0].key, noteKey("14", "7"));
+  EXPECT_EQ(sent(), (QList<Sent>{{"PATCH", path(Endpoints::bug("14")), R"({"status":"closed"})", k14}}));
   EXPECT_TRUE(q.isEmpty());
 }
 
