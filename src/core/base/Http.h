@@ -1,6 +1,6 @@
 #pragma once
 // The HTTP layer every service client sends through: one request value, one result value, a
-// session over the GUI thread's QNetworkAccessManager, and the one way of building addresses.
+// session over the GUI thread's QNetworkAccessManagers, and the one way of building addresses.
 //
 // Every request: redirects are never followed (a redirect never carries a key or token to
 // another host), a time limit on time without data, and no proxy for loopback addresses.
