@@ -3,6 +3,7 @@
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Clickable.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
@@ -131,6 +132,8 @@ void DashboardContent::open(const Blocker::Target& target) const {
 }
 
 void DashboardContent::rebuild() {
+  // A reload rebuilds the board: the control that had the keyboard focus keeps it.
+  const Focus::Keeper keep(this);
   Layouts::clear(column_);
   column_->addWidget(header());
   if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));

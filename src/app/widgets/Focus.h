@@ -1,0 +1,41 @@
+#pragma once
+// The keyboard focus on controls the style does not frame (rows that take a click, tiles, lists
+// drawn by hand), and across the rebuilds of a page that shows new data.
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace veldin::Focus {
+
+// The focus frame, just inside `rect`, its corners rounded like the control's: the palette's
+// highlight colour, 2 px.
+void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, double radius = 6);
+// Draws it around the whole widget while the widget holds the focus; for its paint event.
+void paintRingIfFocused(QWidget* widget);
+
+// Keeps the focus through a rebuild of a container's children. Made before the old children go,
+// it notes the focused one (by its object name, accessible name and rank among the children
+// alike) and parks the focus on the container, so hiding the old child does not send it
+// elsewhere; when it goes out of scope, the new child that matches takes the focus back.
+class Keeper {
+ public:
+  explicit Keeper(QWidget* container);
+  ~Keeper();
+  Keeper(const Keeper&) = delete;
+  Keeper& operator=(const Keeper&) = delete;
+
+ private:
+  QPointer<QWidget> container_;
+  bool held_ = false;
+  QString name_;
+  QString accessible_;
+  qsizetype rank_ = 0;
+  QSet<const QWidget*> before_;
+};
+
+}  // namespace veldin::Focus
