@@ -43,7 +43,7 @@ void Card::paintEvent(QPaintEvent*) {
   p.setPen(QPen(withAlpha(look.secondary, 0.2), 1));
   p.drawPath(path);
   // A tile with an action is a Tab stop: the keyboard focus shows on its outline.
-  if (hasFocus()) Focus::paintRing(p, QRectF(rect()), this, 12);
+  if (Focus::shows(this)) Focus::paintRing(p, QRectF(rect()), this, 12);
 }
 
 Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {

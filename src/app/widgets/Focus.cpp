@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace veldin::Focus {
@@ -15,10 +16,24 @@ void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, dou
   painter.restore();
 }
 
+bool shows(const QWidget* widget) {
+  return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void paintRingIfFocused(QWidget* widget) {
-  if (!widget->hasFocus()) return;
+  if (!shows(widget)) return;
   QPainter painter(widget);
   paintRing(painter, QRectF(widget->rect()), widget);
+}
+
+void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                        const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (element != CE_PushButton || !widget) return;
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  const bool focused = option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange);
+  if (button && button->features.testFlag(QStyleOptionButton::Flat) && focused)
+    paintRing(*painter, QRectF(option->rect), widget);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // drawn by hand), and across the rebuilds of a page that shows new data.
 #include <QList>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QSet>
 #include <QString>
 
@@ -15,8 +16,20 @@ namespace veldin::Focus {
 // The focus frame, just inside `rect`, its corners rounded like the control's: the palette's
 // highlight colour, 2 px.
 void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, double radius = 6);
-// Draws it around the whole widget while the widget holds the focus; for its paint event.
+// Whether the widget holds the focus and came by it from the keyboard (a click gives no frame,
+// as with the style's own controls).
+bool shows(const QWidget* widget);
+// Draws it around the whole widget when `shows` holds; for its paint event.
 void paintRingIfFocused(QWidget* widget);
+
+// The application's style with the frame on the controls it leaves bare when they have the
+// focus: flat push buttons (the rows of runs and tasks that are buttons).
+class Style final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+};
 
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,
 // it notes the focused one (by its object name, accessible name and rank among the children

@@ -174,9 +174,12 @@ TEST_F(WindowFixture, AGroupHeaderFoldsOnAClickAndOnReturnOrSpaceAndTheKeyboardR
   EXPECT_TRUE(plus->isExpanded());
   window.setOpen(SidebarGroup::more, false);
 
-  // From the keyboard: the arrows reach a header, Return and Space fold and unfold it.
-  sidebar->setFocus(Qt::TabFocusReason);
+  // From the keyboard: Tab reaches the sidebar, the arrows a header, Return and Space fold and
+  // unfold it.
   sidebar->setCurrentItem(dashboard);
+  window.findChild<QWidget*>("dashboard.family")->setFocus();
+  for (int i = 0; i < 100 && !sidebar->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(sidebar->hasFocus());
   QTreeWidgetItem* today = sidebar->topLevelItem(0);
   QTest::keyClick(sidebar, Qt::Key_Up);
   ASSERT_EQ(sidebar->currentItem(), today);
