@@ -339,7 +339,8 @@ int RootWindow::badge(Screen screen) const {
 
 namespace {
 
-// The run a run sheet was opened for; a relaunch inside the sheet follows another run but keeps it.
+// The run a run sheet was opened for. A relaunch inside the sheet follows the new run while the
+// router keeps the first, so the sheet is compared with the router by this, not by what it shows.
 constexpr auto kRunLink = "runLink";
 
 QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidget* content) {
