@@ -4,6 +4,7 @@
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -343,6 +344,8 @@ void AutomationsView::confirmDelete(const ScheduledTask& task) {
 }
 
 void AutomationsView::render() {
+  // Each change rebuilds the page: the control with the keyboard focus keeps it.
+  const Focus::Keeper keep(this);
   // The content: a placeholder with the error, the progress, the empty state or the list.
   while (content_->count() > 0) {
     QWidget* w = content_->widget(0);

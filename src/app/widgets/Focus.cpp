@@ -38,39 +38,64 @@ void Style::drawControl(ControlElement element, const QStyleOption* option, QPai
 
 namespace {
 
-bool alike(const QWidget* w, const QString& name, const QString& accessible) {
-  return w->objectName() == name && w->accessibleName() == accessible;
+// Where the focus waits to go back, on a container whose rebuild could not give it back yet.
+constexpr auto kPending = "focus.pending";
+
+void setPending(QWidget* container, const std::optional<Keeper::Place>& place) {
+  container->setProperty(kPending, place ? QVariant(QVariantList{place->name, place->accessible, place->rank,
+                                                                 place->nameRank})
+                                         : QVariant());
+}
+
+std::optional<Keeper::Place> pending(const QWidget* container) {
+  const QVariantList v = container->property(kPending).toList();
+  if (v.size() != 4) return std::nullopt;
+  return Keeper::Place{v[0].toString(), v[1].toString(), v[2].toLongLong(), v[3].toLongLong()};
 }
 
 }  // namespace
 
 Keeper::Keeper(QWidget* container) : container_(container) {
   QWidget* focused = QApplication::focusWidget();
-  if (!focused || !container->isAncestorOf(focused)) return;
-  held_ = true;
-  name_ = focused->objectName();
-  accessible_ = focused->accessibleName();
+  if (focused == container) {
+    place_ = pending(container);
+  } else {
+    setPending(container, std::nullopt);  // the focus has moved on
+    if (!focused || !container->isAncestorOf(focused)) return;
+    place_ = Place{focused->objectName(), focused->accessibleName()};
+  }
   bool passed = false;
   for (const QWidget* w : container->findChildren<QWidget*>()) {
     before_.insert(w);
-    if (w == focused) passed = true;
-    else if (!passed && alike(w, name_, accessible_)) ++rank_;
+    if (focused != container && w == focused) passed = true;
+    if (passed || focused == container || w->objectName() != place_->name) continue;
+    ++place_->nameRank;
+    if (w->accessibleName() == place_->accessible) ++place_->rank;
   }
-  container->setFocus(Qt::OtherFocusReason);
+  if (place_) container->setFocus(Qt::OtherFocusReason);
 }
 
 Keeper::~Keeper() {
-  if (!held_ || !container_ || !container_->hasFocus()) return;
-  // The new child of that rank, else the last one alike; none: the focus stays on the container.
-  QWidget* match = nullptr;
-  qsizetype rank = 0;
-  for (QWidget* w : container_->findChildren<QWidget*>()) {
-    if (before_.contains(w) || !alike(w, name_, accessible_) || w->focusPolicy() == Qt::NoFocus || !w->isEnabled())
-      continue;
-    match = w;
-    if (rank++ == rank_) break;
+  if (!container_) return;
+  if (!place_ || !container_->hasFocus()) {
+    setPending(container_, std::nullopt);
+    return;
   }
-  if (match) match->setFocus(Qt::OtherFocusReason);
+  // The new child of that rank with both names, else by its object name alone.
+  QWidget* byBoth = nullptr;
+  QWidget* byName = nullptr;
+  qsizetype both = 0;
+  qsizetype named = 0;
+  for (QWidget* w : container_->findChildren<QWidget*>()) {
+    if (before_.contains(w) || w->objectName() != place_->name || w->focusPolicy() == Qt::NoFocus) continue;
+    if (w->accessibleName() == place_->accessible && both++ == place_->rank) byBoth = w;
+    if (named++ == place_->nameRank) byName = w;
+  }
+  QWidget* match = byBoth ? byBoth : byName;
+  if (match && match->isEnabled()) match->setFocus(Qt::OtherFocusReason);
+  // Not taken at once (disabled, or waiting for the layout to show it): the next rebuild aims
+  // at the same place.
+  setPending(container_, match && match->hasFocus() ? std::nullopt : place_);
 }
 
 }  // namespace veldin::Focus

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 class QRectF;
 class QWidget;
@@ -34,7 +36,10 @@ class Style final : public QProxyStyle {
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,
 // it notes the focused one (by its object name, accessible name and rank among the children
 // alike) and parks the focus on the container, so hiding the old child does not send it
-// elsewhere; when it goes out of scope, the new child that matches takes the focus back.
+// elsewhere; when it goes out of scope, the new child that matches takes the focus back (by its
+// object name alone when its accessible name changed with its state). While the match cannot
+// take it yet (disabled while busy, not shown yet), the focus waits on the container and the
+// next rebuild aims at the same place.
 class Keeper {
  public:
   explicit Keeper(QWidget* container);
@@ -42,12 +47,16 @@ class Keeper {
   Keeper(const Keeper&) = delete;
   Keeper& operator=(const Keeper&) = delete;
 
+  struct Place {
+    QString name;
+    QString accessible;
+    qsizetype rank = 0;      // among the children with both names
+    qsizetype nameRank = 0;  // among the children with that object name
+  };
+
  private:
   QPointer<QWidget> container_;
-  bool held_ = false;
-  QString name_;
-  QString accessible_;
-  qsizetype rank_ = 0;
+  std::optional<Place> place_;
   QSet<const QWidget*> before_;
 };
 
