@@ -3,6 +3,7 @@
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Clickable.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
@@ -131,8 +132,8 @@ void DashboardContent::open(const Blocker::Target& target) const {
 }
 
 void DashboardContent::rebuild() {
-  // The list that had the keyboard gets it back in its new form (folds and line come by state).
-  const bool listHadFocus = toHandleList_ && toHandleList_->window()->focusWidget() == toHandleList_;
+  // A reload rebuilds the board: the control that had the keyboard focus keeps it.
+  const Focus::Keeper keep(this);
   // The greeting outlives the header it sits in: a change of attention fades instead of jumping.
   if (greeting_) greeting_->setParent(this);
   Layouts::clear(column_);
@@ -159,7 +160,6 @@ void DashboardContent::rebuild() {
     connect(list, &ToHandleList::stateChanged, this, [this, list] { toHandle_ = list->state(); });
     column_->addWidget(new Panel(QString::fromUtf8("À traiter"), list, this));
     toHandleList_ = list;
-    if (listHadFocus) list->setFocus(Qt::OtherFocusReason);
   } else {
     toHandle_ = {};  // a list that leaves the screen forgets its folds and its line
   }

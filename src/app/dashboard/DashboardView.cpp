@@ -83,6 +83,8 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Not a Tab stop of its own: Tab goes from control to control and scrolls each into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* backdrop = new qim::AppBackdrop(qim::AppIdentity::veldin(), std::nullopt, qim::Appearance::forDark(look.dark));
   column_ = new QWidget;
   column_->setMaximumWidth(1180);

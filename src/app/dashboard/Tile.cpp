@@ -1,6 +1,7 @@
 #include "app/dashboard/Tile.h"
 
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "kit/AppIdentity.h"
@@ -41,6 +42,8 @@ void Card::paintEvent(QPaintEvent*) {
   p.fillPath(path, look.dark ? QColor(0x2A, 0x2A, 0x2C) : QColor(0xFB, 0xFB, 0xFC));
   p.setPen(QPen(withAlpha(look.secondary, 0.2), 1));
   p.drawPath(path);
+  // A tile with an action is a Tab stop: the keyboard focus shows on its outline.
+  if (Focus::shows(this)) Focus::paintRing(p, QRectF(rect()), this, 12);
 }
 
 Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {

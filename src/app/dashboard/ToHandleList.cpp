@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Clickable.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
@@ -70,6 +71,7 @@ void ToHandleList::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToHandleList::rebuild() {
+  const Focus::Keeper keep(this);
   Layouts::clear(column_);
   const Look look = Look::of(this);
   if (list_.isEmpty()) {
@@ -88,7 +90,6 @@ void ToHandleList::rebuild() {
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setAutoRaise(true);
     header->setFont(styleFont(TextStyle::headline));
-    header->setFocusPolicy(Qt::NoFocus);
     const QString project = g.project;
     connect(header, &QToolButton::clicked, this, [this, project, open] { setFolded(project, open); });
     column_->addWidget(header);
@@ -100,6 +101,8 @@ void ToHandleList::rebuild() {
         if (open_) open_(r);
       }, this);
       line->setObjectName(QStringLiteral("toHandle.line"));
+      // The lines are reached with j and k inside the list, which is the Tab stop.
+      line->setFocusPolicy(Qt::NoFocus);
       line->setAttribute(Qt::WA_StyledBackground, true);  // the current line's plate
       line->setAccessibleName(r.kindLabel() + QStringLiteral(" : ") + r.title);
       const bool current = state_.current == r.ref;
@@ -140,5 +143,7 @@ void ToHandleList::rebuild() {
   setForeground(hint, look.tertiary);
   column_->addWidget(hint);
 }
+
+void ToHandleList::paintEvent(QPaintEvent*) { Focus::paintRingIfFocused(this); }
 
 }  // namespace veldin

@@ -36,6 +36,8 @@ class ToHandleList final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The list is one Tab stop; its frame shows while it receives the keys.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void rebuild();

@@ -506,7 +506,8 @@ void TodayView::askRefusal(const AttentionItem& item) {
 }
 
 void TodayView::openSheet(const AttentionItem& item) {
-  if (sheet_) return;
+  // A sheet that has closed and waits for its deletion does not hold the next one back.
+  if (sheet_ && sheet_->isVisible()) return;
   auto resolve = [this, id = item.id](const QString& notes) {
     // The escalation as listed now: a re-read may have refreshed it while the notes were typed.
     const auto listed = today_.item(id);

@@ -410,7 +410,8 @@ void ProductsView::showLinking() {
     if (sheet_) sheet_->close();
     return;
   }
-  if (sheet_) return;
+  // A sheet that has closed and waits for its deletion does not stand for the new value.
+  if (sheet_ && sheet_->isVisible()) return;
   sheet_ = new LinkSheet(*project, model_, this);
   sheet_->setAttribute(Qt::WA_DeleteOnClose);
   connect(sheet_, &QDialog::finished, this, [this] { model_->setLinking(std::nullopt); });

@@ -339,6 +339,10 @@ int RootWindow::badge(Screen screen) const {
 
 namespace {
 
+// The run a run sheet was opened for. A relaunch inside the sheet follows the new run while the
+// router keeps the first, so the sheet is compared with the router by this, not by what it shows.
+constexpr auto kRunLink = "runLink";
+
 QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidget* content) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(name);
@@ -350,9 +354,11 @@ QDialog* sheet(QWidget* parent, const QString& name, const QString& title, QWidg
   return dialog;
 }
 
-// Hides a sheet whose value is gone and forgets it; it is deleted once its events are done.
+// Hides a sheet whose value is gone and forgets it; it is deleted once its events are done. Its
+// value is already cleared (or replaced): the close must not clear it a second time.
 void closeSheet(QDialog*& sheet) {
   QDialog* gone = std::exchange(sheet, nullptr);
+  QObject::disconnect(gone, &QDialog::finished, nullptr, nullptr);
   gone->hide();
   gone->deleteLater();
 }
@@ -403,17 +409,20 @@ void RootWindow::showSheets() {
   // Run.
   OpenRef* router = services_.router;
   const bool run = router && router->run();
+  // A run sheet whose value is gone goes; so does one when another run is asked for (a link
+  // from outside while it shows): the new run gets a sheet of its own.
+  if (runSheet_ && (!run || runSheet_->property(kRunLink).toString() != router->run()->id)) closeSheet(runSheet_);
   if (run && !runSheet_) {
     OrvoServices orvo;
     orvo.client = services_.orvo;
     orvo.clock = services_.clock;
     orvo.defaults = services_.defaults;
     orvo.openRun = [router](const QString& id) { router->setRun(RunLink{id}); };
-    runSheet_ = sheet(this, QStringLiteral("sheet.run"), QStringLiteral("Run"), new RunView(router->run()->id, orvo));
-    connect(runSheet_, &QDialog::finished, this, [this, router] { router->setRun(std::nullopt); });
+    // The run view is the sheet itself: its "Fermer", Escape and the window's close all end it.
+    runSheet_ = new RunView(router->run()->id, orvo, this);
+    runSheet_->setProperty(kRunLink, router->run()->id);
+    connect(runSheet_, &QDialog::finished, this, [router] { router->setRun(std::nullopt); });
     runSheet_->show();
-  } else if (!run && runSheet_) {
-    closeSheet(runSheet_);
   }
   // Request: the form for the link; once launched, the run sheet follows on the new run.
   const bool request = router && router->request();

@@ -31,6 +31,7 @@
 #include "app/services/OpenRef.h"
 #include "app/services/TessaretSession.h"
 #include "app/services/TimeKeeper.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
@@ -38,6 +39,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
@@ -61,6 +63,9 @@ class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.column() != 1) {
       qim::AppSidebarRowDelegate::paint(painter, option, index);
+      // The kit draws no focus: the row the keyboard is on gets the frame (a group header too).
+      if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+        Focus::paintRing(*painter, QRectF(option.rect), option.widget);
       return;
     }
     const QString count = index.data(Qt::DisplayRole).toString();
@@ -75,6 +80,21 @@ class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
   }
 };
 constexpr int kScreenRole = Qt::UserRole + 1;
+
+// Hands the key presses of a widget to a function first; a press it takes goes no further.
+class KeyFilter final : public QObject {
+ public:
+  KeyFilter(QObject* parent, std::function<bool(QKeyEvent*)> take) : QObject(parent), take_(std::move(take)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && take_(static_cast<QKeyEvent*>(event))) return true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(QKeyEvent*)> take_;
+};
 }  // namespace
 
 RootWindow::RootWindow(ShellServices services, QWidget* parent)
@@ -233,6 +253,26 @@ void RootWindow::buildSidebar() {
   syncing_ = false;
   refreshSidebar();
 
+  // A group header folds and unfolds on a click anywhere on it, or Return or Space while it is the
+  // current row, not only on its small arrow (which folds it by itself and sends no click).
+  sidebar_->setExpandsOnDoubleClick(false);
+  auto toggle = [this](QTreeWidgetItem* item) {
+    for (SidebarGroup g : SidebarGroups::all())
+      if (headers_[g] == item) {
+        setOpen(g, !isOpen(g));
+        return true;
+      }
+    return false;
+  };
+  connect(sidebar_, &QTreeWidget::itemClicked, this, [toggle](QTreeWidgetItem* item) { toggle(item); });
+  // A header taken as the current row selects nothing: the shown screen's row keeps its plate.
+  connect(sidebar_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (QTreeWidgetItem* row = rows_.value(shown()); row && sidebar_->selectedItems().isEmpty()) row->setSelected(true);
+  });
+  sidebar_->installEventFilter(new KeyFilter(sidebar_, [this, toggle](QKeyEvent* key) {
+    const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    return press && key->modifiers() == Qt::NoModifier && toggle(sidebar_->currentItem());
+  }));
   connect(sidebar_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
     if (syncing_) return;
     for (SidebarGroup g : SidebarGroups::all())

@@ -13,6 +13,7 @@
 #include "app/services/TessaretSession.h"
 #include "app/services/TimeKeeper.h"
 #include "app/shell/Updater.h"
+#include "app/widgets/Focus.h"
 #include "kit/AutoInstall.h"
 #include "kit/WhatsNew.h"
 #include "platform/AppOpener.h"
@@ -244,6 +245,8 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   // A snapshot is drawn off-screen when there is no display to draw on.
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The platform's style, with a focus frame on the flat buttons it leaves bare.
+  QApplication::setStyle(new Focus::Style);
   identify();
   return launch(app, f, services, arguments);
 }

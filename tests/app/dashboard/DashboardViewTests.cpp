@@ -3,6 +3,7 @@
 // pictures of the board, light and dark.
 #include "app/dashboard/DashboardContent.h"
 #include "app/dashboard/DashboardView.h"
+#include "app/dashboard/Tile.h"
 #include "app/dashboard/ToHandleList.h"
 
 #include "app/FakeSleeper.h"
@@ -13,6 +14,7 @@
 
 #include "core/hub/TessaretEndpoints.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -231,6 +233,93 @@ TEST(DashboardView, SnapshotsOfTheBoardLightAndDark) {
     EXPECT_EQ(image.width(), 2360);
     ASSERT_TRUE(image.save(snapshotPath(dark ? QStringLiteral("Dashboard-dark.png") : QStringLiteral("Dashboard.png"))));
   }
+}
+
+// Tab from `first` on, as a user walks the screen: each control the focus lands on, until it
+// comes back to one already passed.
+QList<QWidget*> tabWalk(QWidget* first) {
+  QList<QWidget*> stops;
+  first->setFocus(Qt::TabFocusReason);
+  while (QWidget* w = QApplication::focusWidget()) {
+    if (stops.contains(w) || stops.size() > 200) break;
+    stops << w;
+    QTest::keyClick(w, Qt::Key_Tab);
+  }
+  return stops;
+}
+
+TEST(DashboardView, TabReachesEveryActionOfTheBoardWithAFrameAndAReloadKeepsTheFocus) {
+  Screen s;
+  await(s.model->load());
+  ASSERT_TRUE(s.view->content());
+  ASSERT_TRUE(s.model->morning() && !s.model->morning()->isEmpty());
+  // Laid out, so that each control is drawn.
+  ASSERT_TRUE(spinUntil([&] { return s.view->findChild<QPushButton*>("morning.allSeen")->height() > 0; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  auto* family = s.view->findChild<QComboBox*>("dashboard.family");
+  const QList<QWidget*> stops = tabWalk(family);
+  auto reached = [&](const QString& name) {
+    int n = 0;
+    for (QWidget* w : stops) n += w->objectName() == name;
+    return n;
+  };
+  // The morning's "Tout vu" and its lines, the tiles that lead somewhere, the pins and their
+  // unpin buttons, the lists of the board: each is a Tab stop.
+  EXPECT_EQ(reached("morning.allSeen"), 1);
+  int morningLines = 0;
+  const Morning morning = *s.model->morning();
+  for (const auto* lines : {&morning.failed, &morning.releases, &morning.bugs, &morning.approvals})
+    morningLines += int(lines->size());
+  const auto* night = s.view->findChild<QWidget*>("morning.allSeen")->parentWidget();
+  int nightRows = 0;
+  for (QWidget* w : stops) nightRows += w->objectName() == "navRow" && w->parentWidget() == night;
+  EXPECT_EQ(nightRows, morningLines);
+  int actionTiles = 0;
+  for (const Tile* t : s.view->findChildren<Tile*>()) actionTiles += bool(t->face().action);
+  EXPECT_EQ(reached("tile"), actionTiles);
+  EXPECT_EQ(reached("pins.unpin"), s.model->pinned().size());
+  EXPECT_EQ(reached("toHandle"), 1);
+  EXPECT_GE(reached("toHandle.group"), 1);
+  EXPECT_EQ(reached("dashboard.refresh"), 1);
+  // No control that takes a click is left out: every enabled button and row of the board.
+  for (QWidget* w : s.view->content()->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || w->objectName() == "navRow";
+    if (control && w->isVisibleTo(s.view.get()) && w->isEnabled())
+      EXPECT_TRUE(stops.contains(w)) << w->objectName().toStdString() << " " << w->accessibleName().toStdString();
+  }
+  // The focus shows: each stop is drawn otherwise while it holds it.
+  QHash<QWidget*, QImage> focused;
+  for (QWidget* w : stops) {
+    w->setFocus(Qt::TabFocusReason);
+    focused.insert(w, w->grab().toImage());
+
+  }
+  s.view->setFocus();
+  for (QWidget* w : stops)
+    EXPECT_NE(w->grab().toImage(), focused.value(w)) << w->objectName().toStdString() << " "
+                                                   << w->accessibleName().toStdString();
+
+  // Space on "Tout vu" marks the morning seen.
+  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
+  seen->setFocus(Qt::TabFocusReason);
+  // A reload rebuilds the board: the control with the focus keeps it.
+  await(s.model->load());
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "morning.allSeen");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(s.model->morning()->isEmpty());
+  // Return on a blocker row goes where it points.
+  QWidget* blocker = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (QWidget* w : s.view->content()->findChildren<QWidget*>("navRow"))
+      if (w->isVisibleTo(s.view.get()) && w->isEnabled()) blocker = w;
+    return blocker != nullptr;
+  }));
+  const auto before = s.opened.size();
+  blocker->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(blocker, Qt::Key_Return);
+  EXPECT_EQ(s.opened.size(), before + 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/Collect.h"
 #include "support/FakeHub.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +245,26 @@ TEST_F(BugSheet, CreerSendsOnePostARefusalKeepsTheSheet) {
   ASSERT_TRUE(spinUntil([&] { return !guard || !guard->isVisible(); }));
   EXPECT_EQ(hub.requestsTo(bugs).size(), 2);
   EXPECT_TRUE(hub.requestsTo(bugs).last().body.contains("(2)"));
+}
+
+TEST_F(BugSheet, AnnulerOrEscapeEndsTheSheetAndNothingModalStays) {
+  DebugModel model(services());
+  model.receive(sample());
+  DebugView view(&model, {bugServices(), {}});
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (bool escape : {false, true}) {
+    QPointer<NewBugForm> sheet(view.createBug(2));
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(QApplication::activeModalWidget(), sheet.data());
+    if (escape)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(named<QPushButton>(sheet.data(), "Annuler"), Qt::LeftButton);
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << (escape ? "Escape" : "Annuler");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !sheet; }));  // and it goes
+  }
 }
 
 TEST_F(BugSheet, ValidityAndASignedOutAnswerKeepsTheDraft) {

@@ -5,6 +5,7 @@
 #include "OrvoTestSupport.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -182,6 +183,28 @@ TEST_F(AutomationsScreen, LancerMaintenantOpensTheNewRun) {
   EXPECT_EQ(*h.opened, QStringList{"run-200"});
   ASSERT_TRUE(spinUntil([&] { return view.state().busy.isEmpty(); }));
   EXPECT_EQ(h.orvo.requestsTo("/api/v1/tasks").size(), before + 1);
+}
+
+TEST_F(AutomationsScreen, TheSwitchPressedFromTheKeyboardKeepsTheFocusThroughTheReload) {
+  h.orvo.on("POST", "/api/v1/tasks/veldin-nightly-tests/deactivate", FakeResponse::json(200, "{}"));
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  const QString name = "automations.active.veldin-nightly-tests";
+  QCheckBox* box = view.findChild<QCheckBox*>(name);
+  box->setFocus(Qt::TabFocusReason);
+  const int loads = h.orvo.requestsTo("/api/v1/tasks").size();
+  QTest::keyClick(box, Qt::Key_Space);
+  ASSERT_TRUE(spinUntil([&] {
+    return view.state().busy.isEmpty() && h.orvo.requestsTo("/api/v1/tasks").size() > loads;
+  }));
+  // The page was built again, and the focus is on the same task's switch, so a second Space
+  // acts on it.
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }));
+  EXPECT_NE(QApplication::focusWidget(), box);
 }
 
 TEST_F(AutomationsScreen, DeleteAfterConfirmation) {

@@ -1,7 +1,12 @@
 // The main window as composition root, against the fake Orvo: what loads at start, how
 // revisions reload the dashboard and the security alerts, the router's cases, the hub session's
 // reloads of the bugs, and the search and dashboard targets.
+#include "app/products/LinkSheet.h"
 #include "app/products/ProductDetailView.h"
+#include "app/products/ProductsView.h"
+#include "app/dashboard/TodayView.h"
+#include "app/hub/NewRequestForm.h"
+#include "app/orvo/RunView.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
 #include "app/hub/BugsModel.h"
@@ -19,10 +24,13 @@
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QStackedWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +350,166 @@ TEST_F(Root, ReportAndRunReferencesOpenTheirSheetsOnAFreshWindow) {
   router.route("veldin://open?ref=qim:run/r-1");
   ASSERT_TRUE(window.findChild<QDialog*>("sheet.run"));
   EXPECT_EQ(window.screen(), Screen::dashboard);
+}
+
+// ---- sheets: whatever closes one, it ends, its value goes and the window is given back ----
+
+// The sidebar row of a screen, clicked as a user does.
+void clickRow(RootWindow& window, Screen screen) {
+  auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+  ASSERT_TRUE(sidebar);
+  QTreeWidgetItem* row = nullptr;
+  for (QTreeWidgetItem* item : sidebar->findItems(rawValue(screen), Qt::MatchExactly | Qt::MatchRecursive))
+    if (item->parent()) row = item;  // a screen's row, not a group's header of the same title
+  ASSERT_TRUE(row);
+  sidebar->scrollToItem(row);
+  QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualItemRect(row).center());
+}
+
+// The one dialog that shows, none when nothing does.
+QDialog* shownDialog() {
+  QDialog* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+      EXPECT_EQ(shown, nullptr) << "two dialogs show: " << shown->objectName().toStdString() << ", "
+                                << d->objectName().toStdString();
+      shown = d;
+    }
+  return shown;
+}
+
+// No dialog left on screen, none blocking the window: a click on the sidebar changes the screen.
+void expectGivenBack(RootWindow& window, Screen away) {
+  EXPECT_EQ(shownDialog(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_NE(window.screen(), away);
+  clickRow(window, away);
+  EXPECT_EQ(window.screen(), away);
+}
+
+// Escape as a user presses it: to the widget holding the focus in the sheet.
+void pressEscape(QDialog* sheet) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != sheet) target = sheet;
+  QTest::keyClick(target, Qt::Key_Escape);
+}
+
+enum class Close { button, escape, window };
+
+struct Sheet {
+  const char* name;
+  // Opens the sheet as a user reaches it; the screen it is opened from is shown.
+  std::function<void(RootWindow&)> open;
+  // The button that closes it.
+  const char* closeButton;
+  // Nothing is left of it: the value that presented it is gone.
+  std::function<bool(RootWindow&)> gone;
+};
+
+TEST_F(Root, EverySheetTheWindowPresentsEndsOnItsButtonEscapeOrWindowCloseAndGivesTheWindowBack) {
+  // A revision, so that the approvals list goes live and shows the escalation.
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  int runValues = 0;
+  int runClears = 0;
+  QObject::connect(&router, &OpenRef::runChanged, [&] { (router.run() ? runValues : runClears)++; });
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* automations = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+  ASSERT_TRUE(automations);
+
+  // Each time on another automation's last run: the second sheet comes after the first closed.
+  const QStringList tasks{"veldin-nightly-tests", "watch-assets", "sync-hub"};
+  int runs = 0;
+  const QList<Sheet> sheets{
+      {"run",
+       [&](RootWindow& w) {
+         clickRow(w, Screen::automations);
+         ASSERT_TRUE(until([&] { return automations->state().loaded; }));
+         auto* last = automations->findChild<QPushButton*>("automations.lastRun." + tasks.at(runs++ % tasks.size()));
+         ASSERT_TRUE(last);
+         QTest::mouseClick(last, Qt::LeftButton);
+       },
+       "run.close", [&](RootWindow&) { return !router.run(); }},
+      {"report", [&](RootWindow&) { router.route("qim:bug/12"); }, "closeSheet",
+       [](RootWindow& w) { return !w.report(); }},
+      {"request",
+       [&](RootWindow&) {
+         router.setRequest(RequestLink(RequestTemplate::improvement, "Un export plus rapide",
+                                       "Le devis met dix secondes.", QString("pellory"), std::nullopt, "a1b2c3"));
+       },
+       "newRequest.cancel", [&](RootWindow&) { return !router.request(); }},
+      {"search", [&](RootWindow& w) { QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier); }, nullptr,
+       [](RootWindow& w) { return !w.searching(); }},
+      {"link",
+       [&](RootWindow& w) {
+         clickRow(w, Screen::products);
+         ASSERT_TRUE(until([&] { return w.products().loaded() && !w.products().projects().isEmpty(); }));
+         w.products().setLinking(w.products().projects().first());
+       },
+       "linkSheet.cancel", [](RootWindow& w) { return !w.products().linking(); }},
+      {"resolve",
+       [&](RootWindow& w) {
+         clickRow(w, Screen::today);
+         QPushButton* resolve = nullptr;
+         ASSERT_TRUE(until([&] { return (resolve = w.page(Screen::today)->findChild<QPushButton*>("today.row.resolve")); }));
+         QTest::mouseClick(resolve, Qt::LeftButton);
+       },
+       "resolve.cancel",
+       [](RootWindow& w) {
+         const ResolveSheet* sheet = qobject_cast<TodayView*>(w.page(Screen::today))->sheet();
+         return !sheet || !sheet->isVisible();
+       }},
+  };
+  for (const Sheet& sheet : sheets)
+    for (Close close : {Close::button, Close::escape, Close::window}) {
+      if (close == Close::button && !sheet.closeButton) continue;
+      SCOPED_TRACE(std::string(sheet.name) + " closed by " +
+                   (close == Close::button ? "its button" : close == Close::escape ? "Escape" : "the window"));
+      sheet.open(window);
+      if (HasFatalFailure()) return;
+      const Screen from = window.shown();
+      QDialog* shown = nullptr;
+      ASSERT_TRUE(until([&] { return (shown = shownDialog()); }));
+      // One dialog, modal to the main window only, with nothing wrapped around it.
+      EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+      EXPECT_EQ(shown->parentWidget()->window(), &window);
+      EXPECT_EQ(QApplication::activeModalWidget(), shown);
+      if (close == Close::button) {
+        auto* button = shown->findChild<QPushButton*>(sheet.closeButton);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else if (close == Close::escape) {
+        pressEscape(shown);
+      } else {
+        shown->close();
+      }
+      EXPECT_TRUE(sheet.gone(window));
+      expectGivenBack(window, from == Screen::dashboard ? Screen::costs : Screen::dashboard);
+    }
+  // Every run sheet set the router once and was cleared once.
+  EXPECT_EQ(runValues, 3);
+  EXPECT_EQ(runClears, 3);
+}
+
+TEST_F(Root, TheRunSheetGoesWhenTheRouterLetsGoOfItsRunAndMakesWayForAnother) {
+  RootWindow window(services());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  router.route("qim:run/run-104");
+  QDialog* first = nullptr;
+  ASSERT_TRUE(until([&] { return (first = shownDialog()); }));
+  ASSERT_TRUE(qobject_cast<RunView*>(first));
+  // A link to another run while one shows: the other run's sheet takes its place.
+  router.route("qim:run/run-105");
+  QDialog* second = shownDialog();
+  ASSERT_TRUE(qobject_cast<RunView*>(second));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(qobject_cast<RunView*>(second)->state().runID, "run-105");
+  EXPECT_EQ(router.run(), RunLink{"run-105"});
+  router.setRun(std::nullopt);
+  expectGivenBack(window, Screen::costs);
 }
 
 }  // namespace

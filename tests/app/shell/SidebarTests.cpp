@@ -8,6 +8,7 @@
 #include "app/Snapshots.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,77 @@ TEST_F(WindowFixture, AFoldedGroupShowsTheTotalOfItsBadgesAndAnUnfoldedOneNever)
   // A folded group whose badges are all 0 shows no number.
   window.setOpen(SidebarGroup::ship, false);
   EXPECT_EQ(sidebar->topLevelItem(2)->text(1), "");
+}
+
+// The pixels of the sidebar's viewport inside one row, in the highlight colour.
+int framed(QTreeWidget* sidebar, QTreeWidgetItem* row) {
+  const QImage image = sidebar->viewport()->grab().toImage();
+  const QColor ring = sidebar->palette().color(QPalette::Active, QPalette::Highlight);
+  const QRect rect = sidebar->visualItemRect(row).intersected(image.rect());
+  int n = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) n += image.pixelColor(x, y) == ring;
+  return n;
+}
+
+TEST_F(WindowFixture, AGroupHeaderFoldsOnAClickAndOnReturnOrSpaceAndTheKeyboardRowIsFramed) {
+  RootWindow window(services());
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+  QTreeWidgetItem* dashboard = sidebar->topLevelItem(0)->child(0);
+  QTreeWidgetItem* plus = sidebar->topLevelItem(4);
+  ASSERT_EQ(plus->text(0), "Plus");
+  ASSERT_FALSE(plus->isExpanded());
+  auto folded = [&] { return window.services().defaults.string("sidebar.folded").value_or("?"); };
+
+  // A click on the header's title, away from its arrow, unfolds it; another folds it again.
+  auto click = [&](QTreeWidgetItem* item) {
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualItemRect(item).center());
+  };
+  click(plus);
+  EXPECT_TRUE(plus->isExpanded());
+  EXPECT_EQ(folded(), "");
+  // The shown screen stays and its row keeps the selection.
+  EXPECT_EQ(window.screen(), Screen::dashboard);
+  EXPECT_EQ(sidebar->selectedItems(), QList<QTreeWidgetItem*>{dashboard});
+  click(plus);
+  EXPECT_FALSE(plus->isExpanded());
+  EXPECT_EQ(folded(), "Plus");
+  // The small arrow folds it once, as before.
+  const QRect title = sidebar->visualItemRect(plus);
+  QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                    QPoint(title.left() - sidebar->indentation() / 2, title.center().y()));
+  EXPECT_TRUE(plus->isExpanded());
+  window.setOpen(SidebarGroup::more, false);
+
+  // From the keyboard: Tab reaches the sidebar, the arrows a header, Return and Space fold and
+  // unfold it.
+  sidebar->setCurrentItem(dashboard);
+  window.findChild<QWidget*>("dashboard.family")->setFocus();
+  for (int i = 0; i < 100 && !sidebar->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(sidebar->hasFocus());
+  QTreeWidgetItem* today = sidebar->topLevelItem(0);
+  QTest::keyClick(sidebar, Qt::Key_Up);
+  ASSERT_EQ(sidebar->currentItem(), today);
+  EXPECT_GT(framed(sidebar, today), 0);  // the row the keyboard is on shows it
+  EXPECT_EQ(framed(sidebar, sidebar->topLevelItem(1)), 0);
+  QTest::keyClick(sidebar, Qt::Key_Return);
+  EXPECT_FALSE(today->isExpanded());
+  EXPECT_EQ(folded(), QString::fromUtf8("Aujourd’hui,Plus"));
+  QTest::keyClick(sidebar, Qt::Key_Space);
+  EXPECT_TRUE(today->isExpanded());
+  QTest::keyClick(sidebar, Qt::Key_End);
+  ASSERT_EQ(sidebar->currentItem(), plus);
+  QTest::keyClick(sidebar, Qt::Key_Space);
+  EXPECT_TRUE(plus->isExpanded());
+  EXPECT_EQ(folded(), "");
+  QTest::keyClick(sidebar, Qt::Key_Down);
+  EXPECT_EQ(window.screen(), screens(SidebarGroup::more).first());
+  // Return on a screen's row folds nothing.
+  QTest::keyClick(sidebar, Qt::Key_Return);
+  EXPECT_TRUE(plus->isExpanded());
 }
 
 TEST_F(WindowFixture, SnapshotOfTheMainWindow) {

@@ -1,0 +1,63 @@
+#pragma once
+// The keyboard focus on controls the style does not frame (rows that take a click, tiles, lists
+// drawn by hand), and across the rebuilds of a page that shows new data.
+#include <QList>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace veldin::Focus {
+
+// The focus frame, just inside `rect`, its corners rounded like the control's: the palette's
+// highlight colour, 2 px.
+void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, double radius = 6);
+// Whether the widget holds the focus and came by it from the keyboard (a click gives no frame,
+// as with the style's own controls).
+bool shows(const QWidget* widget);
+// Draws it around the whole widget when `shows` holds; for its paint event.
+void paintRingIfFocused(QWidget* widget);
+
+// The application's style with the frame on the controls it leaves bare when they have the
+// focus: flat push buttons (the rows of runs and tasks that are buttons).
+class Style final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+};
+
+// Keeps the focus through a rebuild of a container's children. Made before the old children go,
+// it notes the focused one (by its object name, accessible name and rank among the children
+// alike) and parks the focus on the container, so hiding the old child does not send it
+// elsewhere; when it goes out of scope, the new child that matches takes the focus back (by its
+// object name alone when its accessible name changed with its state). While the match cannot
+// take it yet (disabled while busy, not shown yet), the focus waits on the container and the
+// next rebuild aims at the same place.
+class Keeper {
+ public:
+  explicit Keeper(QWidget* container);
+  ~Keeper();
+  Keeper(const Keeper&) = delete;
+  Keeper& operator=(const Keeper&) = delete;
+
+  struct Place {
+    QString name;
+    QString accessible;
+    qsizetype rank = 0;      // among the children with both names
+    qsizetype nameRank = 0;  // among the children with that object name
+  };
+
+ private:
+  QPointer<QWidget> container_;
+  std::optional<Place> place_;
+  QSet<const QWidget*> before_;
+};
+
+}  // namespace veldin::Focus
