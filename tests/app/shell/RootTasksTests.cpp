@@ -348,7 +348,7 @@ TEST_F(Root, ReportAndRunReferencesOpenTheirSheetsOnAFreshWindow) {
   RootWindow window(services());
   window.show();
   router.route("veldin://open?ref=qim:run/r-1");
-  ASSERT_TRUE(window.findChild<QDialog*>("sheet.run"));
+  ASSERT_TRUE(window.findChild<RunView*>());
   EXPECT_EQ(window.screen(), Screen::dashboard);
 }
 
