@@ -30,6 +30,8 @@ QString withoutDiacritics(const QString& text) {
 }
 
 std::optional<QIcon> iconFromFile(const QString& path) {
+  // No file, no reading: probing a missing file loads every image format plugin.
+  if (!QFileInfo::exists(path)) return std::nullopt;
   // The image's own header decides its format, whatever the file's extension says.
   const QImage image(path);
   if (image.isNull()) return std::nullopt;

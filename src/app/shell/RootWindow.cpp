@@ -231,6 +231,8 @@ void RootWindow::buildSidebar() {
   sidebar_->setRootIsDecorated(true);
   sidebar_->setMinimumWidth(160);
   sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every row, header or screen, is one plate high: the list measures one row, not each icon.
+  sidebar_->setUniformRowHeights(true);
   for (SidebarGroup g : SidebarGroups::all()) {
     auto* header = new QTreeWidgetItem(sidebar_);
     header->setText(0, rawValue(g));
@@ -385,7 +387,12 @@ void RootWindow::setScreen(std::optional<Screen> screen) {
 
 QWidget* RootWindow::page(Screen screen) {
   if (QWidget* built = pages_.value(screen)) return built;
-  return buildPage(screen);
+  // A screen built late keeps what was bound to its keys before it existed.
+  const bool was = building_;
+  building_ = true;
+  QWidget* made = buildPage(screen);
+  building_ = was;
+  return made;
 }
 
 TimelineList* RootWindow::timelineList() {
@@ -426,7 +433,7 @@ void RootWindow::setSearching(bool value) {
 
 void RootWindow::bindShortcut(Screen screen, const Shortcut& shortcut, std::function<void()> action) {
   const QKeySequence keys = Keys::sequence(shortcut);
-  pageActions_[keys][screen] = std::move(action);
+  if (!building_ || !pageActions_[keys].contains(screen)) pageActions_[keys][screen] = std::move(action);
   if (keyShortcuts_.contains(keys)) return;
   auto* press = new QShortcut(keys, this);
   press->setContext(Qt::WindowShortcut);

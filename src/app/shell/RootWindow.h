@@ -157,6 +157,7 @@ class RootWindow final : public QMainWindow {
   bool syncing_ = false;
   bool searching_ = false;
   bool launched_ = false;
+  bool building_ = false;
   std::unique_ptr<DashboardModel> dashboard_;
   std::unique_ptr<Today> today_;
   std::unique_ptr<ProductsModel> products_;
