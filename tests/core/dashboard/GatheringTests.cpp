@@ -103,6 +103,9 @@ TEST_F(GatheringTest, TheTenReadsAreInFlightTogetherAndACancelAsksNothingMore) {
   // The project list, waited for first, never answers: the nine other reads still go out.
   orvo.serveSample(SampleStudio::make(now));
   orvo.on("GET", "/api/v1/projects", FakeResponse::hang());
+  // The task list hangs too: the reads of each task's detail that its answer starts would still
+  // be on their way to Orvo when the cancel comes.
+  orvo.on("GET", "/api/v1/tasks", FakeResponse::hang());
   auto task = Pesk::dashboardInput(client, now, cal);
   const QStringList firstReads = {
       "/api/v1/projects",
@@ -125,7 +128,7 @@ TEST_F(GatheringTest, TheTenReadsAreInFlightTogetherAndACancelAsksNothingMore) {
   scope->cancel();
   const int asked = orvo.count();
   EXPECT_TRUE(errorAs<Cancelled>(failureOf(std::move(task))).has_value());
-  EXPECT_EQ(orvo.count(), asked);
+  EXPECT_EQ(orvo.count(), asked) << orvoTargets().join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(feeds.count(), 0);
 }
 
