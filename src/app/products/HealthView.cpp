@@ -1,7 +1,7 @@
 #include "app/products/HealthView.h"
 
 #include "app/products/HealthModel.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 

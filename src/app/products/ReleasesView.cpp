@@ -2,7 +2,7 @@
 
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"

@@ -2,7 +2,7 @@
 
 #include "app/hub/DocsModel.h"
 #include "app/widgets/Layouts.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "core/hub/Forvale.h"

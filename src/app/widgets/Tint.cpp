@@ -1,4 +1,4 @@
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 
 #include <QEvent>
 #include <QLabel>
