@@ -5,6 +5,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
@@ -198,7 +199,7 @@ DuplicatePicker::DuplicatePicker(BugsModel* model, QSet<QString> chosen, QWidget
   auto* caption = new QLabel(QStringLiteral("Veldin ajoute une note interne « Doublon de… » et ferme le bug dans Tessaret."));
   caption->setWordWrap(true);
   caption->setFont(styleFont(TextStyle::caption));
-  Palette::setSecondary(caption);
+  Tint::set(caption, Tint::secondary);
   layout->addWidget(caption);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -430,7 +431,7 @@ void BugsScreen::build() {
     banner_->setAccessibleName(QStringLiteral("En attente"));
     banner_->setContentsMargins(8, 8, 8, 8);
     banner_->setFont(styleFont(TextStyle::caption));
-    Palette::setSecondary(banner_);
+    Tint::set(banner_, Tint::secondary);
     box->addWidget(banner_);
   }
   listPane_->addWidget(listPage);

@@ -6,6 +6,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
 #include "kit/QimRef.h"
@@ -217,7 +218,7 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   description_->setObjectName(QStringLiteral("docsDescription"));
   description_->setWordWrap(true);
   description_->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(description_);
+  Tint::set(description_, Tint::secondary);
   box->addWidget(description_);
   busy_ = busyBar(nullptr, 120);
   box->addWidget(busy_, 0, Qt::AlignCenter);

@@ -339,7 +339,7 @@ void DebugView::refresh() {
                    DebugConsole::status(model_->listening()));
   status_->setAccessibleName(DebugConsole::status(model_->listening()));
   status_->setToolTip(model_->problem().value_or(QString()));
-  Insight::setSecondary(status_);
+  Tint::set(status_, Tint::secondary);
 }
 
 void DebugView::copyRow(int row) {

@@ -46,12 +46,6 @@ QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable
   return l;
 }
 
-void setColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
-}
-
 QLabel* screenTitle(const QString& text, QWidget* parent) {
   auto* l = label(text, parent, Style::title2);
   l->setFont(font(Style::title2, true));
@@ -69,8 +63,6 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
   return b;
 }
 
-void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
-void setTertiary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -85,7 +77,7 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   description_ = label({}, this, Style::callout);
   description_->setObjectName(QStringLiteral("empty.description"));
   description_->setAlignment(Qt::AlignCenter);
-  setSecondary(description_);
+  Tint::set(description_, Tint::secondary);
   layout->addWidget(description_);
   layout->addStretch(1);
 }

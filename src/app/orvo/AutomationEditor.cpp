@@ -312,7 +312,7 @@ void AutomationEditor::buildForm() {
   whatLayout->addWidget(kindPages_);
   retype_ = OrvoStyle::captionLabel(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
                     what, QStringLiteral("editor.retype"));
-  OrvoStyle::setColor(retype_, OrvoStyle::orange());
+  Tint::set(retype_, OrvoStyle::orange());
   whatLayout->addWidget(retype_);
   v->addWidget(what);
 
@@ -509,21 +509,21 @@ void AutomationEditor::refresh() {
   const auto problem = d.problem();
   if (const auto warning = CommandPolicy::warning(form_.command)) {
     commandNote_->setText(*warning);
-    OrvoStyle::setColor(commandNote_, OrvoStyle::orange());
+    Tint::set(commandNote_, OrvoStyle::orange());
   } else {
     commandNote_->setText(
         QString::fromUtf8("Lancée sans shell, dans le dossier du projet. Orvo vérifie la commande à chaque fois."));
-    OrvoStyle::setSecondary(commandNote_);
+    Tint::set(commandNote_, Tint::secondary);
   }
   retype_->setVisible(asksRetype(form_));
   sentence_->setText(ScheduledTask::describe(d.schedule.cron()));
   note_->setText(restartNote(form_));
   if (form_.error) {
     line_->setText(*form_.error);
-    OrvoStyle::setColor(line_, OrvoStyle::red());
+    Tint::set(line_, OrvoStyle::red());
   } else {
     line_->setText(problem.value_or(QString()));
-    OrvoStyle::setSecondary(line_);
+    Tint::set(line_, Tint::secondary);
   }
   save_->setEnabled(!problem && !form_.saving);
 }

@@ -106,9 +106,9 @@ namespace {
 
 void tone(QLabel* label, Automations::Tone t) {
   switch (t) {
-    case Automations::Tone::secondary: OrvoStyle::setSecondary(label); break;
-    case Automations::Tone::orange: OrvoStyle::setColor(label, OrvoStyle::orange()); break;
-    case Automations::Tone::red: OrvoStyle::setColor(label, OrvoStyle::red()); break;
+    case Automations::Tone::secondary: Tint::set(label, Tint::secondary); break;
+    case Automations::Tone::orange: Tint::set(label, OrvoStyle::orange()); break;
+    case Automations::Tone::red: Tint::set(label, OrvoStyle::red()); break;
     case Automations::Tone::plain: break;
   }
 }
@@ -158,7 +158,7 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   errorBar_->setContentsMargins(8, 8, 8, 8);
   errorBar_->setFont(OrvoStyle::callout(errorBar_));
   errorBar_->setAutoFillBackground(true);
-  OrvoStyle::setColor(errorBar_, OrvoStyle::red());
+  Tint::set(errorBar_, OrvoStyle::red());
   errorBar_->hide();
   layout->addWidget(errorBar_);
   render();
@@ -364,7 +364,7 @@ void AutomationsView::render() {
     auto* description = OrvoStyle::label(QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."),
                                          page, QStringLiteral("automations.emptyDescription"));
     description->setAlignment(Qt::AlignCenter);
-    OrvoStyle::setSecondary(description);
+    Tint::set(description, Tint::secondary);
     l->addWidget(description);
     l->addStretch(1);
   } else {
@@ -412,7 +412,7 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
   QFont headline = name->font();
   headline.setBold(true);
   name->setFont(headline);
-  if (Automations::isPaused(task)) OrvoStyle::setSecondary(name);
+  if (Automations::isPaused(task)) Tint::set(name, Tint::secondary);
   column->addWidget(name);
   bool first = true;
   for (const Automations::Line& line : Automations::rowLines(task, QTimeZone::systemTimeZone())) {
@@ -445,7 +445,7 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
   if (!task.lastRun) {
     auto* never = OrvoStyle::label(QString::fromUtf8("Jamais lancée"), w, QStringLiteral("automations.never.") + task.id);
     never->setFont(OrvoStyle::caption(never));
-    OrvoStyle::setSecondary(never);
+    Tint::set(never, Tint::secondary);
     h->addWidget(never);
   } else {
     const auto& last = *task.lastRun;
@@ -463,12 +463,12 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
     bold.setBold(true);
     status->setFont(bold);
     status->setAlignment(Qt::AlignRight);
-    if (last.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
-    else OrvoStyle::setSecondary(status);
+    if (last.failed()) Tint::set(status, OrvoStyle::red());
+    else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);
     when->setFont(OrvoStyle::caption(when));
     when->setAlignment(Qt::AlignRight);
-    OrvoStyle::setSecondary(when);
+    Tint::set(when, Tint::secondary);
     for (QLabel* l : {status, when}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(status);
     v->addWidget(when);
@@ -573,7 +573,7 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
   if (it->isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Aucun run récent."), box);
     none->setFont(OrvoStyle::caption(none));
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     v->addWidget(none);
   }
   for (const Run& run : *it) {
@@ -589,15 +589,15 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     bold.setBold(true);
     status->setFont(bold);
     status->setFixedWidth(90);
-    if (run.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
-    else OrvoStyle::setSecondary(status);
+    if (run.failed()) Tint::set(status, OrvoStyle::red());
+    else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(
         Fr::locale().toString(run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
         button);
     when->setFont(OrvoStyle::caption(when));
     auto* duration = OrvoStyle::label(Automations::runDuration(run), button);
     duration->setFont(OrvoStyle::caption(duration));
-    OrvoStyle::setSecondary(duration);
+    Tint::set(duration, Tint::secondary);
     for (QLabel* l : {status, when, duration}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(status);
     h->addWidget(when);

@@ -232,7 +232,7 @@ void CostDetail::refresh() {
   const auto split = Costs::split(line, report ? report->usdEUR : std::nullopt);
   if (split.isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_);
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     tools_->layout()->addWidget(none);
   } else {
     auto* form = new QFormLayout;
@@ -267,8 +267,8 @@ void CostDetail::showBudget() {
   p.setColor(QPalette::Highlight, state.warn ? coral : accent);
   budgetBar_->setPalette(p);
   budgetLabel_->setText(state.text);
-  if (state.warn) OrvoStyle::setColor(budgetLabel_, coral);
-  else OrvoStyle::setSecondary(budgetLabel_);
+  if (state.warn) Tint::set(budgetLabel_, coral);
+  else Tint::set(budgetLabel_, Tint::secondary);
 }
 
 void CostDetail::showRuns() {
@@ -279,7 +279,7 @@ void CostDetail::showRuns() {
     if (const auto& error = model_->runsError()) {
       auto* l = OrvoStyle::label(*error, runs_, QStringLiteral("costs.runsError"));
       l->setWordWrap(true);
-      OrvoStyle::setSecondary(l);
+      Tint::set(l, Tint::secondary);
       v->addWidget(l);
     } else {
       QProgressBar* busy = busyBar(runs_, 80);
@@ -294,7 +294,7 @@ void CostDetail::showRuns() {
     auto* none = OrvoStyle::label(byModel ? QString::fromUtf8("Aucun run payant ce mois-ci.")
                                           : QString::fromUtf8("Aucun run payant parmi les derniers."),
                                   runs_, QStringLiteral("costs.noRuns"));
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     v->addWidget(none);
   }
   const auto openRun = model_->services().openRun;
@@ -312,13 +312,13 @@ void CostDetail::showRuns() {
     if (rc.run.model && !rc.run.model->isEmpty()) {
       auto* m = OrvoStyle::label(*rc.run.model, button);
       m->setFont(OrvoStyle::caption(m));
-      OrvoStyle::setSecondary(m);
+      Tint::set(m, Tint::secondary);
       h->addWidget(m);
     }
     auto* when = OrvoStyle::label(
         Fr::locale().toString(rc.run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
         button);
-    OrvoStyle::setSecondary(when);
+    Tint::set(when, Tint::secondary);
     h->addWidget(when);
     h->addWidget(amount(CostsScreen::dollars(rc.usd), button));
     for (QLabel* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -428,7 +428,7 @@ void CostsView::fillList() {
       h->addWidget(icon);
     }
     auto* value = amount(CostsScreen::euro(euros), w);
-    OrvoStyle::setSecondary(value);
+    Tint::set(value, Tint::secondary);
     h->addWidget(value);
     item->setSizeHint(w->sizeHint());
     list_->setItemWidget(item, w);

@@ -196,7 +196,7 @@ void TessaretSection::fill() {
       Tint::set(kind, Tint::orange);
     face->addWidget(kind);
     QLabel* title = textLabel(topic.title, button);
-    setForeground(title, Look::accent());
+    Tint::set(title, Look::accent());
     face->addWidget(title);
     button->setMinimumSize(face->sizeHint());
     QObject::connect(button, &QToolButton::clicked, this, [this, topic] { open(topic); });

@@ -99,7 +99,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   emptyLayout->addWidget(title);
   empty_ = textLabel({}, emptyPage, QStringLiteral("search.empty"));
   empty_->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(empty_);
+  Tint::set(empty_, Tint::secondary);
   emptyLayout->addWidget(empty_);
   emptyLayout->addStretch(1);
   results_->addWidget(emptyPage);
@@ -171,7 +171,7 @@ void SearchView::refresh() {
     h->addWidget(textLabel(hit.title, row));
     h->addStretch(1);
     QLabel* detail = textLabel(hit.detail, row);
-    Palette::setSecondary(detail);
+    Tint::set(detail, Tint::secondary);
     h->addWidget(detail);
     QLabel* kind = textLabel(rawValue(hit.kind), row);
     kind->setFixedWidth(82);
@@ -179,7 +179,7 @@ void SearchView::refresh() {
     QFont small = kind->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     kind->setFont(small);
-    Palette::setSecondary(kind);
+    Tint::set(kind, Tint::secondary);
     h->addWidget(kind);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     list_->setItemWidget(item, row);
