@@ -13,6 +13,7 @@
 static void registerDashboardIcons() {
   Q_INIT_RESOURCE(dashboard);
   Q_INIT_RESOURCE(orvo);
+  Q_INIT_RESOURCE(veldin);
 }
 
 namespace veldin::Icons {
