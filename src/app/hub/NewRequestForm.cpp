@@ -642,7 +642,7 @@ void NewRequestForm::renderStrip() {
     return;
   }
   auto* clip = new QLabel(strip_);
-  clip->setPixmap(Icons::icon(QStringLiteral("paperclip")).pixmap(14, 14));
+  Icons::set(clip, QStringLiteral("paperclip"), 14, Tint::secondary);
   stripRow_->addWidget(clip);
   for (const QString& path : files) {
     const QString name = QFileInfo(path).fileName();

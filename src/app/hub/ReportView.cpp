@@ -648,7 +648,7 @@ void ReportView::build() {
   ask_ = new QPushButton(QStringLiteral("Nouvelle demande…"));
   ask_->setObjectName(QStringLiteral("askButton"));
   ask_->setAccessibleName(ask_->text());
-  ask_->setIcon(Icons::icon(QStringLiteral("paperplane")));
+  Icons::set(ask_, QStringLiteral("paperplane"));
   ask_->setDefault(false);
   connect(ask_, &QPushButton::clicked, this, [this] {
     if (!services_.ask) return;
@@ -969,7 +969,7 @@ void ReportView::renderTop() {
       auto* line = new QHBoxLayout;
       const bool image = a.mime && a.mime->startsWith(QLatin1String("image/"));
       auto* icon = new QLabel;
-      icon->setPixmap(Icons::icon(image ? QStringLiteral("photo") : QStringLiteral("doc")).pixmap(16, 16));
+      Icons::set(icon, image ? QStringLiteral("photo") : QStringLiteral("doc"), 16, Tint::secondary);
       line->addWidget(icon);
       auto* name = new QLabel(a.name);
       name->setTextFormat(Qt::PlainText);

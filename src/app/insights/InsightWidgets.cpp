@@ -58,7 +58,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
   b->setObjectName(name);
   b->setText(text);
   b->setAccessibleName(text);
-  b->setIcon(Icons::icon(icon));
+  Icons::set(b, icon);
   b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   return b;
 }
@@ -83,7 +83,7 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
 }
 
 void EmptyState::show(const QString& icon, const QString& title, const QString& description) {
-  icon_->setPixmap(Icons::icon(icon).pixmap(40, 40));
+  Icons::set(icon_, icon, 40, Tint::secondary);
   title_->setText(title);
   setAccessibleName(title);
   description_->setText(description);

@@ -140,7 +140,7 @@ QCoro::Task<void> TimelineView::uncopyLater() {
 void TimelineView::refreshCopy() {
   copy_->setText(copied_ ? QStringLiteral("Copié") : kCopyTitle);
   copy_->setAccessibleName(copy_->text());
-  copy_->setIcon(Icons::icon(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+  Icons::set(copy_, copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
   copy_->setEnabled(list_->releases().has_value());
 }
 

@@ -387,7 +387,7 @@ void AutomationEditor::buildForm() {
 
   auto* noteRow = new QHBoxLayout;
   auto* noteIcon = new QLabel(content);
-  noteIcon->setPixmap(Icons::icon(QStringLiteral("arrow.clockwise.circle")).pixmap(14, 14));
+  Icons::set(noteIcon, QStringLiteral("arrow.clockwise.circle"), 14, Tint::secondary);
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
   note_ = OrvoStyle::captionLabel({}, content, QStringLiteral("editor.restartNote"));
   noteRow->addWidget(note_, 1);

@@ -114,7 +114,8 @@ void tone(QLabel* label, Automations::Tone t) {
 }
 
 QPushButton* toolButton(const QString& title, const QString& icon, QWidget* parent, const QString& name) {
-  auto* b = new QPushButton(Icons::icon(icon), title, parent);
+  auto* b = new QPushButton(title, parent);
+  Icons::set(b, icon);
   b->setObjectName(name);
   b->setAccessibleName(title);
   b->setAutoDefault(false);
@@ -504,7 +505,7 @@ QWidget* AutomationsView::row(const ScheduledTask& task) {
   more->setObjectName(QStringLiteral("automations.more.") + task.id);
   more->setAccessibleName(QStringLiteral("Plus"));
   more->setToolTip(QStringLiteral("Plus"));
-  more->setIcon(Icons::icon(QStringLiteral("ellipsis.circle")));
+  Icons::set(more, QStringLiteral("ellipsis.circle"));
   more->setAutoRaise(true);
   more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);

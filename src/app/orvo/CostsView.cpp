@@ -348,7 +348,8 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   title->setFont(big);
   header->addWidget(title);
   header->addStretch(1);
-  auto* refreshButton = new QPushButton(Icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Actualiser"), this);
+  auto* refreshButton = new QPushButton(QStringLiteral("Actualiser"), this);
+  Icons::set(refreshButton, QStringLiteral("arrow.clockwise"));
   refreshButton->setObjectName(QStringLiteral("costs.refresh"));
   refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
   header->addWidget(refreshButton);

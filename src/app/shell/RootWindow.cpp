@@ -222,12 +222,16 @@ void RootWindow::buildSidebar() {
     for (Screen s : screens(g)) {
       auto* row = new QTreeWidgetItem(header);
       row->setText(0, rawValue(s));
-      row->setIcon(0, Icons::icon(icon(s)));
       row->setData(0, kScreenRole, int(s));
       row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
       rows_.insert(s, row);
     }
   }
+  // The rows' symbols in the sidebar's text colour, redrawn when the look changes.
+  Tint::follow(sidebar_, [this](const Look&) {
+    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
+      it.value()->setIcon(0, Icons::tinted(icon(it.key()), sidebar_->palette().color(QPalette::Text)));
+  });
   syncing_ = true;
   for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));
   syncing_ = false;
@@ -361,7 +365,10 @@ void RootWindow::buildToolbar() {
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
   const Shortcut& search = Shortcuts::search;
-  auto* action = new QAction(Icons::icon(QStringLiteral("magnifyingglass")), search.title, this);
+  auto* action = new QAction(search.title, this);
+  Tint::follow(bar, [action, bar](const Look&) {
+    action->setIcon(Icons::tinted(QStringLiteral("magnifyingglass"), bar->palette().color(QPalette::ButtonText)));
+  });
   action->setObjectName(QStringLiteral("root.search"));
   action->setShortcut(Keys::sequence(search));
   action->setShortcutContext(Qt::WindowShortcut);

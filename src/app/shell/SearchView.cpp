@@ -87,7 +87,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   auto* emptyLayout = new QVBoxLayout(emptyPage);
   emptyLayout->addStretch(1);
   auto* glass = new QLabel(emptyPage);
-  glass->setPixmap(Icons::icon(QStringLiteral("magnifyingglass")).pixmap(40, 40));
+  Icons::set(glass, QStringLiteral("magnifyingglass"), 40, Tint::secondary);
   glass->setAlignment(Qt::AlignCenter);
   emptyLayout->addWidget(glass);
   auto* title = new QLabel(QStringLiteral("Recherche globale"), emptyPage);
@@ -166,7 +166,7 @@ void SearchView::refresh() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(10, 2, 10, 2);
     auto* icon = new QLabel(row);
-    icon->setPixmap(Icons::icon(SearchHit::icon(hit.kind)).pixmap(16, 16));
+    Icons::set(icon, SearchHit::icon(hit.kind), 16, Tint::secondary);
     h->addWidget(icon);
     h->addWidget(textLabel(hit.title, row));
     h->addStretch(1);
