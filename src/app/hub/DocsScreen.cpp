@@ -5,7 +5,6 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
@@ -159,9 +158,7 @@ void DocDetail::render() {
     line->setObjectName(QStringLiteral("docByline"));
     line->setTextFormat(Qt::PlainText);
     line->setFont(styleFont(TextStyle::caption));
-    QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
-    line->setPalette(p);
+    Tint::set(line, Tint::secondary);
     column_->addWidget(line);
   }
   for (const DocBlock& b : DocMarkdown::blocks(note_->content)) {
@@ -181,9 +178,7 @@ void DocDetail::render() {
         row->setSpacing(6);
         auto* marker = new QLabel(b.marker);
         marker->setTextFormat(Qt::PlainText);
-        QPalette p = marker->palette();
-        p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
-        marker->setPalette(p);
+        Tint::set(marker, Tint::secondary);
         row->addWidget(marker, 0, Qt::AlignTop);
         row->addWidget(rich(text, services_.openLink), 1);
         column_->addLayout(row);
@@ -299,7 +294,8 @@ void DocsList::render() {
     if (f.notes.isEmpty()) {
       auto* nothing = new QTreeWidgetItem(section, {QStringLiteral("Rien pour l’instant")});
       nothing->setFlags(Qt::ItemIsEnabled);
-      nothing->setForeground(0, Palette::secondary(tree_));
+      // No brush of its own: the view draws it in its disabled text colour, which follows the look.
+      nothing->setFlags(Qt::NoItemFlags);
     }
     for (const DocNote& n : f.notes) {
       auto* row = new QTreeWidgetItem(section, {n.title});

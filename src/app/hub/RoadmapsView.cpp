@@ -249,9 +249,13 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   frame->setObjectName(QStringLiteral("card"));
   frame->setAccessibleName(card.title);
   frame->setAutoFillBackground(true);
-  QPalette p = frame->palette();
-  p.setColor(QPalette::Window, Look::of(this).quaternary);
-  frame->setPalette(p);
+  // The card's fill is the look's faint fill, again when the look changes.
+  Tint::follow(frame, [frame](const Look& look) {
+    QPalette p = frame->palette();
+    if (p.color(QPalette::Window) == look.quaternary) return;
+    p.setColor(QPalette::Window, look.quaternary);
+    frame->setPalette(p);
+  });
   auto* box = new QVBoxLayout(frame);
   box->setContentsMargins(10, 10, 10, 10);
   box->setSpacing(6);

@@ -35,6 +35,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
 #include "kit/AppSidebar.h"
+#include "kit/Appearance.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -108,6 +109,8 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   buildToolbar();
   setScreen(Screen::dashboard);
   wireReactions();
+  // The look of the desktop at start: a dark desktop palette opens the window in the dark look.
+  qim::applyAppearance(this, qim::Appearance::forDark(Look::of(nullptr).dark));
 }
 
 RootWindow::~RootWindow() {
