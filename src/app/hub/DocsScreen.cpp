@@ -5,6 +5,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Icons.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
@@ -34,8 +35,15 @@ bool isWeb(const QUrl& url) {
 }
 
 QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) {
-  auto* label = new QLabel(html);
+  auto* label = new QLabel;
   label->setTextFormat(Qt::RichText);
+  // Rich text takes its link colour when it is parsed: the links are written in the look's link
+  // colour, again when the look changes. Outside text is escaped, so "<a href=" is only ours.
+  Tint::follow(label, [label, html](const Look&) {
+    const QString link = label->palette().color(QPalette::Link).name();
+    label->setText(QString(html).replace(QStringLiteral("<a href="),
+                                         QStringLiteral("<a style=\"color: %1\" href=").arg(link)));
+  });
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextBrowserInteraction);
   label->setOpenExternalLinks(false);
@@ -100,6 +108,7 @@ DocDetail::DocDetail(Services services, QWidget* parent) : QWidget(parent), serv
   bar->setContentsMargins(8, 8, 8, 0);
   bar->addStretch();
   open_ = new QPushButton(QStringLiteral("Ouvrir dans Wesk"));
+  Icons::set(open_, QStringLiteral("square.and.pencil"));
   open_->setObjectName(QStringLiteral("openInWesk"));
   open_->setAccessibleName(open_->text());
   open_->setToolTip(QStringLiteral("La documentation se modifie dans Wesk"));

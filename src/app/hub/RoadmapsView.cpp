@@ -4,6 +4,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Icons.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 
@@ -291,6 +292,7 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   menuButton->setObjectName(QStringLiteral("moveCard"));
   menuButton->setAccessibleName(QStringLiteral("Déplacer"));
   menuButton->setText(QStringLiteral("⇄"));
+  Icons::set(menuButton, QStringLiteral("arrow.left.arrow.right"));
   menuButton->setToolTip(QStringLiteral("Déplacer (change le statut dans Tessaret)"));
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
