@@ -34,8 +34,11 @@ QFrame* divider(QWidget* parent) {
   line->setObjectName(QStringLiteral("divider"));
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
-                          .arg(withAlpha(Look::of(parent).secondary, 0.25).name(QColor::HexArgb)));
+  Tint::follow(line, [line](const Look& look) {
+    const QString sheet = QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
+                              .arg(withAlpha(look.secondary, 0.25).name(QColor::HexArgb));
+    if (line->styleSheet() != sheet) line->setStyleSheet(sheet);
+  });
   return line;
 }
 

@@ -64,9 +64,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   status_->setObjectName(QStringLiteral("dashboard.updated"));
   status_->setTextFormat(Qt::PlainText);
   status_->setFont(styleFont(TextStyle::caption));
-  QPalette sp = status_->palette();
-  sp.setColor(QPalette::WindowText, look.secondary);
-  status_->setPalette(sp);
+  Tint::set(status_, Tint::secondary);
   bar->addWidget(status_);
   layout->addLayout(bar);
   if (services_.ownShortcut) {

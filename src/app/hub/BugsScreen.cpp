@@ -259,11 +259,7 @@ void BugsScreen::showEvent(QShowEvent* event) {
   if (model_) model_->load();
 }
 
-void BugsScreen::setAppearance(const qim::Appearance& appearance) {
-  QPalette p = banner_->palette();
-  p.setColor(QPalette::WindowText, appearance.palette().color(QPalette::PlaceholderText));
-  banner_->setPalette(p);
-}
+void BugsScreen::setAppearance(const qim::Appearance&) { Tint::set(banner_, Tint::secondary); }
 
 void BugsScreen::build() {
   auto* outer = new QHBoxLayout(this);
