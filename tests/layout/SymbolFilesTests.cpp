@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 const QString kSource = QStringLiteral(VELDIN_SOURCE_DIR);
@@ -51,48 +53,48 @@ QString withoutComments(const QString& text) {
   return out;
 }
 
-// The text between the bracket at `open` and its partner (exclusive), skipping string literals.
-QString balanced(const QString& text, qsizetype open, QChar opening, QChar closing) {
-  int depth = 0;
+// Calls `visit` with each position of `text` from `from` on that lies outside string literals,
+// until it returns true; gives that position, or -1.
+qsizetype outsideLiterals(const QString& text, qsizetype from, const std::function<bool(qsizetype, QChar)>& visit) {
   bool inString = false;
-  for (qsizetype i = open; i < text.size(); ++i) {
+  for (qsizetype i = from; i < text.size(); ++i) {
     const QChar c = text[i];
     if (inString) {
       if (c == QLatin1Char('\\')) ++i;
       else if (c == QLatin1Char('"')) inString = false;
     } else if (c == QLatin1Char('"')) {
       inString = true;
-    } else if (c == opening) {
-      ++depth;
-    } else if (c == closing && --depth == 0) {
-      return text.mid(open + 1, i - open - 1);
+    } else if (visit(i, c)) {
+      return i;
     }
   }
-  return {};
+  return -1;
+}
+
+// The text between the bracket at `open` and its partner (exclusive).
+QString balanced(const QString& text, qsizetype open, QChar opening, QChar closing) {
+  int depth = 0;
+  const qsizetype close = outsideLiterals(text, open, [&](qsizetype, QChar c) {
+    if (c == opening) ++depth;
+    return c == closing && --depth == 0;
+  });
+  return close < 0 ? QString() : text.mid(open + 1, close - open - 1);
 }
 
 // Splits at the commas that are outside brackets and literals.
 QStringList topLevel(const QString& text) {
   QStringList parts;
   int depth = 0;
-  bool inString = false;
   qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (inString) {
-      if (c == QLatin1Char('\\')) ++i;
-      else if (c == QLatin1Char('"')) inString = false;
-    } else if (c == QLatin1Char('"')) {
-      inString = true;
-    } else if (QStringLiteral("([{<").contains(c)) {
-      ++depth;
-    } else if (QStringLiteral(")]}>").contains(c)) {
-      --depth;
-    } else if (c == QLatin1Char(',') && depth == 0) {
+  outsideLiterals(text, 0, [&](qsizetype i, QChar c) {
+    if (QStringLiteral("([{<").contains(c)) ++depth;
+    else if (QStringLiteral(")]}>").contains(c)) --depth;
+    else if (c == QLatin1Char(',') && depth == 0) {
       parts << text.mid(start, i - start);
       start = i + 1;
     }
-  }
+    return false;
+  });
   if (!text.trimmed().isEmpty()) parts << text.mid(start);
   return parts;
 }
