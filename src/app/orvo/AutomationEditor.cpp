@@ -293,8 +293,18 @@ void AutomationEditor::buildForm() {
   command_->setPlaceholderText(QStringLiteral("make test"));
   command_->setFont(OrvoStyle::mono(command_));
   commandLayout->addRow(QStringLiteral("Commande"), command_);
-  commandNote_ = OrvoStyle::captionLabel({}, commandPage, QStringLiteral("editor.commandNote"));
-  commandLayout->addRow(commandNote_);
+  // The note under the command, with the warning sign when the command is one to think twice about.
+  auto* warningRow = new QWidget(commandPage);
+  auto* warningLine = new QHBoxLayout(warningRow);
+  warningLine->setContentsMargins(0, 0, 0, 0);
+  warningLine->setSpacing(4);
+  commandWarning_ = new QLabel(warningRow);
+  commandWarning_->setObjectName(QStringLiteral("editor.commandWarning"));
+  Icons::set(commandWarning_, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(OrvoStyle::orange()));
+  commandNote_ = OrvoStyle::captionLabel({}, warningRow, QStringLiteral("editor.commandNote"));
+  warningLine->addWidget(commandWarning_, 0, Qt::AlignTop);
+  warningLine->addWidget(commandNote_, 1);
+  commandLayout->addRow(warningRow);
   kindPages_->addWidget(commandPage);
   auto* agentPage = new QWidget(kindPages_);
   auto* agentLayout = new QFormLayout(agentPage);
@@ -510,10 +520,12 @@ void AutomationEditor::refresh() {
   if (const auto warning = CommandPolicy::warning(form_.command)) {
     commandNote_->setText(*warning);
     Tint::set(commandNote_, OrvoStyle::orange());
+    commandWarning_->show();
   } else {
     commandNote_->setText(
         QString::fromUtf8("Lancée sans shell, dans le dossier du projet. Orvo vérifie la commande à chaque fois."));
     Tint::set(commandNote_, Tint::secondary);
+    commandWarning_->hide();
   }
   retype_->setVisible(asksRetype(form_));
   sentence_->setText(ScheduledTask::describe(d.schedule.cron()));
