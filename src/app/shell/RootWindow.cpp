@@ -231,9 +231,13 @@ void RootWindow::buildSidebar() {
     }
   }
   // The rows' symbols in the sidebar's text colour, redrawn when the look changes.
-  Tint::follow(sidebar_, [this](const Look&) {
-    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
-      it.value()->setIcon(0, Icons::tinted(icon(it.key()), sidebar_->palette().color(QPalette::Text)));
+  Tint::follow(sidebar_, [tree = sidebar_](const Look&) {
+    const QColor text = tree->palette().color(QPalette::Text);
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+      for (int r = 0; r < tree->topLevelItem(g)->childCount(); ++r) {
+        QTreeWidgetItem* row = tree->topLevelItem(g)->child(r);
+        row->setIcon(0, Icons::tinted(icon(Screen(row->data(0, kScreenRole).toInt())), text));
+      }
   });
   syncing_ = true;
   for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));
@@ -369,8 +373,8 @@ void RootWindow::buildToolbar() {
   bar->addWidget(spacer);
   const Shortcut& search = Shortcuts::search;
   auto* action = new QAction(search.title, this);
-  Tint::follow(bar, [action, bar](const Look&) {
-    action->setIcon(Icons::tinted(QStringLiteral("magnifyingglass"), bar->palette().color(QPalette::ButtonText)));
+  Tint::follow(bar, [action = QPointer<QAction>(action), bar](const Look&) {
+    if (action) action->setIcon(Icons::tinted(QStringLiteral("magnifyingglass"), bar->palette().color(QPalette::ButtonText)));
   });
   action->setObjectName(QStringLiteral("root.search"));
   action->setShortcut(Keys::sequence(search));
