@@ -5,6 +5,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Icons.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
@@ -415,6 +416,9 @@ void BugsScreen::build() {
     errorText_->setWordWrap(true);
     errorText_->setFont(styleFont(TextStyle::caption));
     Palette::setWarning(errorText_, true);
+    auto* warningSign = new QLabel;
+    Icons::set(warningSign, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(Palette::orange()));
+    errorLine->addWidget(warningSign, 0, Qt::AlignTop);
     errorLine->addWidget(errorText_, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("dismissTriageError"));
@@ -422,13 +426,21 @@ void BugsScreen::build() {
     connect(ok, &QPushButton::clicked, this, [this] { model_->setTriageError(std::nullopt); });
     errorLine->addWidget(ok);
     box->addWidget(errorRow_);
+    // The changes still to send: the sync symbol and the count, in the secondary colour.
+    bannerRow_ = new QWidget;
+    auto* bannerLine = new QHBoxLayout(bannerRow_);
+    bannerLine->setContentsMargins(8, 8, 8, 8);
+    bannerLine->setSpacing(4);
+    auto* sync = new QLabel;
+    Icons::set(sync, QStringLiteral("arrow.triangle.2.circlepath"), 12, Tint::secondary);
+    bannerLine->addWidget(sync, 0, Qt::AlignTop);
     banner_ = new QLabel;
     banner_->setObjectName(QStringLiteral("pendingBanner"));
     banner_->setAccessibleName(QStringLiteral("En attente"));
-    banner_->setContentsMargins(8, 8, 8, 8);
     banner_->setFont(styleFont(TextStyle::caption));
     Tint::set(banner_, Tint::secondary);
-    box->addWidget(banner_);
+    bannerLine->addWidget(banner_, 1);
+    box->addWidget(bannerRow_);
   }
   listPane_->addWidget(listPage);
   column->addWidget(listPane_, 1);
@@ -530,8 +542,8 @@ void BugsScreen::renderList() {
 
   errorRow_->setVisible(bool(model_->triageError()));
   errorText_->setText(model_->triageError().value_or(QString()));
-  banner_->setVisible(!queue.isEmpty());
-  banner_->setText(QStringLiteral("⟳ ") + BugRows::banner(queue.changes.size()));
+  bannerRow_->setVisible(!queue.isEmpty());
+  banner_->setText(BugRows::banner(queue.changes.size()));
 }
 
 void BugsScreen::syncSelection() {

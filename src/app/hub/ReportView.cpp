@@ -175,6 +175,17 @@ QColor toneColor(RunSheet::Tone tone) {
   return QColor(0x2E, 0x9E, 0x4F);
 }
 
+// The symbol beside the fix's state, drawn in the state's colour.
+QString toneSymbol(RunSheet::Tone tone) {
+  switch (tone) {
+    case RunSheet::Tone::going: return QStringLiteral("hourglass");
+    case RunSheet::Tone::failure: return QStringLiteral("xmark.circle.fill");
+    case RunSheet::Tone::done:
+    case RunSheet::Tone::plain: break;
+  }
+  return QStringLiteral("checkmark.circle.fill");
+}
+
 // Text from outside, never read as markup.
 QLabel* plain(const QString& text, QWidget* parent = nullptr) {
   auto* label = new QLabel(text, parent);
@@ -667,6 +678,9 @@ void ReportView::build() {
     box->setSpacing(6);
     box->addWidget(headline(QStringLiteral("Correction")));
     auto* stateRow = new QHBoxLayout;
+    fixIcon_ = new QLabel;
+    fixIcon_->setObjectName(QStringLiteral("fixIcon"));
+    stateRow->addWidget(fixIcon_);
     fixState_ = new QLabel;
     fixState_->setObjectName(QStringLiteral("fixState"));
     stateRow->addWidget(fixState_);
@@ -1026,7 +1040,9 @@ void ReportView::renderActions() {
   if (state_.fix) {
     const RunSummary& s = *state_.fix;
     fixState_->setText(fixLabel(s.run.status));
-    Tint::set(fixState_, toneColor(RunSheet::tone(s.run.status)));
+    const RunSheet::Tone tone = RunSheet::tone(s.run.status);
+    Tint::set(fixState_, toneColor(tone));
+    Icons::set(fixIcon_, toneSymbol(tone), 14, Tint::fixed(toneColor(tone)));
     const auto refs = fixRefs(s);
     fixRefs_->setVisible(bool(refs));
     fixRefs_->setText(refs.value_or(QString()));
