@@ -73,9 +73,14 @@ void ToHandleList::rebuild() {
   Layouts::clear(column_);
   const Look look = Look::of(this);
   if (list_.isEmpty()) {
+    auto* row = new QHBoxLayout;
+    auto* symbol = new QLabel(this);
+    Icons::set(symbol, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
+    row->addWidget(symbol);
     auto* none = textLabel(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
     Tint::set(none, Tint::secondary);
-    column_->addWidget(none);
+    row->addWidget(none, 1);
+    column_->addLayout(row);
     return;
   }
   for (const ToHandle::Group& g : ToHandle::grouped(list_)) {
