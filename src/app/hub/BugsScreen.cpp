@@ -129,9 +129,10 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     x += QFontMetrics(f).horizontalAdvance(QStringLiteral("Idée")) + 6;
   }
   if (pending) {
-    painter->setFont(small);
-    painter->setPen(faint);
-    painter->drawText(QRect(x, r.top(), 20, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("⟳"));
+    // The sync symbol in the secondary colour, the size of the small text.
+    const int side = QFontMetrics(small).height();
+    Icons::tinted(QStringLiteral("arrow.triangle.2.circlepath"), faint)
+        .paint(painter, QRect(x, r.top() + (fm.height() - side) / 2, side, side));
   }
   QFont caption = option.font;
   caption.setPointSizeF(option.font.pointSizeF() * 0.88);
