@@ -21,7 +21,9 @@ QColor Appearance::window() const { return dark ? QColor(0x2B, 0x2B, 0x2D) : QCo
 QPalette Appearance::palette() const {
   QPalette p;
   const QColor text = primary();
-  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+  // Every group, the disabled one included: a role it lacked would take Qt's light default
+  // (a disabled button drawn light on the dark page).
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     p.setColor(group, QPalette::Window, window());
     p.setColor(group, QPalette::WindowText, text);
     p.setColor(group, QPalette::Base, textBackground);
@@ -45,8 +47,6 @@ QPalette Appearance::palette() const {
   p.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
   p.setColor(QPalette::Disabled, QPalette::Text, secondary);
   p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
-  p.setColor(QPalette::Disabled, QPalette::Window, window());
-  p.setColor(QPalette::Disabled, QPalette::Base, textBackground);
   return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 QLabel* caption(const QString& text, QWidget* parent, const QString& name) {
   QLabel* label = textLabel(text, parent, name);
   label->setFont(styleFont(TextStyle::caption));
-  setForeground(label, Look::of(parent).secondary);
+  Tint::set(label, Tint::secondary);
   return label;
 }
 

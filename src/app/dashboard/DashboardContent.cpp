@@ -35,8 +35,11 @@ QFrame* divider(QWidget* parent) {
   line->setObjectName(QStringLiteral("divider"));
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
-                          .arg(withAlpha(Look::of(parent).secondary, 0.25).name(QColor::HexArgb)));
+  Tint::follow(line, [line](const Look& look) {
+    const QString sheet = QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
+                              .arg(withAlpha(look.secondary, 0.25).name(QColor::HexArgb));
+    if (line->styleSheet() != sheet) line->setStyleSheet(sheet);
+  });
   return line;
 }
 
@@ -168,7 +171,6 @@ void DashboardContent::rebuild() {
 }
 
 QWidget* DashboardContent::header() {
-  const Look look = Look::of(this);
   auto* w = new QWidget(this);
   w->setObjectName(QStringLiteral("header"));
   auto* v = new QVBoxLayout(w);
@@ -184,7 +186,7 @@ QWidget* DashboardContent::header() {
   v->addWidget(greeting_, 0, Qt::AlignLeft);
   greeting_->show();
   auto* today = textLabel(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
-  setForeground(today, look.secondary);
+  Tint::set(today, Tint::secondary);
   v->addWidget(today);
   auto* headline = textLabel(board_.headline(), w, QStringLiteral("header.headline"));
   headline->setFont(styleFont(TextStyle::title3));
@@ -197,12 +199,12 @@ QWidget* DashboardContent::header() {
     b->setObjectName(name);
     b->setAccessibleName(text);
     b->setText(text);
-    b->setIcon(Icons::icon(symbol));
+    Icons::set(b, symbol, Tint::fixed(Look::coral()));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    setForeground(b, Look::coral());
+    Tint::set(b, Look::coral());
     connect(b, &QToolButton::clicked, this, [this, target] { open(target); });
     v->addWidget(b, 0, Qt::AlignLeft);
   };
@@ -237,10 +239,9 @@ QWidget* DashboardContent::chartRow(QWidget* left, QWidget* right) {
   return w;
 }
 
-QWidget* DashboardContent::navRow(const QString& symbol, const QColor& symbolColour, const QString& label,
-                                  int labelWidth, const QColor& labelColour, const QString& title,
+QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbolColour, const QString& label,
+                                  int labelWidth, const Tint::Pick& labelColour, const QString& title,
                                   const QString& trailing, std::function<void()> click, bool chevron) {
-  const Look look = Look::of(this);
   auto* row = new Clickable(std::move(click), this);
   row->setObjectName(QStringLiteral("navRow"));
   row->setAccessibleName(title);
@@ -249,25 +250,25 @@ QWidget* DashboardContent::navRow(const QString& symbol, const QColor& symbolCol
   if (!symbol.isEmpty()) {
     auto* s = new QLabel(row);
     s->setFixedWidth(18);
-    s->setPixmap(Icons::icon(symbol).pixmap(14, 14));
+    Icons::set(s, symbol, 14, symbolColour);
     s->setProperty("icon", symbol);
-    s->setProperty("tint", symbolColour);
+    s->setProperty("tint", symbolColour(Tint::lookOf(s)));
     h->addWidget(s);
   }
   auto* l = textLabel(label, row, QStringLiteral("navRow.label"));
   l->setFixedWidth(labelWidth);
   l->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  setForeground(l, labelColour);
+  Tint::set(l, labelColour);
   h->addWidget(l);
   h->addWidget(textLabel(title, row, QStringLiteral("navRow.title")), 1);
   if (!trailing.isEmpty()) {
     auto* t = textLabel(trailing, row, QStringLiteral("navRow.trailing"));
     t->setFont(styleFont(TextStyle::caption));
-    setForeground(t, look.secondary);
+    Tint::set(t, Tint::secondary);
     h->addWidget(t);
   }
   auto* c = textLabel(QString::fromUtf8("›"), row, QStringLiteral("navRow.chevron"));
-  setForeground(c, chevron ? look.tertiary : QColor(Qt::transparent));
+  Tint::set(c, chevron ? Tint::Pick(Tint::tertiary) : Tint::fixed(Qt::transparent));
   h->addWidget(c);
   return row;
 }
@@ -281,13 +282,13 @@ QWidget* DashboardContent::pins() {
     auto* row = new QWidget(w);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(navRow(QStringLiteral("pin.fill"), Look::accent(), line.kind, 60, Look::of(this).secondary, line.title,
+    h->addWidget(navRow(QStringLiteral("pin.fill"), Tint::fixed(Look::accent()), line.kind, 60, Tint::secondary, line.title,
                         line.note, [this, target = line.target] { open(target); }),
                  1);
     auto* unpin = new QToolButton(row);
     unpin->setObjectName(QStringLiteral("pins.unpin"));
     unpin->setAccessibleName(QString::fromUtf8("Désépingler"));
-    unpin->setIcon(Icons::icon(QStringLiteral("pin.slash")));
+    Icons::set(unpin, QStringLiteral("pin.slash"));
     unpin->setAutoRaise(true);
     // The title comes from outside: the tooltip shows it as text, never as markup.
     unpin->setToolTip(QStringLiteral("<p>") +
@@ -304,7 +305,6 @@ QWidget* DashboardContent::pins() {
 }
 
 QWidget* DashboardContent::night() {
-  const Look look = Look::of(this);
   auto* w = new QWidget(this);
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
@@ -324,18 +324,18 @@ QWidget* DashboardContent::night() {
   struct Group {
     const char* label;
     const char* symbol;
-    QColor colour;
+    Tint::Pick colour;
     const QList<Morning::Line>* lines;
   };
-  const Group groups[] = {{"Échec", "xmark.octagon.fill", Look::ko(), &morning_->failed},
-                          {"Sortie", "shippingbox.fill", Look::ok(), &morning_->releases},
-                          {"Nouveau bug", "ladybug.fill", Look::ko(), &morning_->bugs},
-                          {"Approbation", "hand.raised.fill", look.orange, &morning_->approvals}};
+  const Group groups[] = {{"Échec", "xmark.octagon.fill", Tint::fixed(Look::ko()), &morning_->failed},
+                          {"Sortie", "shippingbox.fill", Tint::fixed(Look::ok()), &morning_->releases},
+                          {"Nouveau bug", "ladybug.fill", Tint::fixed(Look::ko()), &morning_->bugs},
+                          {"Approbation", "hand.raised.fill", Tint::orange, &morning_->approvals}};
   for (const Group& g : groups)
     for (const Morning::Line& line : *g.lines) {
       v->addWidget(divider(w));
       const QString time = line.date ? Fr::locale().toString(line.date->toTimeZone(zone_), QStringLiteral("HH:mm")) : QString();
-      v->addWidget(navRow(QString::fromLatin1(g.symbol), g.colour, QString::fromUtf8(g.label), 110, look.secondary,
+      v->addWidget(navRow(QString::fromLatin1(g.symbol), g.colour, QString::fromUtf8(g.label), 110, Tint::secondary,
                           line.title, time, [this, target = line.target] { open(target); }));
     }
   return w;
@@ -360,7 +360,7 @@ QWidget* DashboardContent::renders() {
     title->setFont(bold);
     top->addWidget(title, 1);
     auto* progress = textLabel(QString::number(r.progress) + QStringLiteral(" %"), one, QStringLiteral("render.progress"));
-    setForeground(progress, look.secondary);
+    Tint::set(progress, Tint::secondary);
     top->addWidget(progress);
     c->addLayout(top);
     auto* bar = new QProgressBar(one);
@@ -375,7 +375,7 @@ QWidget* DashboardContent::renders() {
     c->addWidget(bar);
     auto* detail = textLabel(BoardParts::renderDetail(r, clock_(), zone_), one, QStringLiteral("render.detail"));
     detail->setFont(styleFont(TextStyle::caption));
-    setForeground(detail, look.secondary);
+    Tint::set(detail, Tint::secondary);
     c->addWidget(detail);
     v->addWidget(one);
   }
@@ -383,7 +383,6 @@ QWidget* DashboardContent::renders() {
 }
 
 QWidget* DashboardContent::cards() {
-  const Look look = Look::of(this);
   auto* w = new QWidget(this);
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
@@ -394,7 +393,7 @@ QWidget* DashboardContent::cards() {
   for (const QString& count : BoardParts::cardCounts(board_.cards)) {
     auto* l = textLabel(count, w, QStringLiteral("cards.count"));
     l->setFont(styleFont(TextStyle::caption));
-    setForeground(l, look.secondary);
+    Tint::set(l, Tint::secondary);
     head->addWidget(l);
   }
   head->addStretch(1);
@@ -409,10 +408,10 @@ QWidget* DashboardContent::cards() {
   v->addLayout(head);
   for (const CardState& c : board_.cards) {
     using S = CardState::Status;
-    const QColor statusColour = c.status == S::inProgress ? Look::accent()
-                                : c.status == S::blocked  ? Look::ko()
-                                : c.status == S::ready    ? Look::ok()
-                                                          : look.secondary;
+    const Tint::Pick statusColour = c.status == S::inProgress ? Tint::fixed(Look::accent())
+                                    : c.status == S::blocked  ? Tint::fixed(Look::ko())
+                                    : c.status == S::ready    ? Tint::fixed(Look::ok())
+                                                              : Tint::Pick(Tint::secondary);
     std::function<void()> click;
     if (c.projectID) click = [this, id = *c.projectID] { open(Blocker::Project{id}); };
     QWidget* row = navRow({}, {}, rawValue(c.status), 120, statusColour, c.card.title, c.note, click, c.projectID.has_value());
@@ -420,7 +419,7 @@ QWidget* DashboardContent::cards() {
     auto* tool = textLabel(c.card.tool, row, QStringLiteral("cards.tool"));
     tool->setFixedWidth(80);
     tool->setFont(styleFont(TextStyle::caption));
-    setForeground(tool, look.secondary);
+    Tint::set(tool, Tint::secondary);
     static_cast<QHBoxLayout*>(row->layout())->insertWidget(1, tool);
     row->setEnabled(c.projectID.has_value());
     v->addWidget(row);
@@ -452,7 +451,6 @@ void DashboardContent::askCreate() {
 }
 
 QWidget* DashboardContent::blockers() {
-  const Look look = Look::of(this);
   auto* w = new QWidget(this);
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
@@ -460,25 +458,26 @@ QWidget* DashboardContent::blockers() {
   if (board_.blockers.isEmpty()) {
     auto* row = new QHBoxLayout;
     auto* s = new QLabel(w);
-    s->setPixmap(Icons::icon(QStringLiteral("checkmark.circle")).pixmap(14, 14));
+    Icons::set(s, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
     row->addWidget(s);
     auto* none = textLabel(QStringLiteral("Rien ne bloque."), w, QStringLiteral("blockers.none"));
-    setForeground(none, look.secondary);
+    Tint::set(none, Tint::secondary);
     row->addWidget(none, 1);
     v->addLayout(row);
     return w;
   }
   for (const Blocker& b : BoardParts::shownBlockers(board_.blockers)) {
     const QString when = b.date ? Fr::relative(*b.date, clock_(), zone_) : QString();
-    v->addWidget(navRow(BoardParts::blockerSymbol(b.kind), tintColor(BoardParts::blockerTint(b.kind), look), rawValue(b.kind),
-                        150, look.secondary, b.title, when, [this, target = b.target] { open(target); }));
+    v->addWidget(navRow(BoardParts::blockerSymbol(b.kind),
+                        [t = BoardParts::blockerTint(b.kind)](const Look& l) { return tintColor(t, l); },
+                        rawValue(b.kind), 150, Tint::secondary, b.title, when, [this, target = b.target] { open(target); }));
     v->addWidget(divider(w));
   }
   if (const auto more = BoardParts::moreBlockers(board_.blockers)) {
     auto* l = textLabel(*more, w, QStringLiteral("blockers.more"));
     l->setFont(styleFont(TextStyle::caption));
     l->setContentsMargins(0, 6, 0, 0);
-    setForeground(l, look.secondary);
+    Tint::set(l, Tint::secondary);
     v->addWidget(l);
   }
   return w;

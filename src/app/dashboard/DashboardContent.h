@@ -4,6 +4,7 @@
 // holds work up. It fetches nothing; a new board replaces the sections in place and keeps the
 // folds, the highlighted report and the hovered day.
 #include "app/dashboard/ToHandleList.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Defaults.h"
 #include "core/dashboard/Dashboard.h"
 #include "core/dashboard/Morning.h"
@@ -66,8 +67,8 @@ class DashboardContent final : public QWidget {
   QWidget* renders();
   QWidget* cards();
   QWidget* blockers();
-  QWidget* navRow(const QString& symbol, const QColor& symbolColour, const QString& label, int labelWidth,
-                  const QColor& labelColour, const QString& title, const QString& trailing,
+  QWidget* navRow(const QString& symbol, const Tint::Pick& symbolColour, const QString& label, int labelWidth,
+                  const Tint::Pick& labelColour, const QString& title, const QString& trailing,
                   std::function<void()> click, bool chevron = true);
   void open(const Blocker::Target& target) const;
   void askCreate();

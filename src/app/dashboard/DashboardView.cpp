@@ -52,7 +52,8 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   familyLabel->setBuddy(family_);
   bar->addWidget(family_);
   const Shortcut& shortcut = Shortcuts::refreshDashboard;
-  refresh_ = new QPushButton(Icons::icon(QStringLiteral("arrow.clockwise")), shortcut.title, this);
+  refresh_ = new QPushButton(shortcut.title, this);
+  Icons::set(refresh_, QStringLiteral("arrow.clockwise"));
   refresh_->setObjectName(QStringLiteral("dashboard.refresh"));
   refresh_->setAccessibleName(shortcut.title);
   refresh_->setToolTip(shortcut.title + QStringLiteral(" (") + Keys::label(shortcut) + QLatin1Char(')'));
@@ -63,9 +64,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   status_->setObjectName(QStringLiteral("dashboard.updated"));
   status_->setTextFormat(Qt::PlainText);
   status_->setFont(styleFont(TextStyle::caption));
-  QPalette sp = status_->palette();
-  sp.setColor(QPalette::WindowText, look.secondary);
-  status_->setPalette(sp);
+  Tint::set(status_, Tint::secondary);
   bar->addWidget(status_);
   layout->addLayout(bar);
   if (services_.ownShortcut) {
@@ -218,7 +217,7 @@ void DashboardView::refreshNotes() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 12, 0, 0);
     auto* icon = new QLabel(row);
-    icon->setPixmap(Icons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(14, 14));
+    Icons::set(icon, QStringLiteral("exclamationmark.triangle"), 14);
     h->addWidget(icon);
     auto* text = new QLabel(note, row);
     text->setObjectName(QStringLiteral("dashboard.note"));

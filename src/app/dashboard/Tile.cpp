@@ -68,7 +68,6 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   setObjectName(QStringLiteral("tile"));
   setAccessibleName(face_.title);
   setMinimumHeight(92 + 32);
-  const Look look = Look::of(parent);
   const QColor tint = face_.status.value_or(Tile::tint());
 
   auto* header = new QHBoxLayout;
@@ -78,14 +77,14 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   badge->setObjectName(QStringLiteral("tile.badge"));
   badge->setFixedSize(28, 28);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(Icons::icon(BoardParts::icon(face_.title)).pixmap(16, 16));
+  Icons::set(badge, BoardParts::icon(face_.title), 16, [tint](const Look&) { return tint; });
   badge->setProperty("icon", BoardParts::icon(face_.title));
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
   auto* title = textLabel(face_.title, this, QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
-  setForeground(title, look.secondary);
+  Tint::set(title, Tint::secondary);
   header->addWidget(title);
   header->addStretch(1);
   if (face_.status) {
@@ -112,10 +111,11 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("tile.trend.icon"));
     arrow->setProperty("icon", t.symbol);
-    arrow->setPixmap(Icons::icon(t.symbol).pixmap(12, 12));
+    const Tint::Pick colour = [c = t.colour](const Look& l) { return tintColor(c, l); };
+    Icons::set(arrow, t.symbol, 12, colour);
     auto* text = textLabel(t.text, this, QStringLiteral("tile.trend"));
     text->setFont(styleFont(TextStyle::caption));
-    setForeground(text, tintColor(t.colour, look));
+    Tint::set(text, colour);
     row->addWidget(arrow);
     row->addWidget(text);
     row->addStretch(1);
@@ -126,7 +126,7 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
     note->setFont(styleFont(TextStyle::caption));
     note->setWordWrap(true);
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
-    setForeground(note, look.secondary);
+    Tint::set(note, Tint::secondary);
     body()->addWidget(note);
   }
   body()->addStretch(1);

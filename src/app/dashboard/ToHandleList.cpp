@@ -75,9 +75,14 @@ void ToHandleList::rebuild() {
   Layouts::clear(column_);
   const Look look = Look::of(this);
   if (list_.isEmpty()) {
+    auto* row = new QHBoxLayout;
+    auto* symbol = new QLabel(this);
+    Icons::set(symbol, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
+    row->addWidget(symbol);
     auto* none = textLabel(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
-    setForeground(none, look.secondary);
-    column_->addWidget(none);
+    Tint::set(none, Tint::secondary);
+    row->addWidget(none, 1);
+    column_->addLayout(row);
     return;
   }
   for (const ToHandle::Group& g : ToHandle::grouped(list_)) {
@@ -115,23 +120,27 @@ void ToHandleList::rebuild() {
       const bool idea = r.isIdea();
       auto* symbol = new QLabel(line);
       symbol->setFixedWidth(18);
-      symbol->setPixmap(Icons::icon(idea ? QStringLiteral("lightbulb") : QStringLiteral("ant")).pixmap(14, 14));
+      // The symbol in the report's colour: severe first, then an idea's orange.
+      const Tint::Pick colour = [severe = r.isSevere(), idea](const Look& l) {
+        return severe ? Look::ko() : idea ? l.orange : l.secondary;
+      };
+      Icons::set(symbol, idea ? QStringLiteral("lightbulb") : QStringLiteral("ant"), 14, colour);
       row->addWidget(symbol);
       auto* kind = textLabel(BoardParts::reportKind(r), line, QStringLiteral("toHandle.kind"));
       kind->setFixedWidth(150);
       kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-      setForeground(kind, r.isSevere() ? Look::ko() : idea ? look.orange : look.secondary);
+      Tint::set(kind, Tint::secondary);
       row->addWidget(kind);
       auto* title = textLabel(r.title, line, QStringLiteral("toHandle.title"));
       row->addWidget(title, 1);
       if (r.created) {
         auto* date = textLabel(Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line, QStringLiteral("toHandle.date"));
         date->setFont(styleFont(TextStyle::caption));
-        setForeground(date, look.secondary);
+        Tint::set(date, Tint::secondary);
         row->addWidget(date);
       }
       auto* chevron = textLabel(QString::fromUtf8("›"), line, QStringLiteral("toHandle.chevron"));
-      setForeground(chevron, look.tertiary);
+      Tint::set(chevron, Tint::tertiary);
       row->addWidget(chevron);
       column_->addWidget(line);
     }
@@ -140,7 +149,7 @@ void ToHandleList::rebuild() {
                      QStringLiteral("toHandle.hint"));
   hint->setFont(styleFont(TextStyle::caption));
   hint->setContentsMargins(0, 4, 0, 0);
-  setForeground(hint, look.tertiary);
+  Tint::set(hint, Tint::tertiary);
   column_->addWidget(hint);
 }
 

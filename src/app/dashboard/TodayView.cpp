@@ -139,7 +139,7 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   if (!item_.detail.isEmpty()) {
     auto* detail = OrvoStyle::label(item_.detail, this, QStringLiteral("resolve.detail"));
     detail->setWordWrap(true);
-    OrvoStyle::setColor(detail, look.secondary);
+    Tint::set(detail, Tint::secondary);
     layout->addWidget(detail);
   }
   if (!item_.body.isEmpty()) {
@@ -196,7 +196,7 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   layout->addWidget(editor_);
   problem_ = OrvoStyle::label({}, this, QStringLiteral("resolve.problem"));
   problem_->setWordWrap(true);
-  OrvoStyle::setColor(problem_, look.red);
+  Tint::set(problem_, Tint::red);
   problem_->hide();
   layout->addWidget(problem_);
 
@@ -317,7 +317,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   hint_->setAlignment(Qt::AlignCenter);
   hint_->setContentsMargins(8, 8, 8, 8);
   hint_->setWordWrap(true);
-  OrvoStyle::setColor(hint_, Look::of(this).secondary);
+  Tint::set(hint_, Tint::secondary);
   layout->addWidget(hint_);
 
   connect(today_.list(), &QAbstractItemModel::modelReset, this, &TodayView::rebuild);
@@ -393,11 +393,10 @@ void TodayView::refreshNotice() {
     noticeShown_ = false;
     return;
   }
-  const Look look = Look::of(this);
   const bool newText = noticeText_->text() != notice->text;
   noticeText_->setText(notice->text);
   setIcon(noticeIcon_, notice->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"), 14);
-  OrvoStyle::setColor(noticeText_, notice->ok ? look.primary : look.red);
+  Tint::set(noticeText_, notice->ok ? Tint::Pick(Tint::primary) : Tint::Pick(Tint::red));
   if (!noticeShown_) moveNotice(true);
   else if (newText) fadeIn(noticeBox_);  // another notice in place of the one shown
   noticeShown_ = true;
@@ -543,7 +542,6 @@ bool TodayView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QWidget* TodayView::rowWidget(const AttentionItem& item) {
-  const Look look = Look::of(this);
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("today.row"));
   row->setAccessibleName(item.title);
@@ -554,14 +552,14 @@ QWidget* TodayView::rowWidget(const AttentionItem& item) {
   auto* line = new QHBoxLayout;
   auto* kind = OrvoStyle::label(rawValue(item.kind), row, QStringLiteral("today.row.kind"));
   kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  OrvoStyle::setColor(kind, kindColor(item.kind, look));
+  Tint::set(kind, [k = item.kind](const Look& l) { return kindColor(k, l); });
   line->addWidget(kind);
   line->addStretch(1);
   if (item.date) {
     auto* date = OrvoStyle::label(Fr::relative(*item.date, services_.clock(), QTimeZone::systemTimeZone()), row,
                                   QStringLiteral("today.row.date"));
     date->setFont(styleFont(TextStyle::caption));
-    OrvoStyle::setColor(date, look.secondary);
+    Tint::set(date, Tint::secondary);
     line->addWidget(date);
   }
   v->addLayout(line);
@@ -575,7 +573,7 @@ QWidget* TodayView::rowWidget(const AttentionItem& item) {
     detail->setFont(styleFont(TextStyle::callout));
     detail->setWordWrap(true);
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
-    OrvoStyle::setColor(detail, look.secondary);
+    Tint::set(detail, Tint::secondary);
     v->addWidget(detail);
   }
   auto* actions = new QHBoxLayout;

@@ -5,6 +5,8 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
@@ -127,9 +129,10 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     x += QFontMetrics(f).horizontalAdvance(QStringLiteral("Idée")) + 6;
   }
   if (pending) {
-    painter->setFont(small);
-    painter->setPen(faint);
-    painter->drawText(QRect(x, r.top(), 20, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("⟳"));
+    // The sync symbol in the secondary colour, the size of the small text.
+    const int side = QFontMetrics(small).height();
+    Icons::tinted(QStringLiteral("arrow.triangle.2.circlepath"), faint)
+        .paint(painter, QRect(x, r.top() + (fm.height() - side) / 2, side, side));
   }
   QFont caption = option.font;
   caption.setPointSizeF(option.font.pointSizeF() * 0.88);
@@ -198,7 +201,7 @@ DuplicatePicker::DuplicatePicker(BugsModel* model, QSet<QString> chosen, QWidget
   auto* caption = new QLabel(QStringLiteral("Veldin ajoute une note interne « Doublon de… » et ferme le bug dans Tessaret."));
   caption->setWordWrap(true);
   caption->setFont(styleFont(TextStyle::caption));
-  Palette::setSecondary(caption);
+  Tint::set(caption, Tint::secondary);
   layout->addWidget(caption);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -258,11 +261,7 @@ void BugsScreen::showEvent(QShowEvent* event) {
   if (model_ && !model_->loading()) model_->load();
 }
 
-void BugsScreen::setAppearance(const qim::Appearance& appearance) {
-  QPalette p = banner_->palette();
-  p.setColor(QPalette::WindowText, appearance.palette().color(QPalette::PlaceholderText));
-  banner_->setPalette(p);
-}
+void BugsScreen::setAppearance(const qim::Appearance&) { Tint::set(banner_, Tint::secondary); }
 
 void BugsScreen::build() {
   auto* outer = new QHBoxLayout(this);
@@ -418,6 +417,9 @@ void BugsScreen::build() {
     errorText_->setWordWrap(true);
     errorText_->setFont(styleFont(TextStyle::caption));
     Palette::setWarning(errorText_, true);
+    auto* warningSign = new QLabel;
+    Icons::set(warningSign, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(Palette::orange()));
+    errorLine->addWidget(warningSign, 0, Qt::AlignTop);
     errorLine->addWidget(errorText_, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("dismissTriageError"));
@@ -425,13 +427,21 @@ void BugsScreen::build() {
     connect(ok, &QPushButton::clicked, this, [this] { model_->setTriageError(std::nullopt); });
     errorLine->addWidget(ok);
     box->addWidget(errorRow_);
+    // The changes still to send: the sync symbol and the count, in the secondary colour.
+    bannerRow_ = new QWidget;
+    auto* bannerLine = new QHBoxLayout(bannerRow_);
+    bannerLine->setContentsMargins(8, 8, 8, 8);
+    bannerLine->setSpacing(4);
+    auto* sync = new QLabel;
+    Icons::set(sync, QStringLiteral("arrow.triangle.2.circlepath"), 12, Tint::secondary);
+    bannerLine->addWidget(sync, 0, Qt::AlignTop);
     banner_ = new QLabel;
     banner_->setObjectName(QStringLiteral("pendingBanner"));
     banner_->setAccessibleName(QStringLiteral("En attente"));
-    banner_->setContentsMargins(8, 8, 8, 8);
     banner_->setFont(styleFont(TextStyle::caption));
-    Palette::setSecondary(banner_);
-    box->addWidget(banner_);
+    Tint::set(banner_, Tint::secondary);
+    bannerLine->addWidget(banner_, 1);
+    box->addWidget(bannerRow_);
   }
   listPane_->addWidget(listPage);
   column->addWidget(listPane_, 1);
@@ -532,8 +542,8 @@ void BugsScreen::renderList() {
 
   errorRow_->setVisible(bool(model_->triageError()));
   errorText_->setText(model_->triageError().value_or(QString()));
-  banner_->setVisible(!queue.isEmpty());
-  banner_->setText(QStringLiteral("⟳ ") + BugRows::banner(queue.changes.size()));
+  bannerRow_->setVisible(!queue.isEmpty());
+  banner_->setText(BugRows::banner(queue.changes.size()));
 }
 
 void BugsScreen::syncSelection() {

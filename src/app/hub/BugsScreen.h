@@ -122,6 +122,7 @@ class BugsScreen final : public QWidget, public qim::Themed {
   QStandardItemModel* rows_ = nullptr;
   QWidget* errorRow_ = nullptr;
   QLabel* errorText_ = nullptr;
+  QWidget* bannerRow_ = nullptr;
   QLabel* banner_ = nullptr;
   QStackedWidget* detail_ = nullptr;
   QLabel* detailState_ = nullptr;

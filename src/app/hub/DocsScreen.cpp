@@ -5,7 +5,8 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
 #include "kit/QimRef.h"
@@ -35,8 +36,15 @@ bool isWeb(const QUrl& url) {
 }
 
 QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) {
-  auto* label = new QLabel(html);
+  auto* label = new QLabel;
   label->setTextFormat(Qt::RichText);
+  // Rich text takes its link colour when it is parsed: the links are written in the look's link
+  // colour, again when the look changes. Outside text is escaped, so "<a href=" is only ours.
+  Tint::follow(label, [label, html](const Look&) {
+    const QString link = label->palette().color(QPalette::Link).name();
+    label->setText(QString(html).replace(QStringLiteral("<a href="),
+                                         QStringLiteral("<a style=\"color: %1\" href=").arg(link)));
+  });
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextBrowserInteraction);
   label->setOpenExternalLinks(false);
@@ -101,6 +109,7 @@ DocDetail::DocDetail(Services services, QWidget* parent) : QWidget(parent), serv
   bar->setContentsMargins(8, 8, 8, 0);
   bar->addStretch();
   open_ = new QPushButton(QStringLiteral("Ouvrir dans Wesk"));
+  Icons::set(open_, QStringLiteral("square.and.pencil"));
   open_->setObjectName(QStringLiteral("openInWesk"));
   open_->setAccessibleName(open_->text());
   open_->setToolTip(QStringLiteral("La documentation se modifie dans Wesk"));
@@ -159,9 +168,7 @@ void DocDetail::render() {
     line->setObjectName(QStringLiteral("docByline"));
     line->setTextFormat(Qt::PlainText);
     line->setFont(styleFont(TextStyle::caption));
-    QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
-    line->setPalette(p);
+    Tint::set(line, Tint::secondary);
     column_->addWidget(line);
   }
   for (const DocBlock& b : DocMarkdown::blocks(note_->content)) {
@@ -181,9 +188,7 @@ void DocDetail::render() {
         row->setSpacing(6);
         auto* marker = new QLabel(b.marker);
         marker->setTextFormat(Qt::PlainText);
-        QPalette p = marker->palette();
-        p.setColor(QPalette::WindowText, page_->palette().color(QPalette::PlaceholderText));
-        marker->setPalette(p);
+        Tint::set(marker, Tint::secondary);
         row->addWidget(marker, 0, Qt::AlignTop);
         row->addWidget(rich(text, services_.openLink), 1);
         column_->addLayout(row);
@@ -234,7 +239,7 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   description_->setObjectName(QStringLiteral("docsDescription"));
   description_->setWordWrap(true);
   description_->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(description_);
+  Tint::set(description_, Tint::secondary);
   box->addWidget(description_);
   busy_ = busyBar(nullptr, 120);
   box->addWidget(busy_, 0, Qt::AlignCenter);
@@ -316,7 +321,8 @@ void DocsList::render() {
     if (f.notes.isEmpty()) {
       auto* nothing = new QTreeWidgetItem(section, {QStringLiteral("Rien pour l’instant")});
       nothing->setFlags(Qt::ItemIsEnabled);
-      nothing->setForeground(0, Palette::secondary(tree_));
+      // No brush of its own: the view draws it in its disabled text colour, which follows the look.
+      nothing->setFlags(Qt::NoItemFlags);
     }
     for (const DocNote& n : f.notes) {
       auto* row = new QTreeWidgetItem(section, {n.title});

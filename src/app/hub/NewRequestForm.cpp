@@ -548,7 +548,7 @@ void NewRequestForm::build() {
   error_ = textLabel(QString(), this, QStringLiteral("newRequest.error"));
   error_->setWordWrap(true);
   error_->setFont(styleFont(TextStyle::callout));
-  setForeground(error_, Look::of(this).red);
+  Tint::set(error_, Tint::red);
   layout->addWidget(error_);
 
   auto* buttons = new QHBoxLayout;
@@ -637,12 +637,12 @@ void NewRequestForm::renderStrip() {
     auto* line = textLabel(emptyStrip(origin_), strip_, QStringLiteral("newRequest.stripLine"));
     line->setWordWrap(true);
     line->setFont(styleFont(TextStyle::caption));
-    Palette::setSecondary(line);
+    Tint::set(line, Tint::secondary);
     stripRow_->addWidget(line, 1);
     return;
   }
   auto* clip = new QLabel(strip_);
-  clip->setPixmap(Icons::icon(QStringLiteral("paperclip")).pixmap(14, 14));
+  Icons::set(clip, QStringLiteral("paperclip"), 14, Tint::secondary);
   stripRow_->addWidget(clip);
   for (const QString& path : files) {
     const QString name = QFileInfo(path).fileName();
@@ -676,7 +676,7 @@ void NewRequestForm::renderStrip() {
 
 void NewRequestForm::setAppearance(const qim::Appearance& appearance) {
   setPalette(appearance.palette());
-  setForeground(error_, Look::of(this).red);
+  Tint::set(error_, Tint::red);
   setDropping(state_.dropping);
   renderStrip();
   render();

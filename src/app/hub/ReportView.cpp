@@ -175,6 +175,17 @@ QColor toneColor(RunSheet::Tone tone) {
   return QColor(0x2E, 0x9E, 0x4F);
 }
 
+// The symbol beside the fix's state, drawn in the state's colour.
+QString toneSymbol(RunSheet::Tone tone) {
+  switch (tone) {
+    case RunSheet::Tone::going: return QStringLiteral("hourglass");
+    case RunSheet::Tone::failure: return QStringLiteral("xmark.circle.fill");
+    case RunSheet::Tone::done:
+    case RunSheet::Tone::plain: break;
+  }
+  return QStringLiteral("checkmark.circle.fill");
+}
+
 // Text from outside, never read as markup.
 QLabel* plain(const QString& text, QWidget* parent = nullptr) {
   auto* label = new QLabel(text, parent);
@@ -192,12 +203,6 @@ QLabel* headline(const QString& text) {
   f.setPointSizeF(f.pointSizeF() * 1.05);
   label->setFont(f);
   return label;
-}
-
-void setColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
 }
 
 QVBoxLayout* block(QVBoxLayout* parent, const QString& title, int spacing = 6) {
@@ -654,7 +659,7 @@ void ReportView::build() {
   ask_ = new QPushButton(QStringLiteral("Nouvelle demande…"));
   ask_->setObjectName(QStringLiteral("askButton"));
   ask_->setAccessibleName(ask_->text());
-  ask_->setIcon(Icons::icon(QStringLiteral("paperplane")));
+  Icons::set(ask_, QStringLiteral("paperplane"));
   ask_->setDefault(false);
   connect(ask_, &QPushButton::clicked, this, [this] {
     if (!services_.ask) return;
@@ -673,6 +678,9 @@ void ReportView::build() {
     box->setSpacing(6);
     box->addWidget(headline(QStringLiteral("Correction")));
     auto* stateRow = new QHBoxLayout;
+    fixIcon_ = new QLabel;
+    fixIcon_->setObjectName(QStringLiteral("fixIcon"));
+    stateRow->addWidget(fixIcon_);
     fixState_ = new QLabel;
     fixState_->setObjectName(QStringLiteral("fixState"));
     stateRow->addWidget(fixState_);
@@ -689,7 +697,7 @@ void ReportView::build() {
     fixRefs_->setFont(mono(font(), 0.95));
     box->addWidget(fixRefs_);
     fixSummary_ = plain(QString());
-    Palette::setSecondary(fixSummary_);
+    Tint::set(fixSummary_, Tint::secondary);
     secondaries_ << fixSummary_;
     box->addWidget(fixSummary_);
     resolveRow_ = new QWidget;
@@ -712,7 +720,7 @@ void ReportView::build() {
     row->addStretch();
     resolveBox->addLayout(row);
     resolveCaption_ = plain(QString());
-    Palette::setSecondary(resolveCaption_);
+    Tint::set(resolveCaption_, Tint::secondary);
     secondaries_ << resolveCaption_;
     resolveBox->addWidget(resolveCaption_);
     box->addWidget(resolveRow_);
@@ -748,7 +756,7 @@ void ReportView::build() {
     row->addWidget(send_);
     box->addLayout(row);
     replyCaption_ = plain(QString());
-    Palette::setSecondary(replyCaption_);
+    Tint::set(replyCaption_, Tint::secondary);
     secondaries_ << replyCaption_;
     box->addWidget(replyCaption_);
   }
@@ -815,16 +823,15 @@ void ReportView::build() {
   }
 }
 
-void ReportView::setAppearance(const qim::Appearance& appearance) {
-  const QColor faint = appearance.palette().color(QPalette::PlaceholderText);
-  for (QLabel* label : std::as_const(secondaries_)) setColor(label, faint);
+void ReportView::setAppearance(const qim::Appearance&) {
+  for (QLabel* label : std::as_const(secondaries_)) Tint::set(label, Tint::secondary);
   renderTop();
 }
 
 bool ReportView::eventFilter(QObject* watched, QEvent* event) {
   // Colours taken from the palette follow a change of appearance.
   if (watched == page_ && event->type() == QEvent::PaletteChange) {
-    for (QLabel* label : std::as_const(secondaries_)) Palette::setSecondary(label);
+    for (QLabel* label : std::as_const(secondaries_)) Tint::set(label, Tint::secondary);
     renderTop();
   }
   return QWidget::eventFilter(watched, event);
@@ -840,9 +847,7 @@ void ReportView::renderTop() {
   const Report& r = state_.report;
   const QTimeZone zone = QTimeZone::systemTimeZone();
   const QDateTime now = services_.orvo.clock();
-  // Labels made here get their parent only when laid out: the page's colours are taken now.
-  const QColor secondary = page_->palette().color(QPalette::PlaceholderText);
-  auto dim = [&secondary](QLabel* label) { setColor(label, secondary); };
+  auto dim = [](QLabel* label) { Tint::set(label, Tint::secondary); };
 
   // Header.
   auto* header = new QHBoxLayout;
@@ -854,7 +859,7 @@ void ReportView::renderTop() {
   kf.setBold(true);
   kf.setPointSizeF(kf.pointSizeF() * 0.85);
   kind->setFont(kf);
-  setColor(kind, r.type == QLatin1String("idee") ? Palette::orange() : QColor(0xD7, 0x2E, 0x2E));
+  Tint::set(kind, r.type == QLatin1String("idee") ? Palette::orange() : QColor(0xD7, 0x2E, 0x2E));
   titles->addWidget(kind);
   auto* title = plain(r.title);
   title->setObjectName(QStringLiteral("title"));
@@ -962,7 +967,7 @@ void ReportView::renderTop() {
                                 QStringLiteral(")"));
     auto* text = plain(r.console.join(u'\n'));
     text->setFont(mono(font(), 0.85));
-    setColor(text, QColor(0xD7, 0x2E, 0x2E));
+    Tint::set(text, QColor(0xD7, 0x2E, 0x2E));
     box->addWidget(text);
   }
   if (!r.trail.isEmpty()) {
@@ -978,7 +983,7 @@ void ReportView::renderTop() {
       auto* line = new QHBoxLayout;
       const bool image = a.mime && a.mime->startsWith(QLatin1String("image/"));
       auto* icon = new QLabel;
-      icon->setPixmap(Icons::icon(image ? QStringLiteral("photo") : QStringLiteral("doc")).pixmap(16, 16));
+      Icons::set(icon, image ? QStringLiteral("photo") : QStringLiteral("doc"), 16, Tint::secondary);
       line->addWidget(icon);
       auto* name = new QLabel(a.name);
       name->setTextFormat(Qt::PlainText);
@@ -1035,7 +1040,9 @@ void ReportView::renderActions() {
   if (state_.fix) {
     const RunSummary& s = *state_.fix;
     fixState_->setText(fixLabel(s.run.status));
-    setColor(fixState_, toneColor(RunSheet::tone(s.run.status)));
+    const RunSheet::Tone tone = RunSheet::tone(s.run.status);
+    Tint::set(fixState_, toneColor(tone));
+    Icons::set(fixIcon_, toneSymbol(tone), 14, Tint::fixed(toneColor(tone)));
     const auto refs = fixRefs(s);
     fixRefs_->setVisible(bool(refs));
     fixRefs_->setText(refs.value_or(QString()));
@@ -1075,7 +1082,7 @@ void ReportView::renderActions() {
   message_->setVisible(bool(state_.message));
   if (state_.message) {
     message_->setText((state_.message->ok ? QStringLiteral("✓ ") : QStringLiteral("⚠ ")) + state_.message->text);
-    setColor(message_, state_.message->ok ? QColor(0x2E, 0x9E, 0x4F) : Palette::orange());
+    Tint::set(message_, state_.message->ok ? QColor(0x2E, 0x9E, 0x4F) : Palette::orange());
   }
   emit stateChanged();
 }

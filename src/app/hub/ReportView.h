@@ -177,6 +177,7 @@ class ReportView final : public QWidget, public qim::Themed {
   QVBoxLayout* top_ = nullptr;  // header, facts, notice and content: rebuilt from the report
   QPushButton* ask_ = nullptr;
   QWidget* fixBlock_ = nullptr;
+  QLabel* fixIcon_ = nullptr;
   QLabel* fixState_ = nullptr;
   QLabel* fixRefs_ = nullptr;
   QLabel* fixSummary_ = nullptr;

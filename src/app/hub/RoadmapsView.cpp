@@ -4,6 +4,8 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 
 #include <QApplication>
@@ -197,7 +199,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   emptyBox->addWidget(empty_);
   auto* description = new QLabel(QStringLiteral("Les idées et bugs de chaque produit viennent de Tessaret."));
   description->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(description);
+  Tint::set(description, Tint::secondary);
   emptyBox->addWidget(description);
   emptyBox->addStretch();
   stack_->addWidget(emptyPage);
@@ -298,7 +300,7 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
     why->setTextFormat(Qt::PlainText);
     why->setWordWrap(true);
     why->setFont(styleFont(TextStyle::caption));
-    Palette::setSecondary(why);
+    Tint::set(why, Tint::secondary);
     box->addWidget(why);
   }
   const QString version = model_->deliveries().value(card.id);
@@ -313,13 +315,14 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   auto* row = new QHBoxLayout;
   auto* cycle = new QLabel(card.cycle == QLatin1String("tessaret") ? QStringLiteral("Tessaret") : card.cycle);
   cycle->setFont(styleFont(TextStyle::caption));
-  Palette::setSecondary(cycle);
+  Tint::set(cycle, Tint::secondary);
   row->addWidget(cycle);
   row->addStretch();
   auto* menuButton = new QToolButton;
   menuButton->setObjectName(QStringLiteral("moveCard"));
   menuButton->setAccessibleName(QStringLiteral("Déplacer"));
   menuButton->setText(QStringLiteral("⇄"));
+  Icons::set(menuButton, QStringLiteral("arrow.left.arrow.right"));
   menuButton->setToolTip(QStringLiteral("Déplacer (change le statut dans Tessaret)"));
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
@@ -378,7 +381,7 @@ void RoadmapsView::render() {
       for (const RoadmapCard& c : cards) count += c.laneKey() == lane;
       auto* header = new QLabel(RoadmapsScreen::columnTitle(lane, count));
       header->setFont(styleFont(TextStyle::headline, QFont::DemiBold));
-      Palette::setSecondary(header);
+      Tint::set(header, Tint::secondary);
       box->addWidget(header);
       for (const RoadmapCard& c : cards)
         if (c.laneKey() == lane) box->addWidget(cardView(c));

@@ -326,7 +326,7 @@ void DebugView::refresh() {
   }
   pause_->setText(DebugConsole::pauseLabel(model_->paused(), model_->held().size()));
   pause_->setAccessibleName(pause_->text());
-  pause_->setIcon(Icons::icon(model_->paused() ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
+  Icons::set(pause_, model_->paused() ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"));
   pause_->setToolTip(model_->paused() ? QStringLiteral("Montre ce qui est arrivé pendant la pause.")
                                       : QStringLiteral("Fige la liste : les messages attendent."));
   copy_->setEnabled(!shown.isEmpty());
@@ -339,7 +339,7 @@ void DebugView::refresh() {
                    DebugConsole::status(model_->listening()));
   status_->setAccessibleName(DebugConsole::status(model_->listening()));
   status_->setToolTip(model_->problem().value_or(QString()));
-  Insight::setSecondary(status_);
+  Tint::set(status_, Tint::secondary);
 }
 
 void DebugView::copyRow(int row) {

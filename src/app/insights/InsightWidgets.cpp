@@ -46,12 +46,6 @@ QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable
   return l;
 }
 
-void setColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
-}
-
 QLabel* screenTitle(const QString& text, QWidget* parent) {
   auto* l = label(text, parent, Style::title2);
   l->setFont(font(Style::title2, true));
@@ -64,13 +58,11 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
   b->setObjectName(name);
   b->setText(text);
   b->setAccessibleName(text);
-  b->setIcon(Icons::icon(icon));
+  Icons::set(b, icon);
   b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   return b;
 }
 
-void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
-void setTertiary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -85,13 +77,13 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   description_ = label({}, this, Style::callout);
   description_->setObjectName(QStringLiteral("empty.description"));
   description_->setAlignment(Qt::AlignCenter);
-  setSecondary(description_);
+  Tint::set(description_, Tint::secondary);
   layout->addWidget(description_);
   layout->addStretch(1);
 }
 
 void EmptyState::show(const QString& icon, const QString& title, const QString& description) {
-  icon_->setPixmap(Icons::icon(icon).pixmap(40, 40));
+  Icons::set(icon_, icon, 40, Tint::secondary);
   title_->setText(title);
   setAccessibleName(title);
   description_->setText(description);

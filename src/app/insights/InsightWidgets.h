@@ -27,10 +27,6 @@ QColor purple();
 QColor blue();
 // A label of outside text: plain, word-wrapped, selectable when asked.
 QLabel* label(const QString& text, QWidget* parent, Style style = Style::callout, bool selectable = false);
-void setColor(QLabel* label, const QColor& color);
-// Secondary and tertiary text follow the palette (light or dark) the label is given later.
-void setSecondary(QLabel* label);
-void setTertiary(QLabel* label);
 
 // A screen's title: the large bold style, on one line.
 QLabel* screenTitle(const QString& text, QWidget* parent);

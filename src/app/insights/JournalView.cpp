@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Files.h"
 #include "core/local/Shortcuts.h"
 
@@ -212,7 +213,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
         auto* audience = Insight::label(QStringLiteral("pour ") + e.audience, row, Insight::Style::caption);
         audience->setObjectName(QStringLiteral("journal.audience"));
         audience->setWordWrap(false);
-        Insight::setSecondary(audience);
+        Tint::set(audience, Tint::secondary);
         top->addWidget(audience);
       }
       top->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
 #include "core/hub/Tessaret.h"
@@ -64,11 +65,11 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
 
   signedOut_ = Insight::label(QStringLiteral("Connecte Veldin à Tessaret pour créer un bug."), this);
   signedOut_->setObjectName(QStringLiteral("newBug.signedOut"));
-  Insight::setSecondary(signedOut_);
+  Tint::set(signedOut_, Tint::secondary);
   layout->addWidget(signedOut_);
   errorLine_ = Insight::label({}, this);
   errorLine_->setObjectName(QStringLiteral("newBug.error"));
-  Insight::setColor(errorLine_, Insight::red());
+  Tint::set(errorLine_, Insight::red());
   layout->addWidget(errorLine_);
 
   auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/insights/SecurityView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 #include "platform/AppOpener.h"
 
@@ -27,8 +28,8 @@ QLabel* tag(const QString& text, QWidget* parent, const std::optional<QColor>& c
   l->setObjectName(name);
   l->setWordWrap(false);
   l->setFont(Insight::font(Insight::Style::caption2, true));
-  if (color) Insight::setColor(l, *color);
-  else Insight::setSecondary(l);
+  if (color) Tint::set(l, *color);
+  else Tint::set(l, Tint::secondary);
   return l;
 }
 }  // namespace
@@ -108,7 +109,7 @@ void SecurityView::refreshNotice() {
 void SecurityView::refresh() {
   const auto& alerts = model_->alerts();
   subtitle_->setText(SecurityRows::subtitle(alerts));
-  Insight::setSecondary(subtitle_);
+  Tint::set(subtitle_, Tint::secondary);
   if (!alerts) {
     empty_->show(QStringLiteral("exclamationmark.shield"), Kestrom::problem());
     stack_->setCurrentWidget(empty_);
@@ -161,7 +162,7 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   auto* sev = Insight::label(SecurityRows::severity(top), row, Insight::Style::caption);
   sev->setObjectName(QStringLiteral("security.severity"));
   sev->setWordWrap(false);
-  Insight::setSecondary(sev);
+  Tint::set(sev, Tint::secondary);
   head->addWidget(sev);
   v->addLayout(head);
 
@@ -171,17 +172,17 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   v->addWidget(title);
   auto* details = Insight::label(SecurityRows::details(alert), row, Insight::Style::caption, true);
   details->setObjectName(QStringLiteral("security.details"));
-  Insight::setSecondary(details);
+  Tint::set(details, Tint::secondary);
   v->addWidget(details);
   auto* places = Insight::label(SecurityRows::places(alert), row, Insight::Style::caption, true);
   places->setObjectName(QStringLiteral("security.places"));
   places->setFont(Insight::font(Insight::Style::caption, false, true));
-  Insight::setTertiary(places);
+  Tint::set(places, Tint::tertiary);
   v->addWidget(places);
   if (alert.note) {
     auto* note = Insight::label(QStringLiteral("✓ ") + *alert.note, row, Insight::Style::caption);
     note->setObjectName(QStringLiteral("security.note"));
-    Insight::setColor(note, Insight::green());
+    Tint::set(note, Insight::green());
     v->addWidget(note);
   }
 

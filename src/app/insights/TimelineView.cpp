@@ -140,7 +140,7 @@ QCoro::Task<void> TimelineView::uncopyLater() {
 void TimelineView::refreshCopy() {
   copy_->setText(copied_ ? QStringLiteral("Copié") : kCopyTitle);
   copy_->setAccessibleName(copy_->text());
-  copy_->setIcon(Icons::icon(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+  Icons::set(copy_, copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
   copy_->setEnabled(list_->releases().has_value());
 }
 
@@ -188,14 +188,14 @@ void TimelineView::refresh() {
       auto* date = Insight::label(Timeline::day(*r.date, services_.calendar), row, Insight::Style::callout);
       date->setObjectName(QStringLiteral("timeline.date"));
       date->setWordWrap(false);
-      Insight::setSecondary(date);
+      Tint::set(date, Tint::secondary);
       line->addWidget(date);
     }
     v->addLayout(line);
     auto* notes = Insight::label(r.notes.value_or(TimelineScreen::noNotes), row, Insight::Style::callout, true);
     notes->setObjectName(QStringLiteral("timeline.notes"));
     notes->setContentsMargins(28, 0, 0, 4);
-    if (!r.notes) Insight::setSecondary(notes);
+    if (!r.notes) Tint::set(notes, Tint::secondary);
     notes->setVisible(false);
     v->addWidget(notes);
     connect(open, &QToolButton::clicked, notes, [open, notes] {

@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/WeeklyModel.h"
+#include "app/widgets/Tint.h"
 #include "core/reports/Roadmap.h"
 
 #include <QButtonGroup>
@@ -20,7 +21,7 @@ namespace {
 QLabel* line(const QString& text, QWidget* parent, bool secondary = false) {
   auto* l = Insight::label(text, parent, Insight::Style::callout, true);
   l->setObjectName(QStringLiteral("weekly.line"));
-  if (secondary) Insight::setSecondary(l);
+  if (secondary) Tint::set(l, Tint::secondary);
   return l;
 }
 
@@ -40,7 +41,7 @@ QLabel* cell(const QString& text, QWidget* parent, bool header, bool digits) {
   l->setObjectName(QStringLiteral("weekly.cell"));
   if (header) {
     l->setFont(Insight::font(Insight::Style::caption, true));
-    Insight::setSecondary(l);
+    Tint::set(l, Tint::secondary);
   } else if (digits) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -182,11 +183,11 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
 
   notice_ = Insight::label({}, inner, Insight::Style::callout);
   notice_->setObjectName(QStringLiteral("weekly.notice"));
-  Insight::setSecondary(notice_);
+  Tint::set(notice_, Tint::secondary);
   stack->addWidget(notice_);
   error_ = Insight::label({}, inner, Insight::Style::callout);
   error_->setObjectName(QStringLiteral("weekly.error"));
-  Insight::setColor(error_, Insight::red());
+  Tint::set(error_, Insight::red());
   stack->addWidget(error_);
   busy_ = Insight::busy(inner, QStringLiteral("weekly.busy"));
   stack->addWidget(busy_);

@@ -293,8 +293,18 @@ void AutomationEditor::buildForm() {
   command_->setPlaceholderText(QStringLiteral("make test"));
   command_->setFont(OrvoStyle::mono(command_));
   commandLayout->addRow(QStringLiteral("Commande"), command_);
-  commandNote_ = OrvoStyle::captionLabel({}, commandPage, QStringLiteral("editor.commandNote"));
-  commandLayout->addRow(commandNote_);
+  // The note under the command, with the warning sign when the command is one to think twice about.
+  auto* warningRow = new QWidget(commandPage);
+  auto* warningLine = new QHBoxLayout(warningRow);
+  warningLine->setContentsMargins(0, 0, 0, 0);
+  warningLine->setSpacing(4);
+  commandWarning_ = new QLabel(warningRow);
+  commandWarning_->setObjectName(QStringLiteral("editor.commandWarning"));
+  Icons::set(commandWarning_, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(OrvoStyle::orange()));
+  commandNote_ = OrvoStyle::captionLabel({}, warningRow, QStringLiteral("editor.commandNote"));
+  warningLine->addWidget(commandWarning_, 0, Qt::AlignTop);
+  warningLine->addWidget(commandNote_, 1);
+  commandLayout->addRow(warningRow);
   kindPages_->addWidget(commandPage);
   auto* agentPage = new QWidget(kindPages_);
   auto* agentLayout = new QFormLayout(agentPage);
@@ -312,7 +322,7 @@ void AutomationEditor::buildForm() {
   whatLayout->addWidget(kindPages_);
   retype_ = OrvoStyle::captionLabel(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
                     what, QStringLiteral("editor.retype"));
-  OrvoStyle::setColor(retype_, OrvoStyle::orange());
+  Tint::set(retype_, OrvoStyle::orange());
   whatLayout->addWidget(retype_);
   v->addWidget(what);
 
@@ -387,7 +397,7 @@ void AutomationEditor::buildForm() {
 
   auto* noteRow = new QHBoxLayout;
   auto* noteIcon = new QLabel(content);
-  noteIcon->setPixmap(Icons::icon(QStringLiteral("arrow.clockwise.circle")).pixmap(14, 14));
+  Icons::set(noteIcon, QStringLiteral("arrow.clockwise.circle"), 14, Tint::secondary);
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
   note_ = OrvoStyle::captionLabel({}, content, QStringLiteral("editor.restartNote"));
   noteRow->addWidget(note_, 1);
@@ -509,21 +519,23 @@ void AutomationEditor::refresh() {
   const auto problem = d.problem();
   if (const auto warning = CommandPolicy::warning(form_.command)) {
     commandNote_->setText(*warning);
-    OrvoStyle::setColor(commandNote_, OrvoStyle::orange());
+    Tint::set(commandNote_, OrvoStyle::orange());
+    commandWarning_->show();
   } else {
     commandNote_->setText(
         QString::fromUtf8("Lancée sans shell, dans le dossier du projet. Orvo vérifie la commande à chaque fois."));
-    OrvoStyle::setSecondary(commandNote_);
+    Tint::set(commandNote_, Tint::secondary);
+    commandWarning_->hide();
   }
   retype_->setVisible(asksRetype(form_));
   sentence_->setText(ScheduledTask::describe(d.schedule.cron()));
   note_->setText(restartNote(form_));
   if (form_.error) {
     line_->setText(*form_.error);
-    OrvoStyle::setColor(line_, OrvoStyle::red());
+    Tint::set(line_, OrvoStyle::red());
   } else {
     line_->setText(problem.value_or(QString()));
-    OrvoStyle::setSecondary(line_);
+    Tint::set(line_, Tint::secondary);
   }
   save_->setEnabled(!problem && !form_.saving);
 }

@@ -108,6 +108,7 @@ class AutomationEditor final : public QDialog {
   QStackedWidget* kindPages_ = nullptr;
   QLineEdit* command_ = nullptr;
   QLabel* commandNote_ = nullptr;
+  QLabel* commandWarning_ = nullptr;
   QComboBox* role_ = nullptr;
   QPlainTextEdit* prompt_ = nullptr;
   QLabel* retype_ = nullptr;

@@ -108,15 +108,16 @@ namespace {
 
 void tone(QLabel* label, Automations::Tone t) {
   switch (t) {
-    case Automations::Tone::secondary: OrvoStyle::setSecondary(label); break;
-    case Automations::Tone::orange: OrvoStyle::setColor(label, OrvoStyle::orange()); break;
-    case Automations::Tone::red: OrvoStyle::setColor(label, OrvoStyle::red()); break;
+    case Automations::Tone::secondary: Tint::set(label, Tint::secondary); break;
+    case Automations::Tone::orange: Tint::set(label, OrvoStyle::orange()); break;
+    case Automations::Tone::red: Tint::set(label, OrvoStyle::red()); break;
     case Automations::Tone::plain: break;
   }
 }
 
 QPushButton* toolButton(const QString& title, const QString& icon, QWidget* parent, const QString& name) {
-  auto* b = new QPushButton(Icons::icon(icon), title, parent);
+  auto* b = new QPushButton(title, parent);
+  Icons::set(b, icon);
   b->setObjectName(name);
   b->setAccessibleName(title);
   b->setAutoDefault(false);
@@ -160,7 +161,7 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   errorBar_->setContentsMargins(8, 8, 8, 8);
   errorBar_->setFont(OrvoStyle::callout(errorBar_));
   errorBar_->setAutoFillBackground(true);
-  OrvoStyle::setColor(errorBar_, OrvoStyle::red());
+  Tint::set(errorBar_, OrvoStyle::red());
   errorBar_->hide();
   layout->addWidget(errorBar_);
   render();
@@ -366,7 +367,7 @@ void AutomationsView::render() {
     auto* description = OrvoStyle::label(QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."),
                                          page, QStringLiteral("automations.emptyDescription"));
     description->setAlignment(Qt::AlignCenter);
-    OrvoStyle::setSecondary(description);
+    Tint::set(description, Tint::secondary);
     l->addWidget(description);
     l->addStretch(1);
   }
@@ -488,7 +489,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   QFont headline = name->font();
   headline.setBold(true);
   name->setFont(headline);
-  if (Automations::isPaused(task)) OrvoStyle::setSecondary(name);
+  if (Automations::isPaused(task)) Tint::set(name, Tint::secondary);
   column->addWidget(name);
   bool first = true;
   for (const Automations::Line& line : Automations::rowLines(task, QTimeZone::systemTimeZone())) {
@@ -521,7 +522,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   if (!task.lastRun) {
     auto* never = OrvoStyle::label(QString::fromUtf8("Jamais lancée"), w, QStringLiteral("automations.never.") + task.id);
     never->setFont(OrvoStyle::caption(never));
-    OrvoStyle::setSecondary(never);
+    Tint::set(never, Tint::secondary);
     h->addWidget(never);
   } else {
     const auto& last = *task.lastRun;
@@ -539,12 +540,12 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
     bold.setBold(true);
     status->setFont(bold);
     status->setAlignment(Qt::AlignRight);
-    if (last.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
-    else OrvoStyle::setSecondary(status);
+    if (last.failed()) Tint::set(status, OrvoStyle::red());
+    else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);
     when->setFont(OrvoStyle::caption(when));
     when->setAlignment(Qt::AlignRight);
-    OrvoStyle::setSecondary(when);
+    Tint::set(when, Tint::secondary);
     for (QLabel* l : {status, when}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(status);
     v->addWidget(when);
@@ -571,7 +572,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   more->setObjectName(QStringLiteral("automations.more.") + task.id);
   more->setAccessibleName(QStringLiteral("Plus"));
   more->setToolTip(QStringLiteral("Plus"));
-  more->setIcon(Icons::icon(QStringLiteral("ellipsis.circle")));
+  Icons::set(more, QStringLiteral("ellipsis.circle"));
   more->setAutoRaise(true);
   more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);
@@ -636,7 +637,7 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
   if (it->isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Aucun run récent."), box);
     none->setFont(OrvoStyle::caption(none));
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     v->addWidget(none);
   }
   for (const Run& run : *it) {
@@ -652,15 +653,15 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     bold.setBold(true);
     status->setFont(bold);
     status->setFixedWidth(90);
-    if (run.failed()) OrvoStyle::setColor(status, OrvoStyle::red());
-    else OrvoStyle::setSecondary(status);
+    if (run.failed()) Tint::set(status, OrvoStyle::red());
+    else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(
         Fr::locale().toString(run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
         button);
     when->setFont(OrvoStyle::caption(when));
     auto* duration = OrvoStyle::label(Automations::runDuration(run), button);
     duration->setFont(OrvoStyle::caption(duration));
-    OrvoStyle::setSecondary(duration);
+    Tint::set(duration, Tint::secondary);
     for (QLabel* l : {status, when, duration}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(status);
     h->addWidget(when);

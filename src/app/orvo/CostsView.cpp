@@ -239,7 +239,7 @@ void CostDetail::refresh() {
   const auto split = Costs::split(line, report ? report->usdEUR : std::nullopt);
   if (split.isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_);
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     tools_->layout()->addWidget(none);
   } else {
     auto* form = new QFormLayout;
@@ -276,10 +276,10 @@ void CostDetail::showBudget() {
   budgetBar_->setPalette(p);
   budgetLabel_->setText(state.text);
   const QString symbol = state.warn ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle");
-  budgetIcon_->setPixmap(Icons::icon(symbol).pixmap(14, 14));
+  Icons::set(budgetIcon_, symbol, 14, state.warn ? Tint::Pick(Tint::fixed(coral)) : Tint::Pick(Tint::secondary));
   budgetIcon_->setProperty("icon", symbol);
-  if (state.warn) OrvoStyle::setColor(budgetLabel_, coral);
-  else OrvoStyle::setSecondary(budgetLabel_);
+  if (state.warn) Tint::set(budgetLabel_, coral);
+  else Tint::set(budgetLabel_, Tint::secondary);
 }
 
 void CostDetail::showRuns() {
@@ -290,7 +290,7 @@ void CostDetail::showRuns() {
     if (const auto& error = model_->runsError()) {
       auto* l = OrvoStyle::label(*error, runs_, QStringLiteral("costs.runsError"));
       l->setWordWrap(true);
-      OrvoStyle::setSecondary(l);
+      Tint::set(l, Tint::secondary);
       v->addWidget(l);
     } else {
       QProgressBar* busy = busyBar(runs_, 80);
@@ -305,7 +305,7 @@ void CostDetail::showRuns() {
     auto* none = OrvoStyle::label(byModel ? QString::fromUtf8("Aucun run payant ce mois-ci.")
                                           : QString::fromUtf8("Aucun run payant parmi les derniers."),
                                   runs_, QStringLiteral("costs.noRuns"));
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     v->addWidget(none);
   }
   const auto openRun = model_->services().openRun;
@@ -323,13 +323,13 @@ void CostDetail::showRuns() {
     if (rc.run.model && !rc.run.model->isEmpty()) {
       auto* m = OrvoStyle::label(*rc.run.model, button);
       m->setFont(OrvoStyle::caption(m));
-      OrvoStyle::setSecondary(m);
+      Tint::set(m, Tint::secondary);
       h->addWidget(m);
     }
     auto* when = OrvoStyle::label(
         Fr::locale().toString(rc.run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
         button);
-    OrvoStyle::setSecondary(when);
+    Tint::set(when, Tint::secondary);
     h->addWidget(when);
     h->addWidget(amount(CostsScreen::dollars(rc.usd), button));
     for (QLabel* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -359,7 +359,8 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   title->setFont(big);
   header->addWidget(title);
   header->addStretch(1);
-  auto* refreshButton = new QPushButton(Icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Actualiser"), this);
+  auto* refreshButton = new QPushButton(QStringLiteral("Actualiser"), this);
+  Icons::set(refreshButton, QStringLiteral("arrow.clockwise"));
   refreshButton->setObjectName(QStringLiteral("costs.refresh"));
   refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
   header->addWidget(refreshButton);
@@ -439,7 +440,7 @@ void CostsView::fillList() {
       h->addWidget(icon);
     }
     auto* value = amount(CostsScreen::euro(euros), w);
-    OrvoStyle::setSecondary(value);
+    Tint::set(value, Tint::secondary);
     h->addWidget(value);
     item->setSizeHint(w->sizeHint());
     list_->setItemWidget(item, w);

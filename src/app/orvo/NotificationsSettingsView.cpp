@@ -6,6 +6,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -296,7 +297,7 @@ void NotificationsSettingsView::rebuildForm() {
     nameLayout->addWidget(OrvoStyle::label(event.label, name));
     auto* ev = OrvoStyle::label(event.ev, name);
     ev->setFont(OrvoStyle::mono(ev, 0.8));
-    OrvoStyle::setSecondary(ev);
+    Tint::set(ev, Tint::secondary);
     nameLayout->addWidget(ev);
     auto* controls = new QWidget(events);
     auto* h = new QHBoxLayout(controls);
@@ -355,7 +356,7 @@ void NotificationsSettingsView::rebuildForm() {
 
   message_ = OrvoStyle::label({}, content, QStringLiteral("notifications.message"));
   message_->setWordWrap(true);
-  OrvoStyle::setSecondary(message_);
+  Tint::set(message_, Tint::secondary);
   layout->addWidget(message_);
   layout->addStretch(1);
   scroll->setWidget(content);

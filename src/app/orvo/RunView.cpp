@@ -175,7 +175,7 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   barError_ = OrvoStyle::label({}, this, QStringLiteral("run.barError"));
   barError_->setWordWrap(true);
   barError_->setFont(OrvoStyle::callout(this));
-  OrvoStyle::setColor(barError_, OrvoStyle::red());
+  Tint::set(barError_, OrvoStyle::red());
   barError_->setMaximumHeight(barError_->fontMetrics().lineSpacing() * 2 + 2);
   barError_->hide();
   bar->addWidget(barError_, 1);
@@ -355,7 +355,7 @@ void RunView::render() {
   } else if (state_.error) {
     auto* error = OrvoStyle::label(*state_.error, content, QStringLiteral("run.error"));
     error->setWordWrap(true);
-    OrvoStyle::setColor(error, OrvoStyle::red());
+    Tint::set(error, OrvoStyle::red());
     layout->addWidget(error);
     layout->addStretch(1);
   } else {
@@ -393,7 +393,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       QFont f = value->font();
       f.setBold(true);
       value->setFont(f);
-      OrvoStyle::setColor(value, colorOf(row.tone));
+      Tint::set(value, colorOf(row.tone));
     }
     form->addRow(OrvoStyle::label(row.label, runBox), value);
     parts_.values << value;
@@ -407,7 +407,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
     error->setWordWrap(true);
     error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    OrvoStyle::setColor(error, OrvoStyle::red());
+    Tint::set(error, OrvoStyle::red());
     l->addWidget(error);
     layout->addWidget(box);
     parts_.failure = error;
@@ -467,7 +467,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
                           .pixmap(14, 14));
       auto* text = OrvoStyle::label(check.command, row);
       text->setFont(OrvoStyle::mono(text, 0.93));
-      OrvoStyle::setColor(text, passed ? OrvoStyle::green() : OrvoStyle::red());
+      Tint::set(text, passed ? OrvoStyle::green() : OrvoStyle::red());
       row->setToolTip(OrvoStyle::plainTip(check.summary.value_or(QString())));
       h->addWidget(icon);
       h->addWidget(text, 1);
@@ -481,7 +481,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   if (state_.logs.isEmpty()) {
     auto* none = OrvoStyle::label(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,
                                   QStringLiteral("run.log.none"));
-    OrvoStyle::setSecondary(none);
+    Tint::set(none, Tint::secondary);
     logLayout->addWidget(none);
   } else {
     auto* log = new QPlainTextEdit(logBox);
@@ -512,7 +512,7 @@ void RunView::updateContent(const RunSummary& summary) {
   const QList<RunSheet::Row> rows = RunSheet::rows(summary, QTimeZone::systemTimeZone());
   for (qsizetype i = 0; i < rows.size() && i < parts_.values.size(); ++i) {
     set(parts_.values[i], rows[i].value);
-    if (rows[i].tone != RunSheet::Tone::plain) OrvoStyle::setColor(parts_.values[i], colorOf(rows[i].tone));
+    if (rows[i].tone != RunSheet::Tone::plain) Tint::set(parts_.values[i], colorOf(rows[i].tone));
   }
   if (const auto text = RunSheet::failure(summary)) set(parts_.failure, *text);
   if (parts_.agent && summary.assistantSummary && *summary.assistantSummary != parts_.agentText) {

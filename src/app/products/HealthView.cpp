@@ -1,7 +1,8 @@
 #include "app/products/HealthView.h"
 
 #include "app/products/HealthModel.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
 
@@ -235,7 +236,21 @@ void HealthView::sync() {
     const HealthCells::Cell status = HealthCells::status(dep);
     QLabel* statusLabel = cell(status.text, page, TextStyle::caption);
     Tint::set(statusLabel, status.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(Tint::orange));
-    deps_->addWidget(statusLabel, row, 3);
+    if (status.help.isEmpty()) {
+      deps_->addWidget(statusLabel, row, 3);
+    } else {
+      // A warning: the warning sign in the same orange before its text.
+      auto* warning = new QWidget(page);
+      auto* line = new QHBoxLayout(warning);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(4);
+      auto* sign = new QLabel(warning);
+      Icons::set(sign, QStringLiteral("exclamationmark.triangle"), 12, Tint::orange);
+      line->addWidget(sign, 0, Qt::AlignTop);
+      statusLabel->setParent(warning);
+      line->addWidget(statusLabel, 1);
+      deps_->addWidget(warning, row, 3);
+    }
     ++row;
   }
   deps_->setColumnStretch(3, 1);

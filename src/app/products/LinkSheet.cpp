@@ -1,7 +1,7 @@
 #include "app/products/LinkSheet.h"
 
 #include "app/products/ProductsModel.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/widgets/Look.h"
 #include "core/orvo/PeskEndpoints.h"
 #include "kit/QimRef.h"

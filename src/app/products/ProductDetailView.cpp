@@ -3,7 +3,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/products/HealthBadge.h"
 #include "app/products/TessaretSection.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/services/TimeKeeper.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"

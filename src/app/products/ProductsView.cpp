@@ -63,6 +63,7 @@ constexpr int kProjectRole = Qt::UserRole + 2;  // index into the model's projec
 constexpr int kHealthRole = Qt::UserRole + 3;
 constexpr int kCaptionRole = Qt::UserRole + 4;
 constexpr int kSecondaryRole = Qt::UserRole + 5;  // drawn in the look's secondary colour
+constexpr int kSymbolRole = Qt::UserRole + 6;  // the row's symbol, drawn in the look's secondary colour
 
 // The caption font when its digits already have one width (DejaVu's do), else the monospaced
 // one: Qt 6.4 cannot ask a font for its tabular figures.
@@ -73,6 +74,10 @@ QFont digitsFont(TextStyle style) {
   for (char c = '1'; c <= '9'; ++c)
     if (m.horizontalAdvance(QLatin1Char(c)) != width) return monoFont(style);
   return font;
+}
+
+QString productSymbol(const Project& project) {
+  return project.isSuite() ? QStringLiteral("square.stack.3d.up") : QStringLiteral("square");
 }
 
 // Rows carry the project's studio reference when dragged: its own format and plain text.
@@ -126,6 +131,15 @@ class RowDelegate final : public QStyledItemDelegate {
                         Qt::AlignVCenter | Qt::AlignLeft, caption);
       painter->restore();
     }
+  }
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The symbol is tinted at drawing time, so that it follows the look of the view.
+    const QString symbol = index.data(kSymbolRole).toString();
+    if (symbol.isEmpty()) return;
+    option->icon = Icons::tinted(symbol, Look::of(option->widget).secondary);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+    if (option->decorationSize.isEmpty()) option->decorationSize = QSize(16, 16);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
@@ -262,8 +276,7 @@ namespace {
 QList<QStandardItem*> projectRow(const Project& project, const ProductsModel& model) {
   auto* name = new QStandardItem(project.name);
   name->setData(QStringLiteral("p:") + project.id, kKeyRole);
-  name->setIcon(Icons::icon(project.isSuite() ? QStringLiteral("square.stack.3d.up")
-                                              : QStringLiteral("square")));
+  name->setData(productSymbol(project), kSymbolRole);
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (qim::QimRef::isValidID(project.id)) flags |= Qt::ItemIsDragEnabled;
   name->setFlags(flags);

@@ -1,7 +1,7 @@
 #include "app/products/ReleaseFollowUp.h"
 
 #include "app/widgets/Layouts.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"

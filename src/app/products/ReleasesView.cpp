@@ -2,7 +2,7 @@
 
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
@@ -161,8 +161,17 @@ class ReleaseCard final : public QFrame {
     header->addWidget(name_);
     header->addWidget(version_, 1);
     layout->addLayout(header);
-    unchecked_ = plain(QStringLiteral("Pas encore vérifié"), this);
-    Tint::set(unchecked_, Tint::secondary);
+    // No checks yet: the dashed circle and the line, in the secondary colour.
+    unchecked_ = new QWidget(this);
+    auto* uncheckedLine = new QHBoxLayout(unchecked_);
+    uncheckedLine->setContentsMargins(0, 0, 0, 0);
+    uncheckedLine->setSpacing(4);
+    auto* dashed = new QLabel(unchecked_);
+    Icons::set(dashed, QStringLiteral("circle.dashed"), 14, Tint::secondary);
+    auto* uncheckedText = plain(QStringLiteral("Pas encore vérifié"), unchecked_);
+    Tint::set(uncheckedText, Tint::secondary);
+    uncheckedLine->addWidget(dashed);
+    uncheckedLine->addWidget(uncheckedText, 1);
     layout->addWidget(unchecked_);
     gates_ = new QVBoxLayout;
     gates_->setSpacing(0);
@@ -324,7 +333,7 @@ class ReleaseCard final : public QFrame {
   std::optional<ReleaseInfo> info_;
   QLabel* name_;
   QLabel* version_;
-  QLabel* unchecked_;
+  QWidget* unchecked_;
   QVBoxLayout* gates_;
   QHash<QString, GateRow*> rows_;
   QLabel* warning_;

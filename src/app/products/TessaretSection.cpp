@@ -2,7 +2,7 @@
 
 #include "app/hub/DocsModel.h"
 #include "app/widgets/Layouts.h"
-#include "app/products/Tint.h"
+#include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "core/hub/Forvale.h"
@@ -213,7 +213,7 @@ void TessaretSection::fill() {
       Tint::set(kind, Tint::orange);
     face->addWidget(kind);
     QLabel* title = textLabel(topic.title, button);
-    setForeground(title, Look::accent());
+    Tint::set(title, Look::accent());
     face->addWidget(title);
     button->setMinimumSize(face->sizeHint());
     QObject::connect(button, &QToolButton::clicked, this, [this, topic] { open(topic); });

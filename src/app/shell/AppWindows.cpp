@@ -101,11 +101,15 @@ void AppWindows::showSettings() {
     auto* layout = new QVBoxLayout(dialog);
     auto* tabs = new QTabWidget(dialog);
     tabs->setObjectName(QStringLiteral("settings.tabs"));
-    tabs->addTab(new NotificationsSettingsView({}, tabs), Icons::icon(QStringLiteral("bell.badge")),
-                 QStringLiteral("Notifications"));
+    tabs->addTab(new NotificationsSettingsView({}, tabs), QStringLiteral("Notifications"));
     const QString share = actions_.keyShareState ? actions_.keyShareState() : QString();
-    tabs->addTab(new TessaretSettingsView(services_.hub, share, actions_.shareKey, tabs),
-                 Icons::icon(QStringLiteral("person.crop.circle.badge.checkmark")), QStringLiteral("Tessaret"));
+    tabs->addTab(new TessaretSettingsView(services_.hub, share, actions_.shareKey, tabs), QStringLiteral("Tessaret"));
+    // The tabs' symbols in the tabs' text colour, redrawn when the look changes.
+    Tint::follow(tabs, [tabs](const Look&) {
+      const QColor text = tabs->palette().color(QPalette::WindowText);
+      tabs->setTabIcon(0, Icons::tinted(QStringLiteral("bell.badge"), text));
+      tabs->setTabIcon(1, Icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), text));
+    });
     layout->addWidget(tabs);
     settings_ = dialog;
   }

@@ -36,6 +36,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Placeholder.h"
 #include "kit/AppSidebar.h"
+#include "kit/Appearance.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -129,6 +130,8 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   buildToolbar();
   setScreen(Screen::dashboard);
   wireReactions();
+  // The look of the desktop at start: a dark desktop palette opens the window in the dark look.
+  qim::applyAppearance(this, qim::Appearance::forDark(Look::of(nullptr).dark));
 }
 
 RootWindow::~RootWindow() {
@@ -244,12 +247,20 @@ void RootWindow::buildSidebar() {
     for (Screen s : screens(g)) {
       auto* row = new QTreeWidgetItem(header);
       row->setText(0, rawValue(s));
-      row->setIcon(0, Icons::icon(icon(s)));
       row->setData(0, kScreenRole, int(s));
       row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
       rows_.insert(s, row);
     }
   }
+  // The rows' symbols in the sidebar's text colour, redrawn when the look changes.
+  Tint::follow(sidebar_, [tree = sidebar_](const Look&) {
+    const QColor text = tree->palette().color(QPalette::Text);
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+      for (int r = 0; r < tree->topLevelItem(g)->childCount(); ++r) {
+        QTreeWidgetItem* row = tree->topLevelItem(g)->child(r);
+        row->setIcon(0, Icons::tinted(icon(Screen(row->data(0, kScreenRole).toInt())), text));
+      }
+  });
   syncing_ = true;
   for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));
   syncing_ = false;
@@ -411,7 +422,10 @@ void RootWindow::buildToolbar() {
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
   const Shortcut& search = Shortcuts::search;
-  auto* action = new QAction(Icons::icon(QStringLiteral("magnifyingglass")), search.title, this);
+  auto* action = new QAction(search.title, this);
+  Tint::follow(bar, [action = QPointer<QAction>(action), bar](const Look&) {
+    if (action) action->setIcon(Icons::tinted(QStringLiteral("magnifyingglass"), bar->palette().color(QPalette::ButtonText)));
+  });
   action->setObjectName(QStringLiteral("root.search"));
   action->setShortcut(Keys::sequence(search));
   action->setShortcutContext(Qt::WindowShortcut);

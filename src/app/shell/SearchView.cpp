@@ -87,7 +87,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   auto* emptyLayout = new QVBoxLayout(emptyPage);
   emptyLayout->addStretch(1);
   auto* glass = new QLabel(emptyPage);
-  glass->setPixmap(Icons::icon(QStringLiteral("magnifyingglass")).pixmap(40, 40));
+  Icons::set(glass, QStringLiteral("magnifyingglass"), 40, Tint::secondary);
   glass->setAlignment(Qt::AlignCenter);
   emptyLayout->addWidget(glass);
   auto* title = new QLabel(QStringLiteral("Recherche globale"), emptyPage);
@@ -99,7 +99,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   emptyLayout->addWidget(title);
   empty_ = textLabel({}, emptyPage, QStringLiteral("search.empty"));
   empty_->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(empty_);
+  Tint::set(empty_, Tint::secondary);
   emptyLayout->addWidget(empty_);
   emptyLayout->addStretch(1);
   results_->addWidget(emptyPage);
@@ -166,12 +166,12 @@ void SearchView::refresh() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(10, 2, 10, 2);
     auto* icon = new QLabel(row);
-    icon->setPixmap(Icons::icon(SearchHit::icon(hit.kind)).pixmap(16, 16));
+    Icons::set(icon, SearchHit::icon(hit.kind), 16, Tint::secondary);
     h->addWidget(icon);
     h->addWidget(textLabel(hit.title, row));
     h->addStretch(1);
     QLabel* detail = textLabel(hit.detail, row);
-    Palette::setSecondary(detail);
+    Tint::set(detail, Tint::secondary);
     h->addWidget(detail);
     QLabel* kind = textLabel(rawValue(hit.kind), row);
     kind->setFixedWidth(82);
@@ -179,7 +179,7 @@ void SearchView::refresh() {
     QFont small = kind->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     kind->setFont(small);
-    Palette::setSecondary(kind);
+    Tint::set(kind, Tint::secondary);
     h->addWidget(kind);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     list_->setItemWidget(item, row);

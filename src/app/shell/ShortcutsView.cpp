@@ -3,6 +3,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 
 #include <QFontDatabase>
@@ -27,7 +28,7 @@ ShortcutsView::ShortcutsView(QWidget* parent) : QWidget(parent) {
     QLabel* keys = textLabel(Keys::native(row.keys), this);
     keys->setFont(mono);
     keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Palette::setSecondary(keys);
+    Tint::set(keys, Tint::secondary);
     QLabel* text = textLabel(row.text, this);
     text->setWordWrap(true);
     keys->setAccessibleName(row.keys + QLatin1Char(' ') + row.text);

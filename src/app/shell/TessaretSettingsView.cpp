@@ -3,6 +3,7 @@
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 #include "core/hub/Forvale.h"
 
 #include <QFormLayout>
@@ -52,7 +53,7 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   row->addWidget(connected_);
   invite_ = plainLabel(QString::fromUtf8("Veldin lit dans Tessaret les versions, les téléchargements, les bugs et les idées de chaque produit."),
                        QStringLiteral("tessaret.invite"), account);
-  Palette::setSecondary(invite_);
+  Tint::set(invite_, Tint::secondary);
   signOut_ = button(QStringLiteral("Se déconnecter"), QStringLiteral("tessaret.signOut"), account);
   signIn_ = button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("tessaret.signIn"), account);
   signIn_->setDefault(true);
@@ -74,7 +75,7 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   auto* resend = button(QStringLiteral("Vérifier et renvoyer"), QStringLiteral("tessaret.resend"), phone);
   auto* footer = plainLabel(QString::fromUtf8("La clé de la boîte d’Orvo passe par ton trousseau iCloud : rien à taper sur l’iPhone. La vérification relit la copie iCloud."),
                             QStringLiteral("tessaret.phoneFooter"), phone);
-  Palette::setSecondary(footer);
+  Tint::set(footer, Tint::secondary);
   phoneLayout->addWidget(shareStatus_);
   phoneLayout->addWidget(resend, 0, Qt::AlignLeft);
   phoneLayout->addWidget(footer);

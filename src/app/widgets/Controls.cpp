@@ -14,7 +14,7 @@ QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std
   button->setObjectName(objectName);
   button->setText(QStringLiteral("Actualiser"));
   button->setAccessibleName(QStringLiteral("Actualiser"));
-  button->setIcon(Icons::icon(QStringLiteral("arrow.clockwise")));
+  Icons::set(button, QStringLiteral("arrow.clockwise"));
   if (shortcut) button->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(*shortcut)));
   return button;
 }

@@ -1,25 +1,38 @@
 #include "app/widgets/Icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+
+#include <memory>
 
 // The screens' icon files live in the static library: register them before the first look-up.
 static void registerDashboardIcons() {
   Q_INIT_RESOURCE(dashboard);
   Q_INIT_RESOURCE(orvo);
+  Q_INIT_RESOURCE(veldin);
 }
 
 namespace veldin::Icons {
 
 namespace {
+
+QString pathOf(const QString& name) { return QStringLiteral(":/icons/") + name + QStringLiteral(".svg"); }
+
+void registerOnce() {
+  static const bool registered = (registerDashboardIcons(), true);
+  Q_UNUSED(registered);
+}
 
 QIcon dot() {
   QPixmap pixmap(32, 32);
@@ -87,17 +100,126 @@ class SymbolEngine final : public QIconEngine {
   QString path_;
 };
 
+
+// The file's drawing with every ink in `colour`: fills and strokes other than none and white,
+// and the default black fill of shapes that name none.
+QByteArray recoloured(const QString& name, const QColor& colour) {
+  QFile file(pathOf(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QString svg = QString::fromUtf8(file.readAll());
+  const QString ink = colour.name(QColor::HexRgb);
+  static const QRegularExpression paint(QString::fromLatin1(R"re(\b(fill|stroke)="([^"]*)")re"));
+  static const QStringList kept = {QStringLiteral("none"), QStringLiteral("#fff"), QStringLiteral("#ffffff"),
+                                   QStringLiteral("white"), QStringLiteral("transparent")};
+  QString out;
+  qsizetype last = 0;
+  for (auto it = paint.globalMatch(svg); it.hasNext();) {
+    const auto m = it.next();
+    out += svg.mid(last, m.capturedStart() - last);
+    out += kept.contains(m.captured(2).toLower()) ? m.captured(0)
+                                                   : m.captured(1) + QStringLiteral("=\"") + ink + QLatin1Char('"');
+    last = m.capturedEnd();
+  }
+  out += svg.mid(last);
+  const qsizetype root = out.indexOf(QStringLiteral("<svg"));
+  const qsizetype rootEnd = out.indexOf(QLatin1Char('>'), root);
+  if (root >= 0 && rootEnd > root && !out.mid(root, rootEnd - root).contains(QStringLiteral(" fill=")))
+    out.insert(root + 4, QStringLiteral(" fill=\"") + ink + QLatin1Char('"'));
+  return out.toUtf8();
+}
+
+// Draws an SVG at any size; a disabled symbol is drawn faint.
+class SvgEngine final : public QIconEngine {
+ public:
+  SvgEngine(QByteArray svg, double opacity) : svg_(std::move(svg)), opacity_(opacity) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    // Parsed once, when first drawn, and shared by the copies of the icon.
+    if (!renderer_) renderer_ = std::make_shared<QSvgRenderer>(svg_);
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_ * (mode == QIcon::Disabled ? 0.45 : 1.0));
+    renderer_->render(painter, QRectF(rect));
+    painter->restore();
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pm(size * scale);
+    pm.fill(Qt::transparent);
+    {
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      paint(&p, QRect(QPoint(), pm.size()), mode, state);
+    }
+    pm.setDevicePixelRatio(scale);
+    return pm;
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+  QIconEngine* clone() const override {
+    auto* copy = new SvgEngine(svg_, opacity_);
+    copy->renderer_ = renderer_;
+    return copy;
+  }
+  QString key() const override { return QStringLiteral("veldin.tinted"); }
+
+ private:
+  QByteArray svg_;
+  double opacity_;
+  std::shared_ptr<QSvgRenderer> renderer_;
+};
+
+QColor textColour(const QWidget* widget) { return widget->palette().color(widget->foregroundRole()); }
+
 }  // namespace
 
+bool has(const QString& name) {
+  registerOnce();
+  return !name.isEmpty() && QFile::exists(pathOf(name));
+}
+
 QIcon icon(const QString& name) {
-  static const bool registered = (registerDashboardIcons(), true);
-  Q_UNUSED(registered);
   static QHash<QString, QIcon> cache;
   if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
-  const QString path = QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
-  const QIcon result = QFile::exists(path) ? QIcon(new SymbolEngine(path)) : dot();
+  const QIcon result = has(name) ? QIcon(new SymbolEngine(pathOf(name))) : dot();
   cache.insert(name, result);
   return result;
+}
+
+QIcon tinted(const QString& name, const QColor& colour) {
+  if (!has(name)) return icon(name);
+  static QHash<QString, QIcon> cache;
+  const QString key = name + QLatin1Char('@') + colour.name(QColor::HexArgb);
+  if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  const QIcon result(new SvgEngine(recoloured(name, colour), colour.alphaF()));
+  cache.insert(key, result);
+  return result;
+}
+
+QPixmap pixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio) {
+  const QIcon i = tinted(name, colour);
+  return i.pixmap(QSize(size, size), devicePixelRatio);
+}
+
+void set(QAbstractButton* button, const QString& name, Tint::Pick pick) {
+  if (!button) return;
+  Tint::follow(
+      button,
+      [button, name, pick = std::move(pick)](const Look& look) {
+        button->setIcon(tinted(name, pick ? pick(look) : textColour(button)));
+        button->setProperty("symbol", name);
+      },
+      QStringLiteral("icon"));
+}
+
+void set(QLabel* label, const QString& name, int size, Tint::Pick pick) {
+  if (!label) return;
+  Tint::follow(
+      label,
+      [label, name, size, pick = std::move(pick)](const Look& look) {
+        label->setPixmap(pixmap(name, pick ? pick(look) : textColour(label), size));
+        label->setProperty("symbol", name);
+      },
+      QStringLiteral("icon"));
 }
 
 }  // namespace veldin::Icons

@@ -91,12 +91,6 @@ QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectNam
   return label;
 }
 
-void setForeground(QWidget* widget, const QColor& colour) {
-  QPalette p = widget->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::ButtonText, colour);
-  widget->setPalette(p);
-}
 
 QColor withAlpha(QColor color, double opacity) {
   color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));

@@ -41,8 +41,6 @@ QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 QFont monoFont(TextStyle style);
 // A label that shows its text as plain text (text from outside never becomes markup).
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName = {});
-// Draws the widget's text (and a button's) in the colour.
-void setForeground(QWidget* widget, const QColor& colour);
 // The colour at a given opacity (0…1).
 QColor withAlpha(QColor color, double opacity);
 

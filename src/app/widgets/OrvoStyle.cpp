@@ -1,6 +1,7 @@
 #include "app/widgets/OrvoStyle.h"
 
 #include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -31,7 +32,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name) 
   auto* l = label(text, parent, name);
   l->setWordWrap(true);
   l->setFont(caption(l));
-  setSecondary(l);
+  Tint::set(l, Tint::secondary);
   return l;
 }
 
@@ -42,14 +43,7 @@ QGroupBox* section(const QString& title, QWidget* parent, const QString& name) {
   return box;
 }
 
-void setColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  p.setColor(QPalette::Text, color);
-  label->setPalette(p);
-}
 
-void setSecondary(QLabel* label) { setColor(label, secondary(label)); }
 
 QFont caption(const QWidget* widget) {
   QFont f = widget->font();

@@ -22,8 +22,6 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
 QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name = {});
 // A titled section, its title also its accessible name; `name` is its objectName when given.
 QGroupBox* section(const QString& title, QWidget* parent, const QString& name = {});
-void setColor(QLabel* label, const QColor& color);
-void setSecondary(QLabel* label);
 // The caption and callout sizes of the widget's font; monospaced at a given scale.
 QFont caption(const QWidget* widget);
 QFont callout(const QWidget* widget);

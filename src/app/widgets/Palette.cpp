@@ -1,5 +1,7 @@
 #include "app/widgets/Palette.h"
 
+#include "app/widgets/Tint.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -12,18 +14,8 @@ QColor secondary(const QWidget* widget) {
 }
 
 void setWarning(QLabel* label, bool warning) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText,
-             warning ? orange() : label->parentWidget() ? label->parentWidget()->palette().color(QPalette::WindowText)
-                                                        : QPalette().color(QPalette::WindowText));
-  label->setPalette(p);
+  Tint::set(label, warning ? Tint::fixed(orange()) : Tint::Pick(Tint::primary));
   label->setProperty("warning", warning);
-}
-
-void setSecondary(QLabel* label) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, secondary(label));
-  label->setPalette(p);
 }
 
 }  // namespace veldin::Palette

@@ -13,8 +13,8 @@ QColor orange();
 // The secondary text colour of the widget's palette.
 QColor secondary(const QWidget* widget);
 
-// Shows the label's text in the warning colour, or back in the normal one.
+// Shows the label's text in the warning colour, or back in the normal one (through Tint, so it
+// follows the look); the label's "warning" property says which.
 void setWarning(QLabel* label, bool warning);
-void setSecondary(QLabel* label);
 
 }  // namespace veldin::Palette

@@ -14,7 +14,7 @@ Placeholder::Placeholder(const QString& title, const QString& iconName, QWidget*
   layout->addStretch(1);
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("placeholder.icon"));
-  image->setPixmap(Icons::icon(iconName).pixmap(48, 48));
+  Icons::set(image, iconName, 48, Tint::secondary);
   image->setAlignment(Qt::AlignCenter);
   layout->addWidget(image);
   auto* label = new QLabel(title, this);

@@ -21,6 +21,9 @@ using namespace veldin::BoardParts;
 
 namespace {
 
+// The board's colour names, not the look's colouring helper.
+using Tint = veldin::BoardParts::Tint;
+
 const QDateTime kNow(QDate(2026, 12, 26), QTime(9, 30), QTimeZone::utc());
 const QTimeZone kUTC = QTimeZone::utc();
 

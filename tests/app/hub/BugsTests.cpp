@@ -269,7 +269,7 @@ TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {
       if (row->data(BugRows::pending).toBool()) rows << row->data(BugRows::id).toString() + ":" + row->data(BugRows::detailsLine).toString().section(" · ", 1, 1);
     }
   EXPECT_EQ(rows, (QStringList{"11:Fermé", "12:Fermé"}));
-  EXPECT_EQ(screen.findChild<QLabel*>("pendingBanner")->text(), "⟳ 2 changements en attente de Tessaret : Veldin les renverra.");
+  EXPECT_EQ(screen.findChild<QLabel*>("pendingBanner")->text(), "2 changements en attente de Tessaret : Veldin les renverra.");
   WAIT_EQ(int(hub.requestsTo(Endpoints::bug("11")).size()), 1, 5000);
   WAIT_TRUE(!m->replaying(), 5000);
   // 11 fails and holds 12 back; the next replay sends both, 11 under the same key.

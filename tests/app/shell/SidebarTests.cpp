@@ -6,9 +6,12 @@
 
 #include "support/AppProcess.h"
 #include "app/Snapshots.h"
+#include "app/widgets/Look.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +203,39 @@ TEST_F(WindowFixture, AGroupHeaderFoldsOnAClickAndOnReturnOrSpaceAndTheKeyboardR
   // Return on a screen's row folds nothing.
   QTest::keyClick(sidebar, Qt::Key_Return);
   EXPECT_TRUE(plus->isExpanded());
+}
+
+// The window opens in the look of the desktop's palette, and its symbols and disabled buttons
+// are drawn for that look.
+TEST_F(WindowFixture, ADarkDesktopOpensTheWindowInTheDarkLook) {
+  const QPalette desktop = QApplication::palette();
+  for (const bool dark : {true, false}) {
+    // A desktop palette of its own, dark or light: the window takes the matching look.
+    QApplication::setPalette(QPalette(dark ? QColor(0x35, 0x35, 0x38) : QColor(0xF0, 0xF0, 0xF0)));
+    RootWindow window(services());
+    const qim::Appearance look = qim::Appearance::forDark(dark);
+    EXPECT_EQ(window.palette().color(QPalette::Window), look.window()) << dark;
+    // A disabled button is drawn on the look's button colour, not Qt's light default.
+    EXPECT_EQ(window.palette().color(QPalette::Disabled, QPalette::Button),
+              window.palette().color(QPalette::Active, QPalette::Button)) << dark;
+    // The sidebar's symbols are drawn in its text colour.
+    auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+    ASSERT_TRUE(sidebar);
+    const QImage symbol = sidebar->topLevelItem(0)->child(0)->icon(0).pixmap(QSize(16, 16), 2.0).toImage();
+    int drawn = 0, inText = 0;
+    const QColor text = sidebar->palette().color(QPalette::Text);
+    for (int y = 0; y < symbol.height(); ++y)
+      for (int x = 0; x < symbol.width(); ++x) {
+        const QColor c = symbol.pixelColor(x, y);
+        if (c.alpha() < 250) continue;
+        ++drawn;
+        inText += std::abs(c.red() - text.red()) <= 2 && std::abs(c.blue() - text.blue()) <= 2;
+      }
+    EXPECT_GT(drawn, 10) << dark;
+    EXPECT_EQ(inText, drawn) << dark;
+    EXPECT_EQ(Look::of(sidebar).dark, dark);
+  }
+  QApplication::setPalette(desktop);
 }
 
 TEST_F(WindowFixture, SnapshotOfTheMainWindow) {
