@@ -1,6 +1,7 @@
 #include "app/dashboard/Tile.h"
 
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "kit/AppIdentity.h"
@@ -80,10 +81,12 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
-  auto* title = textLabel(face_.title, this, QStringLiteral("tile.title"));
+  // A narrow tile ends its title with "…" (the whole title in its tooltip), never mid-word.
+  auto* title = new ElidedLabel(face_.title, this);
+  title->setObjectName(QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
   setForeground(title, look.secondary);
-  header->addWidget(title);
+  header->addWidget(title, 1);
   header->addStretch(1);
   if (face_.status) {
     auto* dot = new QLabel(this);

@@ -3,8 +3,10 @@
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
+#include "app/widgets/Placeholder.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
@@ -275,6 +277,7 @@ void BugsScreen::build() {
   auto* column = new QVBoxLayout(left);
   column->setContentsMargins(8, 8, 8, 0);
   column->setSpacing(6);
+  column->addWidget(screenTitle(QStringLiteral("Bugs"), left, QStringLiteral("bugs.title")));
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("bugSearch"));
   search_->setAccessibleName(QStringLiteral("Rechercher"));
@@ -330,11 +333,7 @@ void BugsScreen::build() {
   column->addLayout(filters);
 
   auto* actions = new QHBoxLayout;
-  triage_ = new QToolButton;
-  triage_->setObjectName(QStringLiteral("triage"));
-  triage_->setText(QStringLiteral("Trier"));
-  triage_->setAccessibleName(QStringLiteral("Trier"));
-  triage_->setPopupMode(QToolButton::InstantPopup);
+  triage_ = menuButton(nullptr, QStringLiteral("triage"), QStringLiteral("Trier"));
   actions->addWidget(triage_);
   pin_ = new QPushButton;
   pin_->setObjectName(QStringLiteral("pinBugs"));
@@ -351,28 +350,11 @@ void BugsScreen::build() {
   column->addLayout(actions);
 
   listPane_ = new QStackedWidget;
-  auto* statePage = new QWidget;
-  {
-    auto* box = new QVBoxLayout(statePage);
-    box->addStretch();
-    listState_ = new QLabel;
-    listState_->setObjectName(QStringLiteral("bugsState"));
-    listState_->setAccessibleName(QStringLiteral("État de la liste"));
-    listState_->setTextFormat(Qt::PlainText);
-    listState_->setWordWrap(true);
-    listState_->setAlignment(Qt::AlignCenter);
-    box->addWidget(listState_);
-    QProgressBar* busy = busyBar(nullptr, 120);
-    busy->setObjectName(QStringLiteral("bugsBusy"));
-    box->addWidget(busy, 0, Qt::AlignCenter);
-    signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
-    signIn_->setObjectName(QStringLiteral("signIn"));
-    signIn_->setAccessibleName(signIn_->text());
-    connect(signIn_, &QPushButton::clicked, this, [this] { reportServices_.session->start(); });
-    box->addWidget(signIn_, 0, Qt::AlignCenter);
-    box->addStretch();
-  }
-  listPane_->addWidget(statePage);
+  listState_ = new Placeholder;
+  listState_->setObjectName(QStringLiteral("bugsState"));
+  QPushButton* signIn = listState_->button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("signIn"));
+  connect(signIn, &QPushButton::clicked, this, [this] { reportServices_.session->start(); });
+  listPane_->addWidget(listState_);
   auto* listPage = new QWidget;
   {
     auto* box = new QVBoxLayout(listPage);
@@ -439,11 +421,8 @@ void BugsScreen::build() {
 
   detail_ = new QStackedWidget;
   detail_->setMinimumWidth(360);
-  detailState_ = new QLabel;
+  detailState_ = new Placeholder;
   detailState_->setObjectName(QStringLiteral("bugsDetailState"));
-  detailState_->setAccessibleName(QStringLiteral("Détail"));
-  detailState_->setAlignment(Qt::AlignCenter);
-  detailState_->setWordWrap(true);
   detail_->addWidget(detailState_);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
@@ -474,29 +453,30 @@ void BugsScreen::render() {
 }
 
 void BugsScreen::renderList() {
-  auto* busy = listPane_->widget(0)->findChild<QProgressBar*>(QStringLiteral("bugsBusy"));
-  auto state = [&](const QString& text, bool signIn, bool loading) {
-    listState_->setText(text);
-    listState_->setVisible(!text.isEmpty());
-    signIn_->setVisible(signIn);
-    busy->setVisible(loading);
+  auto state = [&](const QString& icon, const QString& title, const QString& description = {}) {
+    listState_->show(icon, title, description);
+    listState_->setButtonVisible(false);
     listPane_->setCurrentIndex(0);
   };
   if (model_->needsSignIn()) {
-    state(QStringLiteral("Connecte Veldin à Tessaret pour voir les bugs de tous les projets."), true, false);
+    state(QStringLiteral("ant"), QStringLiteral("Bugs"),
+          QStringLiteral("Connecte Veldin à Tessaret pour voir les bugs de tous les projets."));
+    listState_->setButtonVisible(true);
     return;
   }
   if (model_->note()) {
-    state(*model_->note(), false, false);
+    state(QStringLiteral("ant"), *model_->note());
     return;
   }
   if (!model_->loaded()) {
-    state(QString(), false, true);
+    listState_->showBusy();
+    listPane_->setCurrentIndex(0);
     return;
   }
   const QList<BugGroup> groups = model_->groups();
   if (groups.isEmpty()) {
-    state(model_->filter().openOnly ? QStringLiteral("Aucun bug ouvert") : QStringLiteral("Aucun bug"), false, false);
+    state(QStringLiteral("checkmark.circle"),
+          model_->filter().openOnly ? QStringLiteral("Aucun bug ouvert") : QStringLiteral("Aucun bug"));
     return;
   }
   listPane_->setCurrentIndex(1);
@@ -558,8 +538,8 @@ void BugsScreen::setSelected(QSet<QString> ids) {
 }
 
 void BugsScreen::renderDetail() {
-  auto showState = [&](const QString& text) {
-    detailState_->setText(text);
+  auto showState = [&](const QString& title, const QString& description = {}) {
+    detailState_->show(QStringLiteral("ant"), title, description);
     detail_->setCurrentWidget(detailState_);
     if (report_) {
       detail_->removeWidget(report_);
@@ -568,7 +548,8 @@ void BugsScreen::renderDetail() {
     reportFor_.clear();
   };
   if (selected_.size() >= 2) {
-    showState(QString::number(selected_.size()) + QStringLiteral(" bugs choisis\n\nChange leur statut ou leur gravité avec « Trier » ou le clic droit."));
+    showState(QString::number(selected_.size()) + QStringLiteral(" bugs choisis"),
+              QStringLiteral("Change leur statut ou leur gravité avec « Trier » ou le clic droit."));
     return;
   }
   std::optional<Bug> bug;

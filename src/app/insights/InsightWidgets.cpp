@@ -1,5 +1,6 @@
 #include "app/insights/InsightWidgets.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 
 #include <QFontDatabase>
@@ -53,10 +54,7 @@ void setColor(QLabel* label, const QColor& color) {
 }
 
 QLabel* screenTitle(const QString& text, QWidget* parent) {
-  auto* l = label(text, parent, Style::title2);
-  l->setFont(font(Style::title2, true));
-  l->setWordWrap(false);
-  return l;
+  return veldin::screenTitle(text, parent, QStringLiteral("screen.title"));
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& icon) {
@@ -71,35 +69,6 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 
 void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 void setTertiary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
-
-EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->addStretch(1);
-  icon_ = new QLabel(this);
-  icon_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon_);
-  title_ = label({}, this, Style::headline);
-  title_->setObjectName(QStringLiteral("empty.title"));
-  title_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(title_);
-  description_ = label({}, this, Style::callout);
-  description_->setObjectName(QStringLiteral("empty.description"));
-  description_->setAlignment(Qt::AlignCenter);
-  setSecondary(description_);
-  layout->addWidget(description_);
-  layout->addStretch(1);
-}
-
-void EmptyState::show(const QString& icon, const QString& title, const QString& description) {
-  icon_->setPixmap(Icons::icon(icon).pixmap(40, 40));
-  title_->setText(title);
-  setAccessibleName(title);
-  description_->setText(description);
-  description_->setVisible(!description.isEmpty());
-}
-
-QString EmptyState::title() const { return title_->text(); }
-QString EmptyState::description() const { return description_->isVisibleTo(this) ? description_->text() : QString(); }
 
 namespace {
 class Chip final : public QLabel {

@@ -1,6 +1,7 @@
 #include "app/orvo/AutomationsView.h"
 
 #include "app/orvo/AutomationEditor.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
@@ -131,8 +132,7 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(16, 10, 16, 10);
+  auto* header = Layouts::bar({16, 10, 16, 10});
   auto* title = OrvoStyle::label(QStringLiteral("Automatismes"), this, QStringLiteral("automations.title"));
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.4);

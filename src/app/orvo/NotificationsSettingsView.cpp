@@ -1,5 +1,6 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
@@ -197,8 +198,7 @@ void NotificationsSettingsView::rebuildForm() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setContentsMargins(12, 8, 12, 8);
+  auto* toolbar = Layouts::bar({12, 8, 12, 8});
   toolbar->addStretch(1);
   save_ = new QPushButton(QStringLiteral("Enregistrer"), formPage_);
   save_->setObjectName(QStringLiteral("notifications.save"));

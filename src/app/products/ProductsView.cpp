@@ -7,6 +7,7 @@
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
 #include "core/local/Shortcuts.h"
@@ -178,9 +179,8 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   layout->addLayout(header);
 
   content_ = new QStackedWidget(list);
-  error_ = textLabel({}, content_, QStringLiteral("products.error"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
+  error_ = new Placeholder(content_);
+  error_->setObjectName(QStringLiteral("products.error"));
   content_->addWidget(error_);
   auto* busyPage = new QWidget(content_);
   auto* busyLayout = new QVBoxLayout(busyPage);
@@ -341,7 +341,7 @@ void ProductsView::fillResults() {
 
 void ProductsView::rebuild() {
   if (model_->error() && model_->projects().isEmpty()) {
-    error_->setText(*model_->error());
+    error_->show(QStringLiteral("bolt.horizontal.circle"), *model_->error());
     content_->setCurrentWidget(error_);
   } else if (!model_->loaded()) {
     content_->setCurrentIndex(1);

@@ -2,12 +2,92 @@
 
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace veldin {
+
+namespace {
+
+// Draws the style's frame and label in the button's rect less the arrow's room, then the arrow
+// in that room: without this, an instant-popup button is sized for its text alone and the style
+// draws the arrow over its last letter.
+class MenuToolButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    if (ownsArrow()) size.rwidth() += arrowRoom();
+    return size;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!ownsArrow()) {
+      QToolButton::paintEvent(event);
+      return;
+    }
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    opt.features &= ~QStyleOptionToolButton::HasMenu;
+    const int room = arrowRoom();
+    QStyleOptionToolButton frame = opt;
+    frame.text.clear();
+    frame.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, frame);
+    const int fw = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+    QStyleOptionToolButton label = opt;
+    label.rect = opt.rect.adjusted(fw, fw, -fw - room, -fw);
+    p.drawControl(QStyle::CE_ToolButtonLabel, label);
+    QStyleOption arrow = opt;
+    const int side = std::max(6, room - 8);
+    arrow.rect = QRect(opt.rect.right() - fw - room + (room - side) / 2, opt.rect.center().y() - side / 2, side, side);
+    p.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
+  }
+
+ private:
+  bool ownsArrow() const {
+    return menu() && popupMode() == QToolButton::InstantPopup && toolButtonStyle() != Qt::ToolButtonIconOnly;
+  }
+  int arrowRoom() const {
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    return style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, this) + 4;
+  }
+};
+
+}  // namespace
+
+QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectName) {
+  auto* title = new QLabel(parent);
+  title->setObjectName(objectName);
+  title->setTextFormat(Qt::PlainText);
+  title->setText(text);
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  title->setAccessibleName(text);
+  return title;
+}
+
+QToolButton* menuButton(QWidget* parent, const QString& objectName, const QString& text, QMenu* menu) {
+  auto* button = new MenuToolButton(parent);
+  button->setObjectName(objectName);
+  button->setText(text);
+  button->setAccessibleName(text);
+  button->setPopupMode(QToolButton::InstantPopup);
+  if (menu) button->setMenu(menu);
+  return button;
+}
 
 QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std::optional<Shortcut>& shortcut) {
   auto* button = new QToolButton(parent);

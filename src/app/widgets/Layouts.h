@@ -1,11 +1,28 @@
 #pragma once
-// Screens rebuild parts of their pages from the data they show.
+// Screens rebuild parts of their pages from the data they show; their bars and rows of controls
+// are made here, so that each gets its room between controls.
+#include <QMargins>
+
+class QHBoxLayout;
+class QLabel;
 class QLayout;
+class QWidget;
 
 namespace veldin::Layouts {
+
+// The room between two controls of a row: a bar's buttons, a label and its control.
+inline constexpr int controlGap = 8;
 
 // Empties a layout, nested layouts included: its widgets are hidden at once and deleted once
 // control is back in the event loop (a button may be the one whose click asked for this).
 void clear(QLayout* layout);
+
+// A row of controls with its own spacing. A nested layout left to itself takes its parent's
+// spacing, and a parent set to 0 would put the controls edge to edge.
+QHBoxLayout* row(int spacing = controlGap);
+// A screen's header or a sheet's button bar: a row with its margins.
+QHBoxLayout* bar(const QMargins& margins, int spacing = controlGap);
+// A label and its control side by side; the label names the control (its buddy).
+QHBoxLayout* labelled(QLabel* label, QWidget* control);
 
 }  // namespace veldin::Layouts

@@ -2,6 +2,7 @@
 // note's rich text escaped, and the screens off-screen.
 #include "app/hub/DocsModel.h"
 #include "app/hub/DocsScreen.h"
+#include "app/widgets/Placeholder.h"
 
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"
@@ -118,8 +119,11 @@ TEST_F(DocsFixture, SignedInWithoutTokenInvitesToSignIn) {
   DocsScreen screen(services());
   await(screen.refresh());
   EXPECT_EQ(hub.hub.count() + hub.forum.count(), 0);
-  EXPECT_EQ(screen.findChild<QLabel*>("docsDescription")->text(),
-            "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
+  auto* state = screen.findChild<Placeholder*>("docsState");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->iconName(), "book.closed");
+  EXPECT_EQ(state->title(), "Documentation");
+  EXPECT_EQ(state->description(), "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
   EXPECT_TRUE(screen.findChild<QPushButton*>("docsSignIn")->isVisibleTo(&screen));
 }
 
