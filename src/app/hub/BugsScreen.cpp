@@ -283,6 +283,7 @@ void BugsScreen::build() {
   search_->setAccessibleName(QStringLiteral("Rechercher"));
   search_->setPlaceholderText(QStringLiteral("Titre, site, personne…"));
   search_->setClearButtonEnabled(true);
+  fitPrompt(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     BugFilter f = model_->filter();
     f.search = text;

@@ -1,6 +1,7 @@
 #include "app/insights/DebugView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "core/base/Fr.h"
@@ -192,6 +193,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   search_->setAccessibleName(QStringLiteral("Rechercher"));
   search_->setPlaceholderText(QStringLiteral("Texte, étiquette, fichier…"));
   search_->setClearButtonEnabled(true);
+  fitPrompt(search_);
   bar->addWidget(search_, 1);
   level_ = new QComboBox(this);
   level_->setObjectName(QStringLiteral("debug.level"));

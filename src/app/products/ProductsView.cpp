@@ -173,6 +173,7 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   search_->setPlaceholderText(QStringLiteral("Chercher un produit"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(220);
+  fitPrompt(search_);
   header->addWidget(search_);
   refresh_ = refreshButton(list, QStringLiteral("products.refresh"), Shortcuts::refreshProducts);
   header->addWidget(refresh_);

@@ -5,6 +5,7 @@
 #include "app/widgets/Look.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace veldin {
 
@@ -58,7 +61,9 @@ class MenuToolButton final : public QToolButton {
 
  private:
   bool ownsArrow() const {
-    return menu() && popupMode() == QToolButton::InstantPopup && toolButtonStyle() != Qt::ToolButtonIconOnly;
+    // An icon-only button shows no text for the arrow to cover (without an icon it shows its text).
+    const bool iconOnly = toolButtonStyle() == Qt::ToolButtonIconOnly && !icon().isNull();
+    return menu() && popupMode() == QToolButton::InstantPopup && !iconOnly && !text().isEmpty();
   }
   int arrowRoom() const {
     QStyleOptionToolButton opt;
@@ -87,6 +92,16 @@ QToolButton* menuButton(QWidget* parent, const QString& objectName, const QStrin
   button->setPopupMode(QToolButton::InstantPopup);
   if (menu) button->setMenu(menu);
   return button;
+}
+
+void fitPrompt(QLineEdit* field) {
+  const QMargins text = field->textMargins();
+  // The frame and the field's own inner margin, then the clear button (about a line high).
+  const int chrome = 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) + 8;
+  const int clear = field->isClearButtonEnabled() ? field->fontMetrics().height() + 8 : 0;
+  const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + text.left() + text.right() +
+                     chrome + clear;
+  field->setMinimumWidth(std::max(field->minimumWidth(), needed));
 }
 
 QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std::optional<Shortcut>& shortcut) {

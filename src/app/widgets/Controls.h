@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QToolButton;
@@ -21,6 +22,9 @@ QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectN
 // A tool button that opens `menu` at a click, with room for its arrow beside the text (the
 // style's own arrow sits over the text's end).
 QToolButton* menuButton(QWidget* parent, const QString& objectName, const QString& text, QMenu* menu = nullptr);
+// Keeps a search field at least as wide as its prompt, clear button included, so the prompt
+// is never cut in a crowded bar.
+void fitPrompt(QLineEdit* field);
 // The "Actualiser" tool button: the circular arrow, its French name, and the screen's shortcut
 // in its tooltip ("Actualiser (Ctrl+R)") when it has one.
 QToolButton* refreshButton(QWidget* parent, const QString& objectName,
