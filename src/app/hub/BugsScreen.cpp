@@ -273,7 +273,6 @@ void BugsScreen::build() {
   outer->addWidget(split);
 
   auto* left = new QWidget;
-  left->setMinimumWidth(320);
   auto* column = new QVBoxLayout(left);
   column->setContentsMargins(8, 8, 8, 0);
   column->setSpacing(6);
@@ -283,6 +282,9 @@ void BugsScreen::build() {
   search_->setAccessibleName(QStringLiteral("Rechercher"));
   search_->setPlaceholderText(QStringLiteral("Titre, site, personne…"));
   search_->setClearButtonEnabled(true);
+  // The pane is at least 320 wide (less its margins), and wider when its pickers need it: a
+  // fixed minimum on the pane would squeeze "Tous les projets" under the combo's arrow.
+  search_->setMinimumWidth(320 - 16);
   fitPrompt(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     BugFilter f = model_->filter();
@@ -324,6 +326,9 @@ void BugsScreen::build() {
   project_ = new QComboBox;
   project_->setObjectName(QStringLiteral("projectFilter"));
   project_->setAccessibleName(QStringLiteral("Projet"));
+  // The pickers are as wide as their longest entry: the arrow never covers it.
+  fitEntries(project_);
+  fitEntries(gravity_);
   connect(project_, &QComboBox::activated, this, [this](int index) {
     BugFilter f = model_->filter();
     const QVariant v = project_->itemData(index);

@@ -198,11 +198,11 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   level_ = new QComboBox(this);
   level_->setObjectName(QStringLiteral("debug.level"));
   level_->setAccessibleName(QStringLiteral("Niveau"));
-  level_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(level_);
   project_ = new QComboBox(this);
   project_->setObjectName(QStringLiteral("debug.project"));
   project_->setAccessibleName(QStringLiteral("Projet"));
-  project_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(project_);
   bar->addWidget(level_);
   bar->addWidget(project_);
   auto tool = [this, bar](const QString& name, const QString& text, const QString& icon) {

@@ -72,11 +72,11 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   appPicker_ = new QComboBox(this);
   appPicker_->setObjectName(QStringLiteral("journal.app"));
   appPicker_->setAccessibleName(QStringLiteral("App"));
-  appPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(appPicker_);
   dayPicker_ = new QComboBox(this);
   dayPicker_->setObjectName(QStringLiteral("journal.day"));
   dayPicker_->setAccessibleName(QStringLiteral("Jour"));
-  dayPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(dayPicker_);
   refresh_ = Insight::toolButton(this, QStringLiteral("journal.refresh"), QStringLiteral("Actualiser"),
                                  QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.

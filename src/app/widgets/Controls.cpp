@@ -4,6 +4,7 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,12 @@ void fitPrompt(QLineEdit* field) {
   const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + text.left() + text.right() +
                      chrome + clear;
   field->setMinimumWidth(std::max(field->minimumWidth(), needed));
+}
+
+void fitEntries(QComboBox* picker) {
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The size hint (the longest entry) is the least it takes; the style's minimum is narrower.
+  picker->setSizePolicy(QSizePolicy::Minimum, picker->sizePolicy().verticalPolicy());
 }
 
 QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std::optional<Shortcut>& shortcut) {

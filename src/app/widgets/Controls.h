@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -25,6 +26,9 @@ QToolButton* menuButton(QWidget* parent, const QString& objectName, const QStrin
 // Keeps a search field at least as wide as its prompt, clear button included, so the prompt
 // is never cut in a crowded bar.
 void fitPrompt(QLineEdit* field);
+// Keeps a picker as wide as its longest entry as entries change: a crowded bar never puts the
+// arrow over the text ("Tous les projets").
+void fitEntries(QComboBox* picker);
 // The "Actualiser" tool button: the circular arrow, its French name, and the screen's shortcut
 // in its tooltip ("Actualiser (Ctrl+R)") when it has one.
 QToolButton* refreshButton(QWidget* parent, const QString& objectName,

@@ -13,6 +13,7 @@
 #include "HubTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -244,6 +245,15 @@ TEST_F(BugsFixture, SignedInWithoutTokenInvitesToSignInAndSendsNothing) {
   EXPECT_EQ(state->title(), "Bugs");
   EXPECT_EQ(state->description(), "Connecte Veldin à Tessaret pour voir les bugs de tous les projets.");
   EXPECT_TRUE(byName<QPushButton>(&screen, "Se connecter avec Tessaret")->isVisibleTo(&screen));
+  EXPECT_EQ(screen.findChild<QLabel*>("bugs.title")->text(), "Bugs");
+  auto* projects = screen.findChild<QComboBox*>("projectFilter");
+  EXPECT_GE(projects->width(), projects->sizeHint().width());  // "Tous les projets" whole, beside its arrow
+  EXPECT_EQ(screen.findChild<Placeholder*>("bugsDetailState")->title(), "Choisis un bug");
+  for (bool dark : {false, true}) {
+    const QString path = snapshotPath(dark ? "Bugs-signedOut-dark.png" : "Bugs-signedOut.png");
+    await(qim::writeWindowSnapshot(&screen, QSize(1100, 720), dark, path));
+    EXPECT_TRUE(QFile::exists(path));
+  }
 }
 
 TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {

@@ -5,6 +5,7 @@
 #include "app/dashboard/DashboardContent.h"
 #include "app/dashboard/Tile.h"
 #include "app/orvo/AutomationEditor.h"
+#include "app/orvo/AutomationsView.h"
 #include "app/orvo/RunView.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/Screen.h"
@@ -148,7 +149,19 @@ TEST(SheetBars, NothingBlocksPutsRoomBetweenItsSymbolAndItsText) {
 }
 
 // A label is at least one line of its font high, so the accent of a capital ("À", "É") is
-// never cut by its top edge; on every screen at the default size and at the smallest one.
+// never cut by its top edge.
+void expectLabelsHoldALine(const QWidget* root, const std::string& where) {
+  for (QLabel* l : root->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+    const int line = l->fontMetrics().height();
+    const QMargins m = l->contentsMargins();
+    EXPECT_GE(l->height() - m.top() - m.bottom(), line)
+        << where << ": " << l->objectName().toStdString() << " «" << l->text().toStdString() << "»";
+    EXPECT_GE(l->sizeHint().height(), line) << where << ": " << l->objectName().toStdString();
+  }
+}
+
+// On every screen of the window, at the default size and at the smallest one.
 TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
   RootWindow window(services());
   window.show();
@@ -157,16 +170,44 @@ TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
     for (Screen s : Screens::all()) {
       window.setScreen(s);
       QCoreApplication::processEvents();
-      for (QLabel* l : window.page(s)->findChildren<QLabel*>()) {
-        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
-        const int line = l->fontMetrics().height();
-        const QMargins m = l->contentsMargins();
-        EXPECT_GE(l->height() - m.top() - m.bottom(), line)
-            << rawValue(s).toStdString() << " " << size.width() << ": " << l->objectName().toStdString() << " «"
-            << l->text().toStdString() << "»";
-        EXPECT_GE(l->sizeHint().height(), line) << l->objectName().toStdString();
-      }
+      expectLabelsHoldALine(window.page(s), rawValue(s).toStdString() + " " + std::to_string(size.width()));
     }
+  }
+}
+
+// The automations list with the sample studio's runs ("À faire" above its last run's time).
+TEST(LabelHeights, TheAutomationsListWithItsRuns) {
+  OrvoHarness h;
+  h.orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+  AutomationsView view(h.services());
+  view.resize(1100, 700);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return !view.state().tasks.isEmpty(); }));
+  QCoreApplication::processEvents();
+  expectLabelsHoldALine(&view, "automations");
+}
+
+// The screens whose page had no visible title show the one they are named by.
+TEST_F(LayoutWindow, TheHubAndInsightScreensShowTheirTitle) {
+  RootWindow window(services());
+  window.show();
+  const struct {
+    Screen screen;
+    const char* name;
+    const char* title;
+  } cases[] = {{Screen::bugs, "bugs.title", "Bugs"},
+               {Screen::docs, "docs.title", "Documentation"},
+               {Screen::roadmaps, "roadmaps.title", "Feuilles de route"},
+               {Screen::weekly, "weekly.screenTitle", "Rapport de la semaine"},
+               {Screen::journal, "journal.title", "Journal"}};
+  for (const auto& c : cases) {
+    window.setScreen(c.screen);
+    QCoreApplication::processEvents();
+    auto* title = named<QLabel>(window.page(c.screen), c.name);
+    ASSERT_TRUE(title) << c.name;
+    EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+    EXPECT_TRUE(title->isVisible()) << c.name;
+    EXPECT_GT(title->font().pointSizeF(), window.font().pointSizeF());
   }
 }
 
