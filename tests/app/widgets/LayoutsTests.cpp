@@ -9,6 +9,7 @@
 #include "app/orvo/RunView.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/Screen.h"
+#include "app/shell/SearchView.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Layouts.h"
@@ -17,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -185,6 +187,32 @@ TEST(LabelHeights, TheAutomationsListWithItsRuns) {
   ASSERT_TRUE(spinUntil([&] { return !view.state().tasks.isEmpty(); }));
   QCoreApplication::processEvents();
   expectLabelsHoldALine(&view, "automations");
+}
+
+// A search field's prompt shows whole: the room inside the field holds it.
+void expectPromptWhole(const QLineEdit* field, const char* where) {
+  ASSERT_TRUE(field) << where;
+  const QMargins m = field->textMargins();
+  const int room = field->width() - m.left() - m.right() - 8 -
+                   (field->isClearButtonEnabled() ? field->fontMetrics().height() : 0);
+  EXPECT_GE(room, field->fontMetrics().horizontalAdvance(field->placeholderText()))
+      << where << ": " << field->placeholderText().toStdString();
+}
+
+TEST_F(LayoutWindow, SearchPromptsShowWholeAtTheDefaultSize) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  for (const auto& [screen, name] : {std::pair{Screen::debug, "debug.search"}, std::pair{Screen::bugs, "bugSearch"},
+                                     std::pair{Screen::products, "products.search"}}) {
+    window.setScreen(screen);
+    QCoreApplication::processEvents();
+    expectPromptWhole(named<QLineEdit>(window.page(screen), name), name);
+  }
+  SearchView palette({}, [](const SearchHit&) {}, [] {});
+  palette.show();
+  QCoreApplication::processEvents();
+  expectPromptWhole(named<QLineEdit>(&palette, "search.query"), "search.query");
 }
 
 // The screens whose page had no visible title show the one they are named by.
