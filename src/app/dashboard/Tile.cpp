@@ -86,8 +86,9 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   title->setObjectName(QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
   setForeground(title, look.secondary);
+  // The title takes the row's free room itself (a stretch beside it would share the room and
+  // cut it early); the dot stays at the end.
   header->addWidget(title, 1);
-  header->addStretch(1);
   if (face_.status) {
     auto* dot = new QLabel(this);
     dot->setObjectName(QStringLiteral("tile.dot"));

@@ -310,6 +310,10 @@ TEST(ElidedLabel, TileTitlesEndWithAnEllipsisAtFiveColumns) {
   ASSERT_TRUE(title);
   EXPECT_TRUE(title->text().endsWith(QString::fromUtf8("…"))) << title->text().toStdString();
   EXPECT_EQ(title->fullText(), QString::fromUtf8("Échecs à regarder (24 h)"));
+  // With room for it, the title shows whole.
+  tile.resize(240, 130);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(title->text(), title->fullText());
 }
 
 TEST(MenuButton, LeavesRoomForItsArrowBesideItsText) {
