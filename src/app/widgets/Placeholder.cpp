@@ -2,7 +2,6 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Palette.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,7 +34,8 @@ Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   description_->setTextFormat(Qt::PlainText);
   description_->setWordWrap(true);
   description_->setAlignment(Qt::AlignCenter);
-  Palette::setSecondary(description_);
+  // The secondary text colour of whatever look the placeholder is shown in.
+  description_->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(description_);
   busy_ = busyBar(this);
   busy_->setObjectName(QStringLiteral("placeholder.busy"));

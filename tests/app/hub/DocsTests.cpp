@@ -125,6 +125,14 @@ TEST_F(DocsFixture, SignedInWithoutTokenInvitesToSignIn) {
   EXPECT_EQ(state->title(), "Documentation");
   EXPECT_EQ(state->description(), "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
   EXPECT_TRUE(screen.findChild<QPushButton*>("docsSignIn")->isVisibleTo(&screen));
+  EXPECT_EQ(screen.findChild<QLabel*>("docs.title")->text(), "Documentation");
+  auto* empty = screen.findChild<Placeholder*>("docEmpty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->iconName(), "doc.text");
+  EXPECT_EQ(empty->title(), "Choisis une note");
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&screen, QSize(1000, 600), dark,
+                                   snapshotPath(dark ? "Docs-signedOut-dark.png" : "Docs-signedOut.png")));
 }
 
 TEST(DocView, RichTextIsEscapedAndOnlyWebLinksStay) {

@@ -185,6 +185,10 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
   EXPECT_EQ(empty->iconName(), "map");
   EXPECT_EQ(empty->title(), "Pas encore lu");
   EXPECT_EQ(empty->description(), "Les idées et bugs de chaque produit viennent de Tessaret.");
+  EXPECT_EQ(view.findChild<QLabel*>("roadmaps.title")->text(), "Feuilles de route");
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&view, QSize(1200, 600), dark,
+                                   snapshotPath(dark ? "Roadmaps-empty-dark.png" : "Roadmaps-empty.png")));
   await(m->load("pellory"));
   view.setProduct(QString("pellory"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the board's old widgets
