@@ -15,6 +15,8 @@
 #include "app/widgets/Layouts.h"
 
 #include "../orvo/OrvoTestSupport.h"
+#include "app/Snapshots.h"
+#include "kit/Snapshot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -270,6 +272,10 @@ TEST_F(LayoutWindow, TheSidebarKeepsItsLongestTitleAtTheSmallestWindow) {
     }
     EXPECT_EQ(rows, int(SidebarGroups::all().size() + Screens::all().size()));
   }
+  split->setSizes({0, 760});
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&window, QSize(760, 460), dark,
+                                   snapshotPath(dark ? "RootWindow-smallest-dark.png" : "RootWindow-smallest.png")));
   // The detail area took the rest, and scrolls a screen wider than it.
   auto* detail = named(&window, "root.detailScroll");
   ASSERT_TRUE(detail);
