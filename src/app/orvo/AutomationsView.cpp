@@ -356,17 +356,9 @@ void AutomationsView::render() {
   } else if (!state_.loaded) {
     page = busyPage(content_, QStringLiteral("automations.busy"));
   } else if (state_.tasks.isEmpty()) {
-    page = new QWidget(content_);
+    page = new Placeholder(QStringLiteral("Rien ne tourne tout seul"), QStringLiteral("clock.arrow.2.circlepath"),
+                           QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."), content_);
     page->setObjectName(QStringLiteral("automations.empty"));
-    auto* l = new QVBoxLayout(page);
-    l->addWidget(new Placeholder(QStringLiteral("Rien ne tourne tout seul"),
-                                 QStringLiteral("clock.arrow.2.circlepath"), page), 1);
-    auto* description = OrvoStyle::label(QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."),
-                                         page, QStringLiteral("automations.emptyDescription"));
-    description->setAlignment(Qt::AlignCenter);
-    OrvoStyle::setSecondary(description);
-    l->addWidget(description);
-    l->addStretch(1);
   } else {
     auto* scroll = new QScrollArea(content_);
     scroll->setObjectName(QStringLiteral("automations.list"));

@@ -162,10 +162,7 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   auto* layout = new QVBoxLayout(list);
   layout->setContentsMargins(16, 12, 16, 12);
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Produits"), list);
-  title->setObjectName(QStringLiteral("products.title"));
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Produits"), list, QStringLiteral("products.title")));
   header->addStretch(1);
   search_ = new QLineEdit(list);
   search_->setObjectName(QStringLiteral("products.search"));

@@ -344,9 +344,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Sorties"), this);
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Sorties"), this, QStringLiteral("releases.title")));
   header->addStretch(1);
   QToolButton* refresh = refreshButton(this, QStringLiteral("releases.refresh"), Shortcuts::refreshReleases);
   header->addWidget(refresh);
