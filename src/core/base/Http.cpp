@@ -1,5 +1,6 @@
 #include "core/base/Http.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -105,7 +106,17 @@ HttpSession::HttpSession(std::function<QUrl(const QUrl&)> route)
   manager_->setAutoDeleteReplies(false);
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession() {
+  // The last holder may let the session go from inside a reply's own abort() (a cancelled call
+  // whose task ends there): deleting the manager now would delete that reply under its feet.
+  // The manager and its replies go once control is back in the event loop.
+  // Without an event loop any more (the process is ending) nothing can be aborting: now.
+  QNetworkAccessManager* manager = manager_.release();
+  if (QCoreApplication::instance())
+    manager->deleteLater();
+  else
+    delete manager;
+}
 
 std::shared_ptr<HttpSession> HttpSession::shared() {
   static std::shared_ptr<HttpSession> session = std::make_shared<HttpSession>();
