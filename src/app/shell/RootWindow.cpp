@@ -97,6 +97,14 @@ int sidebarWidth(QTreeWidget* tree) {
   return widest + tree->header()->sectionSize(1) + 2 * tree->frameWidth() +
          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
 }
+
+// Only the page shown counts in the stack's size: the others are ignored.
+void sizeByShown(QStackedWidget* stack, int shown) {
+  for (int i = 0; i < stack->count(); ++i) {
+    const QSizePolicy::Policy policy = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    stack->widget(i)->setSizePolicy(policy, policy);
+  }
+}
 }  // namespace
 
 RootWindow::RootWindow(ShellServices services, QWidget* parent)
@@ -123,6 +131,9 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   detailScroll->setFrameShape(QFrame::NoFrame);
   detailScroll->setWidgetResizable(true);
   detailScroll->setWidget(detail_);
+  // Only the screen shown says how narrow the detail may get (a stack otherwise takes the widest
+  // of all its pages, and every screen would scroll for the widest one).
+  connect(detail_, &QStackedWidget::currentChanged, this, [this](int shown) { sizeByShown(detail_, shown); });
   split->addWidget(chrome);
   split->addWidget(detailScroll);
   split->setStretchFactor(0, 0);
@@ -134,6 +145,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   buildSidebar();
   const int sidebar = sidebarWidth(sidebar_);
   chrome->setMinimumWidth(sidebar);
+  sizeByShown(detail_, detail_->currentIndex());
   split->setSizes({std::max(250, sidebar), 930});
   buildToolbar();
   setScreen(Screen::dashboard);

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -276,6 +278,15 @@ TEST_F(LayoutWindow, TheSidebarKeepsItsLongestTitleAtTheSmallestWindow) {
   for (bool dark : {false, true})
     await(qim::writeWindowSnapshot(&window, QSize(760, 460), dark,
                                    snapshotPath(dark ? "RootWindow-smallest-dark.png" : "RootWindow-smallest.png")));
+  // A screen that fits the room left does not scroll for a wider one.
+  auto* scroll = named<QScrollArea>(&window, "root.detailScroll");
+  ASSERT_TRUE(scroll);
+  window.setScreen(Screen::releases);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  window.setScreen(Screen::bugs);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());  // its two panes need more: it scrolls
   // The detail area took the rest, and scrolls a screen wider than it.
   auto* detail = named(&window, "root.detailScroll");
   ASSERT_TRUE(detail);
