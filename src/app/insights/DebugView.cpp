@@ -203,11 +203,14 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   project_->setObjectName(QStringLiteral("debug.project"));
   project_->setAccessibleName(QStringLiteral("Projet"));
   fitEntries(project_);
-  bar->addWidget(level_);
-  bar->addWidget(project_);
-  auto tool = [this, bar](const QString& name, const QString& text, const QString& icon) {
+  // The filters and actions on a second row: on one row with the search they do not fit the
+  // window's default width, and the search's prompt would be cut.
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(level_);
+  tools->addWidget(project_);
+  auto tool = [this, tools](const QString& name, const QString& text, const QString& icon) {
     auto* b = Insight::toolButton(this, name, text, icon);
-    bar->addWidget(b);
+    tools->addWidget(b);
     return b;
   };
   // The pause button's text follows the model (refresh).
@@ -226,7 +229,9 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   keep_->setObjectName(QStringLiteral("debug.keep"));
   keep_->setCheckable(true);
   more_->setMenu(menu);
+  tools->addStretch(1);
   layout->addLayout(bar);
+  layout->addLayout(tools);
 
   stack_ = new QStackedWidget(this);
   empty_ = new Insight::EmptyState(stack_);

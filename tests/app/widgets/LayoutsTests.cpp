@@ -219,6 +219,20 @@ TEST_F(LayoutWindow, SearchPromptsShowWholeAtTheDefaultSize) {
   expectPromptWhole(named<QLineEdit>(&palette, "search.query"), "search.query");
 }
 
+// At the window's default size every screen fits beside the sidebar: none scrolls sideways.
+TEST_F(LayoutWindow, EveryScreenFitsAtTheDefaultSize) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  auto* scroll = named<QScrollArea>(&window, "root.detailScroll");
+  ASSERT_TRUE(scroll);
+  for (Screen s : Screens::all()) {
+    window.setScreen(s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << rawValue(s).toStdString();
+  }
+}
+
 // The screens whose page had no visible title show the one they are named by.
 TEST_F(LayoutWindow, TheHubAndInsightScreensShowTheirTitle) {
   RootWindow window(services());
