@@ -259,6 +259,15 @@ void AppSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 QSize AppSidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   size.setHeight(std::max(size.height(), 28));
+  // The width that shows the text whole once the row is selected (semibold is wider), with the
+  // plate's and the content's insets and the icon drawn by paint().
+  QStyleOptionViewItem own(option);
+  initStyleOption(&own, index);
+  QFont font = own.font;
+  if (font.weight() < QFont::DemiBold) font.setWeight(QFont::DemiBold);
+  int width = 10 + 10 + QFontMetrics(font).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 10 + 10 + 2;
+  if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) width += 16 + 9;
+  size.setWidth(width);
   return size;
 }
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldin {
@@ -86,9 +87,16 @@ RunsPlot::RunsPlot(QList<DayRuns> days, QTimeZone zone, RunsChart* chart)
   setMouseTracking(true);
 }
 
+QRectF axisLabelRect(double centre, double top, const QSizeF& size, double width) {
+  const double left = std::clamp(centre - size.width() / 2, 0.0, std::max(0.0, width - size.width()));
+  return QRectF(QPointF(left, top), size);
+}
+
 QRectF RunsPlot::plotArea() const {
-  // Room for the value labels on the right and the day labels under the plot.
-  return QRectF(0, 6, width() - 28, height() - 6 - 20);
+  // Room for the value labels on the right and the day labels under the plot, a full line of
+  // the caption font high (accents included).
+  const int line = QFontMetrics(styleFont(TextStyle::caption)).height();
+  return QRectF(0, 6, width() - 28, height() - 6 - (line + 4));
 }
 
 void RunsPlot::paintEvent(QPaintEvent*) {
@@ -98,13 +106,16 @@ void RunsPlot::paintEvent(QPaintEvent*) {
   const QRectF area = plotArea();
   const double top = BoardParts::runsTop(days_);
   p.setFont(styleFont(TextStyle::caption));
+  const QFontMetrics metrics(p.font());
+  const int line = metrics.height();
   // The vertical axis: whole run counts, each with its grid line, in French digits.
   for (const int v : BoardParts::runsMarks(top)) {
     const double y = area.bottom() - area.height() * v / top;
     p.setPen(QPen(look.quaternary, 1));
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     p.setPen(look.secondary);
-    p.drawText(QRectF(area.right() + 4, y - 8, 24, 16), Qt::AlignLeft | Qt::AlignVCenter, BoardParts::runsMarkLabel(v));
+    p.drawText(QRectF(area.right() + 4, y - line / 2.0, 24, line), Qt::AlignLeft | Qt::AlignVCenter,
+               BoardParts::runsMarkLabel(v));
   }
   const auto bars = BoardParts::runBars(days_, area, top);
   for (int i = 0; i < bars.size(); ++i) {
@@ -112,8 +123,10 @@ void RunsPlot::paintEvent(QPaintEvent*) {
     roundedBar(p, bars[i].failed, Look::ko());
     if (i % 2 == 0) {
       p.setPen(look.secondary);
-      p.drawText(QRectF(bars[i].slot.center().x() - 30, area.bottom() + 3, 60, 16), Qt::AlignHCenter | Qt::AlignTop,
-                 BoardParts::dayLabel(days_[i].day, zone_));
+      const QString day = BoardParts::dayLabel(days_[i].day, zone_);
+      const QSizeF size(metrics.horizontalAdvance(day) + 2, line);
+      p.drawText(axisLabelRect(bars[i].slot.center().x(), area.bottom() + 3, size, width()),
+                 Qt::AlignHCenter | Qt::AlignTop, day);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "core/dashboard/Dashboard.h"
 
 #include <QDateTime>
+#include <QRectF>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -68,6 +69,10 @@ class RankChart final : public QWidget {
   QList<Ranked> rows_;
   std::function<QString(double)> format_;
 };
+
+// The rect of an axis label of `size` centred under `centre`, moved inside [0, width] so that
+// neither end of the text is cut by the chart's edge.
+QRectF axisLabelRect(double centre, double top, const QSizeF& size, double width);
 
 // A legend entry: a 10 × 10 swatch and its label.
 QWidget* legendEntry(const QString& label, const QColor& colour, QWidget* parent);

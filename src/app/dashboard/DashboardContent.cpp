@@ -309,8 +309,7 @@ QWidget* DashboardContent::night() {
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  auto* head = new QHBoxLayout;
-  head->setContentsMargins(0, 0, 0, 8);
+  auto* head = Layouts::bar({0, 0, 0, 8});
   head->addWidget(textLabel(morning_->summary(), w, QStringLiteral("morning.summary")), 1);
   auto* seen = new QPushButton(QStringLiteral("Tout vu"), w);
   seen->setObjectName(QStringLiteral("morning.allSeen"));
@@ -456,7 +455,7 @@ QWidget* DashboardContent::blockers() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   if (board_.blockers.isEmpty()) {
-    auto* row = new QHBoxLayout;
+    auto* row = Layouts::row();
     auto* s = new QLabel(w);
     Icons::set(s, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
     row->addWidget(s);

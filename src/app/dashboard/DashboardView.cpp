@@ -42,8 +42,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(12, 8, 12, 8);
+  auto* bar = Layouts::bar({12, 8, 12, 8});
   auto* familyLabel = new QLabel(QStringLiteral("Famille"), this);
   bar->addWidget(familyLabel);
   family_ = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "kit/AppIdentity.h"
@@ -82,11 +83,14 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
-  auto* title = textLabel(face_.title, this, QStringLiteral("tile.title"));
+  // A narrow tile ends its title with "…" (the whole title in its tooltip), never mid-word.
+  auto* title = new ElidedLabel(face_.title, this);
+  title->setObjectName(QStringLiteral("tile.title"));
   title->setFont(styleFont(TextStyle::callout));
   Tint::set(title, Tint::secondary);
-  header->addWidget(title);
-  header->addStretch(1);
+  // The title takes the row's free room itself (a stretch beside it would share the room and
+  // cut it early); the dot stays at the end.
+  header->addWidget(title, 1);
   if (face_.status) {
     auto* dot = new QLabel(this);
     dot->setObjectName(QStringLiteral("tile.dot"));

@@ -1,5 +1,6 @@
 #include "app/dashboard/TodayView.h"
 
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
@@ -256,8 +257,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(16, 10, 16, 10);
+  auto* header = Layouts::bar({16, 10, 16, 10});
   auto* title = OrvoStyle::label(QStringLiteral("Approbations"), this, QStringLiteral("today.title"));
   title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   header->addWidget(title);

@@ -3,9 +3,11 @@
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
@@ -270,15 +272,19 @@ void BugsScreen::build() {
   outer->addWidget(split);
 
   auto* left = new QWidget;
-  left->setMinimumWidth(320);
   auto* column = new QVBoxLayout(left);
   column->setContentsMargins(8, 8, 8, 0);
   column->setSpacing(6);
+  column->addWidget(screenTitle(QStringLiteral("Bugs"), left, QStringLiteral("bugs.title")));
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("bugSearch"));
   search_->setAccessibleName(QStringLiteral("Rechercher"));
   search_->setPlaceholderText(QStringLiteral("Titre, site, personne…"));
   search_->setClearButtonEnabled(true);
+  // The pane is at least 320 wide (less its margins), and wider when its pickers need it: a
+  // fixed minimum on the pane would squeeze "Tous les projets" under the combo's arrow.
+  search_->setMinimumWidth(320 - 16);
+  fitPrompt(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     BugFilter f = model_->filter();
     f.search = text;
@@ -319,6 +325,9 @@ void BugsScreen::build() {
   project_ = new QComboBox;
   project_->setObjectName(QStringLiteral("projectFilter"));
   project_->setAccessibleName(QStringLiteral("Projet"));
+  // The pickers are as wide as their longest entry: the arrow never covers it.
+  fitEntries(project_);
+  fitEntries(gravity_);
   connect(project_, &QComboBox::activated, this, [this](int index) {
     BugFilter f = model_->filter();
     const QVariant v = project_->itemData(index);
@@ -329,11 +338,7 @@ void BugsScreen::build() {
   column->addLayout(filters);
 
   auto* actions = new QHBoxLayout;
-  triage_ = new QToolButton;
-  triage_->setObjectName(QStringLiteral("triage"));
-  triage_->setText(QStringLiteral("Trier"));
-  triage_->setAccessibleName(QStringLiteral("Trier"));
-  triage_->setPopupMode(QToolButton::InstantPopup);
+  triage_ = menuButton(nullptr, QStringLiteral("triage"), QStringLiteral("Trier"));
   actions->addWidget(triage_);
   pin_ = new QPushButton;
   pin_->setObjectName(QStringLiteral("pinBugs"));
@@ -350,28 +355,11 @@ void BugsScreen::build() {
   column->addLayout(actions);
 
   listPane_ = new QStackedWidget;
-  auto* statePage = new QWidget;
-  {
-    auto* box = new QVBoxLayout(statePage);
-    box->addStretch();
-    listState_ = new QLabel;
-    listState_->setObjectName(QStringLiteral("bugsState"));
-    listState_->setAccessibleName(QStringLiteral("État de la liste"));
-    listState_->setTextFormat(Qt::PlainText);
-    listState_->setWordWrap(true);
-    listState_->setAlignment(Qt::AlignCenter);
-    box->addWidget(listState_);
-    QProgressBar* busy = busyBar(nullptr, 120);
-    busy->setObjectName(QStringLiteral("bugsBusy"));
-    box->addWidget(busy, 0, Qt::AlignCenter);
-    signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
-    signIn_->setObjectName(QStringLiteral("signIn"));
-    signIn_->setAccessibleName(signIn_->text());
-    connect(signIn_, &QPushButton::clicked, this, [this] { reportServices_.session->start(); });
-    box->addWidget(signIn_, 0, Qt::AlignCenter);
-    box->addStretch();
-  }
-  listPane_->addWidget(statePage);
+  listState_ = new Placeholder;
+  listState_->setObjectName(QStringLiteral("bugsState"));
+  QPushButton* signIn = listState_->button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("signIn"));
+  connect(signIn, &QPushButton::clicked, this, [this] { reportServices_.session->start(); });
+  listPane_->addWidget(listState_);
   auto* listPage = new QWidget;
   {
     auto* box = new QVBoxLayout(listPage);
@@ -449,11 +437,8 @@ void BugsScreen::build() {
 
   detail_ = new QStackedWidget;
   detail_->setMinimumWidth(360);
-  detailState_ = new QLabel;
+  detailState_ = new Placeholder;
   detailState_->setObjectName(QStringLiteral("bugsDetailState"));
-  detailState_->setAccessibleName(QStringLiteral("Détail"));
-  detailState_->setAlignment(Qt::AlignCenter);
-  detailState_->setWordWrap(true);
   detail_->addWidget(detailState_);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
@@ -483,29 +468,30 @@ void BugsScreen::render() {
 }
 
 void BugsScreen::renderList() {
-  auto* busy = listPane_->widget(0)->findChild<QProgressBar*>(QStringLiteral("bugsBusy"));
-  auto state = [&](const QString& text, bool signIn, bool loading) {
-    listState_->setText(text);
-    listState_->setVisible(!text.isEmpty());
-    signIn_->setVisible(signIn);
-    busy->setVisible(loading);
+  auto state = [&](const QString& icon, const QString& title, const QString& description = {}) {
+    listState_->show(icon, title, description);
+    listState_->setButtonVisible(false);
     listPane_->setCurrentIndex(0);
   };
   if (model_->needsSignIn()) {
-    state(QStringLiteral("Connecte Veldin à Tessaret pour voir les bugs de tous les projets."), true, false);
+    state(QStringLiteral("ant"), QStringLiteral("Bugs"),
+          QStringLiteral("Connecte Veldin à Tessaret pour voir les bugs de tous les projets."));
+    listState_->setButtonVisible(true);
     return;
   }
   if (model_->note()) {
-    state(*model_->note(), false, false);
+    state(QStringLiteral("ant"), *model_->note());
     return;
   }
   if (!model_->loaded()) {
-    state(QString(), false, true);
+    listState_->showBusy();
+    listPane_->setCurrentIndex(0);
     return;
   }
   const QList<BugGroup> groups = model_->groups();
   if (groups.isEmpty()) {
-    state(model_->filter().openOnly ? QStringLiteral("Aucun bug ouvert") : QStringLiteral("Aucun bug"), false, false);
+    state(QStringLiteral("checkmark.circle"),
+          model_->filter().openOnly ? QStringLiteral("Aucun bug ouvert") : QStringLiteral("Aucun bug"));
     return;
   }
   listPane_->setCurrentIndex(1);
@@ -567,8 +553,8 @@ void BugsScreen::setSelected(QSet<QString> ids) {
 }
 
 void BugsScreen::renderDetail() {
-  auto showState = [&](const QString& text) {
-    detailState_->setText(text);
+  auto showState = [&](const QString& title, const QString& description = {}) {
+    detailState_->show(QStringLiteral("ant"), title, description);
     detail_->setCurrentWidget(detailState_);
     if (report_) {
       detail_->removeWidget(report_);
@@ -577,7 +563,8 @@ void BugsScreen::renderDetail() {
     reportFor_.clear();
   };
   if (selected_.size() >= 2) {
-    showState(QString::number(selected_.size()) + QStringLiteral(" bugs choisis\n\nChange leur statut ou leur gravité avec « Trier » ou le clic droit."));
+    showState(QString::number(selected_.size()) + QStringLiteral(" bugs choisis"),
+              QStringLiteral("Change leur statut ou leur gravité avec « Trier » ou le clic droit."));
     return;
   }
   std::optional<Bug> bug;

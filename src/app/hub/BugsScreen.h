@@ -28,6 +28,8 @@ class QTreeView;
 
 namespace veldin {
 
+class Placeholder;
+
 // The rows' data, for the delegate and for assistive technology.
 namespace BugRows {
 enum Role { id = Qt::UserRole + 1, gravity, idea, pending, duplicateOf, detailsLine };
@@ -116,8 +118,7 @@ class BugsScreen final : public QWidget, public qim::Themed {
   QToolButton* triage_ = nullptr;
   QPushButton* pin_ = nullptr;
   QStackedWidget* listPane_ = nullptr;
-  QLabel* listState_ = nullptr;
-  QPushButton* signIn_ = nullptr;
+  Placeholder* listState_ = nullptr;
   QTreeView* tree_ = nullptr;
   QStandardItemModel* rows_ = nullptr;
   QWidget* errorRow_ = nullptr;
@@ -125,7 +126,7 @@ class BugsScreen final : public QWidget, public qim::Themed {
   QWidget* bannerRow_ = nullptr;
   QLabel* banner_ = nullptr;
   QStackedWidget* detail_ = nullptr;
-  QLabel* detailState_ = nullptr;
+  Placeholder* detailState_ = nullptr;
   QPointer<ReportView> report_;
 };
 

@@ -6,6 +6,8 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Palette.h"
+#include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
@@ -117,9 +119,8 @@ DocDetail::DocDetail(Services services, QWidget* parent) : QWidget(parent), serv
   bar->addWidget(open_);
   outer->addLayout(bar);
   stack_ = new QStackedWidget;
-  auto* empty = new QLabel(QStringLiteral("Choisis une note"));
+  auto* empty = new Placeholder(QStringLiteral("Choisis une note"), QStringLiteral("doc.text"));
   empty->setObjectName(QStringLiteral("docEmpty"));
-  empty->setAlignment(Qt::AlignCenter);
   stack_->addWidget(empty);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -226,32 +227,13 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   // Off the window's edges like the note pane beside it; the splitter is the right edge.
   outer->setContentsMargins(margin, margin, 0, margin);
   stack_ = new QStackedWidget;
-  auto* statePage = new QWidget;
-  auto* box = new QVBoxLayout(statePage);
-  box->addStretch();
-  state_ = new QLabel;
+  state_ = new Placeholder;
   state_->setObjectName(QStringLiteral("docsState"));
-  state_->setTextFormat(Qt::PlainText);
-  state_->setWordWrap(true);
-  state_->setAlignment(Qt::AlignCenter);
-  box->addWidget(state_);
-  description_ = new QLabel;
-  description_->setObjectName(QStringLiteral("docsDescription"));
-  description_->setWordWrap(true);
-  description_->setAlignment(Qt::AlignCenter);
-  Tint::set(description_, Tint::secondary);
-  box->addWidget(description_);
-  busy_ = busyBar(nullptr, 120);
-  box->addWidget(busy_, 0, Qt::AlignCenter);
-  signIn_ = new QPushButton(QStringLiteral("Se connecter avec Tessaret"));
-  signIn_->setObjectName(QStringLiteral("docsSignIn"));
-  signIn_->setAccessibleName(signIn_->text());
-  connect(signIn_, &QPushButton::clicked, this, [this] {
+  QPushButton* signIn = state_->button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("docsSignIn"));
+  connect(signIn, &QPushButton::clicked, this, [this] {
     if (model_) model_->session()->start();
   });
-  box->addWidget(signIn_, 0, Qt::AlignCenter);
-  box->addStretch();
-  stack_->addWidget(statePage);
+  stack_->addWidget(state_);
   tree_ = new QTreeWidget;
   tree_->setObjectName(QStringLiteral("docsTree"));
   tree_->setAccessibleName(QStringLiteral("Notes"));
@@ -278,33 +260,32 @@ void DocsList::setSelected(std::optional<qint64> id) {
 
 void DocsList::render() {
   if (!model_) return;
-  auto state = [&](const QString& title, const QString& description, bool signIn, bool busy) {
-    state_->setText(title);
-    state_->setVisible(!title.isEmpty());
-    description_->setText(description);
-    description_->setVisible(!description.isEmpty());
-    signIn_->setVisible(signIn);
-    busy_->setVisible(busy);
+  const QString book = QStringLiteral("book.closed");
+  auto state = [&](const QString& title, const QString& description = {}) {
+    state_->show(book, title, description);
+    state_->setButtonVisible(false);
     stack_->setCurrentIndex(0);
   };
   if (model_->needsSignIn()) {
     state(QStringLiteral("Documentation"),
-          QStringLiteral("Connecte Veldin à Tessaret pour lire la documentation de chaque produit."), true, false);
+          QStringLiteral("Connecte Veldin à Tessaret pour lire la documentation de chaque produit."));
+    state_->setButtonVisible(true);
     return;
   }
   if (model_->note()) {
-    state(*model_->note(), QString(), false, false);
+    state(*model_->note());
     return;
   }
   if (!model_->loaded()) {
-    state(QString(), QString(), false, true);
+    state_->showBusy();
+    stack_->setCurrentIndex(0);
     return;
   }
   const QList<DocFolder>& folders = model_->folders();
   const bool any = std::any_of(folders.begin(), folders.end(), [](const DocFolder& f) { return !f.notes.isEmpty(); });
   if (!any) {
     state(QStringLiteral("Pas encore de documentation"),
-          QStringLiteral("Écris-la dans Wesk, coffre « Documentation », dossier du produit."), false, false);
+          QStringLiteral("Écris-la dans Wesk, coffre « Documentation », dossier du produit."));
     return;
   }
   stack_->setCurrentIndex(1);
@@ -361,8 +342,8 @@ DocsScreen::DocsScreen(DocsModel::Services services, DocDetail::Services detail,
   model_ = new DocsModel(std::move(services), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 0);
+  auto* bar = Layouts::bar({8, 8, 8, 0});
+  bar->addWidget(screenTitle(QStringLiteral("Documentation"), this, QStringLiteral("docs.title")));
   bar->addStretch();
   auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
   refresh->setObjectName(QStringLiteral("refreshDocs"));

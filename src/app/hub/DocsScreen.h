@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace veldin {
 
+class Placeholder;
+
 namespace DocView {
 // One line of light Markdown as rich text: every text from the note escaped, only http(s)
 // links kept as anchors, nothing that loads from outside.
@@ -82,10 +84,7 @@ class DocsList final : public QWidget {
   std::optional<qint64> selected_;
   bool syncing_ = false;
   QStackedWidget* stack_ = nullptr;
-  QLabel* state_ = nullptr;
-  QLabel* description_ = nullptr;
-  QPushButton* signIn_ = nullptr;
-  QWidget* busy_ = nullptr;
+  Placeholder* state_ = nullptr;
   QTreeWidget* tree_ = nullptr;
 };
 

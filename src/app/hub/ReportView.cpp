@@ -808,8 +808,7 @@ void ReportView::build() {
   outer->addWidget(scroll);
 
   if (isSheet_) {
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
+    auto* bar = Layouts::bar({12, 12, 12, 12});
     bar->addStretch();
     auto* close = new QPushButton(QStringLiteral("Fermer"));
     close->setObjectName(QStringLiteral("closeSheet"));

@@ -1,10 +1,12 @@
 #include "app/hub/RoadmapsView.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 
@@ -166,8 +168,8 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 0);
+  auto* bar = Layouts::bar({8, 8, 8, 0});
+  bar->addWidget(screenTitle(QStringLiteral("Feuilles de route"), this, QStringLiteral("roadmaps.title")));
   bar->addStretch();
   auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
   refresh->setObjectName(QStringLiteral("refreshRoadmaps"));
@@ -190,19 +192,9 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   });
   split->addWidget(products_);
   stack_ = new QStackedWidget;
-  auto* emptyPage = new QWidget;
-  auto* emptyBox = new QVBoxLayout(emptyPage);
-  emptyBox->addStretch();
-  empty_ = new QLabel;
+  empty_ = new Placeholder;
   empty_->setObjectName(QStringLiteral("roadmapsEmpty"));
-  empty_->setAlignment(Qt::AlignCenter);
-  emptyBox->addWidget(empty_);
-  auto* description = new QLabel(QStringLiteral("Les idées et bugs de chaque produit viennent de Tessaret."));
-  description->setAlignment(Qt::AlignCenter);
-  Tint::set(description, Tint::secondary);
-  emptyBox->addWidget(description);
-  emptyBox->addStretch();
-  stack_->addWidget(emptyPage);
+  stack_->addWidget(empty_);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -367,7 +359,9 @@ void RoadmapsView::render() {
   Layouts::clear(columns_);
   const QList<RoadmapCard> cards = chosen ? model_->byProduct().value(*chosen) : QList<RoadmapCard>();
   if (cards.isEmpty()) {
-    empty_->setText(chosen && model_->byProduct().contains(*chosen) ? QStringLiteral("Aucune carte") : QStringLiteral("Pas encore lu"));
+    empty_->show(QStringLiteral("map"),
+                 chosen && model_->byProduct().contains(*chosen) ? QStringLiteral("Aucune carte") : QStringLiteral("Pas encore lu"),
+                 QStringLiteral("Les idées et bugs de chaque produit viennent de Tessaret."));
     stack_->setCurrentIndex(0);
   } else {
     stack_->setCurrentIndex(1);

@@ -18,6 +18,8 @@ class QStackedWidget;
 
 namespace veldin {
 
+class Placeholder;
+
 namespace RoadmapsScreen {
 // "Maintenant · 3".
 QString columnTitle(Roadmap::Lane lane, qsizetype count);
@@ -66,7 +68,7 @@ class RoadmapsView final : public QWidget {
   bool syncing_ = false;
   QListWidget* products_ = nullptr;
   QStackedWidget* stack_ = nullptr;
-  QLabel* empty_ = nullptr;
+  Placeholder* empty_ = nullptr;
   QWidget* board_ = nullptr;
   QHBoxLayout* columns_ = nullptr;
   QLabel* strip_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/insights/DebugView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "core/base/Fr.h"
@@ -192,20 +193,24 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   search_->setAccessibleName(QStringLiteral("Rechercher"));
   search_->setPlaceholderText(QStringLiteral("Texte, étiquette, fichier…"));
   search_->setClearButtonEnabled(true);
+  fitPrompt(search_);
   bar->addWidget(search_, 1);
   level_ = new QComboBox(this);
   level_->setObjectName(QStringLiteral("debug.level"));
   level_->setAccessibleName(QStringLiteral("Niveau"));
-  level_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(level_);
   project_ = new QComboBox(this);
   project_->setObjectName(QStringLiteral("debug.project"));
   project_->setAccessibleName(QStringLiteral("Projet"));
-  project_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  bar->addWidget(level_);
-  bar->addWidget(project_);
-  auto tool = [this, bar](const QString& name, const QString& text, const QString& icon) {
+  fitEntries(project_);
+  // The filters and actions on a second row: on one row with the search they do not fit the
+  // window's default width, and the search's prompt would be cut.
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(level_);
+  tools->addWidget(project_);
+  auto tool = [this, tools](const QString& name, const QString& text, const QString& icon) {
     auto* b = Insight::toolButton(this, name, text, icon);
-    bar->addWidget(b);
+    tools->addWidget(b);
     return b;
   };
   // The pause button's text follows the model (refresh).
@@ -224,7 +229,9 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   keep_->setObjectName(QStringLiteral("debug.keep"));
   keep_->setCheckable(true);
   more_->setMenu(menu);
+  tools->addStretch(1);
   layout->addLayout(bar);
+  layout->addLayout(tools);
 
   stack_ = new QStackedWidget(this);
   empty_ = new Insight::EmptyState(stack_);

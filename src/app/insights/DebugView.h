@@ -24,8 +24,9 @@ class QToolButton;
 
 namespace veldin {
 
+class Placeholder;
 namespace Insight {
-class EmptyState;
+using EmptyState = Placeholder;
 }
 
 namespace DebugConsole {

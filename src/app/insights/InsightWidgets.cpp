@@ -1,5 +1,6 @@
 #include "app/insights/InsightWidgets.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 
 #include <QFontDatabase>
@@ -47,10 +48,7 @@ QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable
 }
 
 QLabel* screenTitle(const QString& text, QWidget* parent) {
-  auto* l = label(text, parent, Style::title2);
-  l->setFont(font(Style::title2, true));
-  l->setWordWrap(false);
-  return l;
+  return veldin::screenTitle(text, parent, QStringLiteral("screen.title"));
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& icon) {
@@ -63,35 +61,6 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
   return b;
 }
 
-
-EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->addStretch(1);
-  icon_ = new QLabel(this);
-  icon_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon_);
-  title_ = label({}, this, Style::headline);
-  title_->setObjectName(QStringLiteral("empty.title"));
-  title_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(title_);
-  description_ = label({}, this, Style::callout);
-  description_->setObjectName(QStringLiteral("empty.description"));
-  description_->setAlignment(Qt::AlignCenter);
-  Tint::set(description_, Tint::secondary);
-  layout->addWidget(description_);
-  layout->addStretch(1);
-}
-
-void EmptyState::show(const QString& icon, const QString& title, const QString& description) {
-  Icons::set(icon_, icon, 40, Tint::secondary);
-  title_->setText(title);
-  setAccessibleName(title);
-  description_->setText(description);
-  description_->setVisible(!description.isEmpty());
-}
-
-QString EmptyState::title() const { return title_->text(); }
-QString EmptyState::description() const { return description_->isVisibleTo(this) ? description_->text() : QString(); }
 
 namespace {
 class Chip final : public QLabel {

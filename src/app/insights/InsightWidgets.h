@@ -2,6 +2,8 @@
 // The building blocks the insight screens share: the empty-state panel (a symbol, a title, a
 // description), the busy indicator, the text styles of the named fonts and the colours of the
 // status lines. Outside text always goes in as plain text.
+#include "app/widgets/Placeholder.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -33,21 +35,8 @@ QLabel* screenTitle(const QString& text, QWidget* parent);
 // A header tool button: its text (also its accessible name) beside the bundled symbol.
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& icon);
 
-// A centred panel: the symbol, the title in bold and the description under it.
-class EmptyState final : public QWidget {
-  Q_OBJECT
-  Q_DISABLE_COPY_MOVE(EmptyState)
- public:
-  explicit EmptyState(QWidget* parent = nullptr);
-  void show(const QString& icon, const QString& title, const QString& description = {});
-  QString title() const;
-  QString description() const;
-
- private:
-  QLabel* icon_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* description_ = nullptr;
-};
+// The empty-state panel is the shared placeholder: symbol, bold title, description.
+using EmptyState = Placeholder;
 
 // A caption on a capsule of faint fill (a host name, a tag).
 QLabel* chip(const QString& text, QWidget* parent);

@@ -1,7 +1,9 @@
 #include "app/insights/JournalView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Files.h"
 #include "core/local/Shortcuts.h"
@@ -71,20 +73,20 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   appPicker_ = new QComboBox(this);
   appPicker_->setObjectName(QStringLiteral("journal.app"));
   appPicker_->setAccessibleName(QStringLiteral("App"));
-  appPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(appPicker_);
   dayPicker_ = new QComboBox(this);
   dayPicker_->setObjectName(QStringLiteral("journal.day"));
   dayPicker_->setAccessibleName(QStringLiteral("Jour"));
-  dayPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  fitEntries(dayPicker_);
   refresh_ = Insight::toolButton(this, QStringLiteral("journal.refresh"), QStringLiteral("Actualiser"),
                                  QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
   refresh_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshJournal) + u')');
   connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
-  bar->addWidget(new QLabel(QStringLiteral("App"), this));
-  bar->addWidget(appPicker_);
-  bar->addWidget(new QLabel(QStringLiteral("Jour"), this));
-  bar->addWidget(dayPicker_);
+  bar->addWidget(screenTitle(QStringLiteral("Journal"), this, QStringLiteral("journal.title")));
+  bar->addSpacing(16);
+  bar->addLayout(Layouts::labelled(new QLabel(QStringLiteral("App"), this), appPicker_));
+  bar->addLayout(Layouts::labelled(new QLabel(QStringLiteral("Jour"), this), dayPicker_));
   bar->addStretch(1);
   bar->addWidget(refresh_);
   layout->addLayout(bar);

@@ -19,8 +19,9 @@ class QVBoxLayout;
 
 namespace veldin {
 
+class Placeholder;
 namespace Insight {
-class EmptyState;
+using EmptyState = Placeholder;
 }
 
 struct JournalState {

@@ -16,8 +16,9 @@ class QToolButton;
 
 namespace veldin {
 
+class Placeholder;
 namespace Insight {
-class EmptyState;
+using EmptyState = Placeholder;
 }
 
 class SecurityView final : public QWidget {

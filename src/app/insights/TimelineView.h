@@ -26,8 +26,9 @@ class QToolButton;
 
 namespace veldin {
 
+class Placeholder;
 namespace Insight {
-class EmptyState;
+using EmptyState = Placeholder;
 }
 
 // The main window's release list: none until the first fetch ends.

@@ -2,6 +2,8 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/WeeklyModel.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/reports/Roadmap.h"
 
@@ -131,6 +133,7 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
   auto* stack = new QVBoxLayout(inner);
   stack->setContentsMargins(24, 24, 24, 24);
   stack->setSpacing(16);
+  stack->addWidget(screenTitle(QStringLiteral("Rapport de la semaine"), inner, QStringLiteral("weekly.screenTitle")));
 
   auto* bar = new QHBoxLayout;
   auto* week = new QButtonGroup(this);
@@ -155,11 +158,7 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
   send_->setText(QStringLiteral("Envoyer en note Tessaret"));
   send_->setAccessibleName(send_->text());
   send_->setToolTip(QStringLiteral("Crée la note dans Wesk (Zid), qui l’envoie dans Tessaret. Sans Wesk : copie le texte."));
-  export_ = new QToolButton(inner);
-  export_->setObjectName(QStringLiteral("weekly.export"));
-  export_->setText(QStringLiteral("Exporter"));
-  export_->setAccessibleName(export_->text());
-  export_->setPopupMode(QToolButton::InstantPopup);
+  export_ = menuButton(inner, QStringLiteral("weekly.export"), QStringLiteral("Exporter"));
   auto* menu = new QMenu(export_);
   QAction* pdf = menu->addAction(QStringLiteral("PDF…"));
   pdf->setObjectName(QStringLiteral("weekly.pdf"));
@@ -168,6 +167,8 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
   export_->setMenu(menu);
   bar->addSpacing(8);
   bar->addWidget(send_);
+  // The week's segments join (the bar has no spacing); the two actions do not.
+  bar->addSpacing(Layouts::controlGap);
   bar->addWidget(export_);
   stack->addLayout(bar);
   // Each export takes the report of the week shown when it is pressed.

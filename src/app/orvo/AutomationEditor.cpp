@@ -1,5 +1,6 @@
 #include "app/orvo/AutomationEditor.h"
 
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Fr.h"
@@ -406,8 +407,7 @@ void AutomationEditor::buildForm() {
   scroll->setWidget(content);
   layout->addWidget(scroll, 1);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 10, 16, 12);
+  auto* bar = Layouts::bar({16, 10, 16, 12});
   line_ = OrvoStyle::label({}, this, QStringLiteral("editor.line"));
   line_->setFont(OrvoStyle::callout(line_));
   line_->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "app/orvo/AutomationsView.h"
 
 #include "app/orvo/AutomationEditor.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
@@ -134,8 +135,7 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(16, 10, 16, 10);
+  auto* header = Layouts::bar({16, 10, 16, 10});
   auto* title = OrvoStyle::label(QStringLiteral("Automatismes"), this, QStringLiteral("automations.title"));
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.4);
@@ -359,17 +359,9 @@ void AutomationsView::render() {
   } else if (!state_.loaded) {
     page = busyPage(content_, QStringLiteral("automations.busy"));
   } else {
-    page = new QWidget(content_);
+    page = new Placeholder(QStringLiteral("Rien ne tourne tout seul"), QStringLiteral("clock.arrow.2.circlepath"),
+                           QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."), content_);
     page->setObjectName(QStringLiteral("automations.empty"));
-    auto* l = new QVBoxLayout(page);
-    l->addWidget(new Placeholder(QStringLiteral("Rien ne tourne tout seul"),
-                                 QStringLiteral("clock.arrow.2.circlepath"), page), 1);
-    auto* description = OrvoStyle::label(QString::fromUtf8("Les tâches planifiées dans Orvo apparaîtront ici."),
-                                         page, QStringLiteral("automations.emptyDescription"));
-    description->setAlignment(Qt::AlignCenter);
-    Tint::set(description, Tint::secondary);
-    l->addWidget(description);
-    l->addStretch(1);
   }
   // Every other page goes; the list stays when it is still the one shown.
   for (int i = content_->count() - 1; i >= 0; --i) {

@@ -350,8 +350,7 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(16, 10, 16, 10);
+  auto* header = Layouts::bar({16, 10, 16, 10});
   auto* title = OrvoStyle::label(QString::fromUtf8("Coûts IA"), this, QStringLiteral("costs.title"));
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.4);

@@ -200,8 +200,7 @@ void NotificationsSettingsView::rebuildForm() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setContentsMargins(12, 8, 12, 8);
+  auto* toolbar = Layouts::bar({12, 8, 12, 8});
   toolbar->addStretch(1);
   save_ = new QPushButton(QStringLiteral("Enregistrer"), formPage_);
   save_->setObjectName(QStringLiteral("notifications.save"));

@@ -1,5 +1,6 @@
 #include "app/orvo/RunView.h"
 
+#include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
@@ -170,8 +171,7 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   form_->setFrameShape(QFrame::NoFrame);
   layout->addWidget(form_, 1);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(12, 12, 12, 12);
+  auto* bar = Layouts::bar({12, 12, 12, 12});
   barError_ = OrvoStyle::label({}, this, QStringLiteral("run.barError"));
   barError_->setWordWrap(true);
   barError_->setFont(OrvoStyle::callout(this));

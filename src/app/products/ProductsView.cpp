@@ -7,6 +7,7 @@
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
 #include "core/local/Shortcuts.h"
@@ -193,10 +194,7 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   auto* layout = new QVBoxLayout(list);
   layout->setContentsMargins(16, 12, 16, 12);
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Produits"), list);
-  title->setObjectName(QStringLiteral("products.title"));
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Produits"), list, QStringLiteral("products.title")));
   header->addStretch(1);
   search_ = new QLineEdit(list);
   search_->setObjectName(QStringLiteral("products.search"));
@@ -204,15 +202,15 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   search_->setPlaceholderText(QStringLiteral("Chercher un produit"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(220);
+  fitPrompt(search_);
   header->addWidget(search_);
   refresh_ = refreshButton(list, QStringLiteral("products.refresh"), Shortcuts::refreshProducts);
   header->addWidget(refresh_);
   layout->addLayout(header);
 
   content_ = new QStackedWidget(list);
-  error_ = textLabel({}, content_, QStringLiteral("products.error"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
+  error_ = new Placeholder(content_);
+  error_->setObjectName(QStringLiteral("products.error"));
   content_->addWidget(error_);
   auto* busyPage = new QWidget(content_);
   auto* busyLayout = new QVBoxLayout(busyPage);
@@ -371,7 +369,7 @@ void ProductsView::fillResults() {
 
 void ProductsView::rebuild() {
   if (model_->error() && model_->projects().isEmpty()) {
-    error_->setText(*model_->error());
+    error_->show(QStringLiteral("bolt.horizontal.circle"), *model_->error());
     content_->setCurrentWidget(error_);
   } else if (!model_->loaded()) {
     content_->setCurrentIndex(1);

@@ -26,6 +26,7 @@ class QTreeView;
 namespace veldin {
 
 class LinkSheet;
+class Placeholder;
 class ProductDetailView;
 class ProductsModel;
 
@@ -77,7 +78,7 @@ class ProductsView final : public QWidget {
   QStackedWidget* content_ = nullptr; // error, busy, search results, tree
   QLineEdit* search_ = nullptr;
   QToolButton* refresh_ = nullptr;
-  QLabel* error_ = nullptr;
+  Placeholder* error_ = nullptr;
   QTreeView* tree_ = nullptr;
   QTreeView* results_ = nullptr;
   QStandardItemModel* treeRows_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
 #include "core/base/Defaults.h"
 #include "core/local/Shortcuts.h"
 #include "core/orvo/Paths.h"
@@ -352,17 +353,15 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Sorties"), this);
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Sorties"), this, QStringLiteral("releases.title")));
   header->addStretch(1);
   QToolButton* refresh = refreshButton(this, QStringLiteral("releases.refresh"), Shortcuts::refreshReleases);
   header->addWidget(refresh);
   layout->addLayout(header);
 
   content_ = new QStackedWidget(this);
-  placeholder_ = plain({}, content_, QStringLiteral("releases.placeholder"));
-  placeholder_->setAlignment(Qt::AlignCenter);
+  placeholder_ = new Placeholder(content_);
+  placeholder_->setObjectName(QStringLiteral("releases.placeholder"));
   content_->addWidget(placeholder_);
   auto* scroll = new QScrollArea(content_);
   scroll->setWidgetResizable(true);
@@ -403,11 +402,16 @@ void ReleasesView::sync() {
   const auto& state = model_->state();
   const auto& error = model_->error();
   if (!state) {
-    placeholder_->setText(error.value_or(QString()));
+    // Before Orvo's first answer the screen waits visibly; a first load that failed says why.
+    if (error)
+      placeholder_->show(QStringLiteral("bolt.horizontal.circle"), *error);
+    else
+      placeholder_->showBusy();
     content_->setCurrentWidget(placeholder_);
   } else if (state->kind == ReleasesState::Kind::peskTooOld) {
-    placeholder_->setText(QStringLiteral("Orvo ne sait pas encore faire les sorties\n\nMets Orvo à jour : il vérifiera les "
-                                         "tests, le journal des changements, la version et la signature avant chaque sortie."));
+    placeholder_->show(QStringLiteral("shippingbox"), QStringLiteral("Orvo ne sait pas encore faire les sorties"),
+                       QStringLiteral("Mets Orvo à jour : il vérifiera les tests, le journal des changements, la "
+                                      "version et la signature avant chaque sortie."));
     content_->setCurrentWidget(placeholder_);
   } else {
     content_->setCurrentIndex(1);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace veldin {
 
 class Defaults;
+class Placeholder;
 class ReleasesModel;
 
 namespace ReleaseTexts {
@@ -69,7 +70,7 @@ class ReleasesView final : public QWidget {
   ReleasesModel* model_;
   std::unique_ptr<Defaults> defaults_;
   QStackedWidget* content_ = nullptr;
-  QLabel* placeholder_ = nullptr;
+  Placeholder* placeholder_ = nullptr;
   QWidget* list_ = nullptr;
   QVBoxLayout* cards_ = nullptr;
   QLabel* foot_ = nullptr;

@@ -43,12 +43,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace veldin {
 
@@ -96,6 +98,34 @@ class KeyFilter final : public QObject {
  private:
   std::function<bool(QKeyEvent*)> take_;
 };
+
+// The width at which every row of the sidebar shows its title whole, selected (semibold) or
+// not, folded groups included: the indentation of its depth, the row's own width, the badge
+// column, the frame and room for a vertical scroll bar (a short window scrolls the list).
+int sidebarWidth(QTreeWidget* tree) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.font = tree->font();
+  option.decorationSize = QSize(16, 16);
+  option.features |= QStyleOptionViewItem::HasDecoration;
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    int depth = tree->rootIsDecorated() ? 1 : 0;
+    for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+    const QModelIndex index = tree->indexFromItem(*it, 0);
+    widest = std::max(widest, depth * tree->indentation() + tree->itemDelegate()->sizeHint(option, index).width());
+  }
+  return widest + tree->header()->sectionSize(1) + 2 * tree->frameWidth() +
+         tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+}
+
+// Only the page shown counts in the stack's size: the others are ignored.
+void sizeByShown(QStackedWidget* stack, int shown) {
+  for (int i = 0; i < stack->count(); ++i) {
+    const QSizePolicy::Policy policy = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    stack->widget(i)->setSizePolicy(policy, policy);
+  }
+}
 }  // namespace
 
 RootWindow::RootWindow(ShellServices services, QWidget* parent)
@@ -113,20 +143,32 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   auto* chrome = new qim::AppSidebar(qim::AppIdentity::veldin(), sidebar_, qim::Appearance::light(), split);
   chrome->setObjectName(QStringLiteral("root.sidebar"));
   sidebar_->setItemDelegate(new SidebarRowDelegate(qim::AppIdentity::veldin(), qim::Appearance::light(), sidebar_));
-  chrome->setMinimumWidth(160);
-  chrome->resize(250, chrome->height());
-  detail_ = new QStackedWidget(split);
+  detail_ = new QStackedWidget;
   detail_->setObjectName(QStringLiteral("root.detail"));
+  // A screen wider than the room left beside the sidebar scrolls rather than squeezing the
+  // sidebar's titles.
+  auto* detailScroll = new QScrollArea(split);
+  detailScroll->setObjectName(QStringLiteral("root.detailScroll"));
+  detailScroll->setFrameShape(QFrame::NoFrame);
+  detailScroll->setWidgetResizable(true);
+  detailScroll->setWidget(detail_);
+  // Only the screen shown says how narrow the detail may get (a stack otherwise takes the widest
+  // of all its pages, and every screen would scroll for the widest one).
+  connect(detail_, &QStackedWidget::currentChanged, this, [this](int shown) { sizeByShown(detail_, shown); });
   split->addWidget(chrome);
-  split->addWidget(detail_);
+  split->addWidget(detailScroll);
+  split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setSizes({250, 930});
   setCentralWidget(split);
 
   makeModels();
   // Only the screen the window opens on is built before the first paint; the others when
   // first shown.
   buildSidebar();
+  const int sidebar = sidebarWidth(sidebar_);
+  chrome->setMinimumWidth(sidebar);
+  sizeByShown(detail_, detail_->currentIndex());
+  split->setSizes({std::max(250, sidebar), 930});
   buildToolbar();
   setScreen(Screen::dashboard);
   wireReactions();
@@ -232,7 +274,6 @@ void RootWindow::buildSidebar() {
   sidebar_->setIndentation(10);
   sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar_->setRootIsDecorated(true);
-  sidebar_->setMinimumWidth(160);
   sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
   // Every row, header or screen, is one plate high: the list measures one row, not each icon.
   sidebar_->setUniformRowHeights(true);

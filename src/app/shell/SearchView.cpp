@@ -70,10 +70,16 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   field_->setAccessibleName(QStringLiteral("Recherche globale"));
   field_->setFrame(false);
   field_->setPlaceholderText(QString::fromUtf8("Cherche un projet, un bug, un run, un automatisme, une release, une carte…"));
-  QFont big = field_->font();
-  big.setPointSizeF(big.pointSizeF() * 1.5);
-  field_->setFont(big);
   field_->setTextMargins(14, 14, 14, 14);
+  // Large, but never so large that the prompt is cut at the palette's width.
+  QFont big = field_->font();
+  const double body = big.pointSizeF();
+  const int room = width() - 2 * 14 - 8;
+  for (double scale = 1.5; scale > 1.0; scale -= 0.05) {
+    big.setPointSizeF(body * scale);
+    if (QFontMetrics(big).horizontalAdvance(field_->placeholderText()) <= room) break;
+  }
+  field_->setFont(big);
   field_->installEventFilter(this);
   layout->addWidget(field_);
   auto* line = new QFrame(this);
@@ -174,11 +180,16 @@ void SearchView::refresh() {
     Tint::set(detail, Tint::secondary);
     h->addWidget(detail);
     QLabel* kind = textLabel(rawValue(hit.kind), row);
-    kind->setFixedWidth(82);
     kind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont small = kind->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     kind->setFont(small);
+    // One column for every kind, as wide as the widest kind's name.
+    int kindWidth = 0;
+    for (SearchHit::Kind k : {SearchHit::Kind::project, SearchHit::Kind::bug, SearchHit::Kind::run,
+                              SearchHit::Kind::automation, SearchHit::Kind::release, SearchHit::Kind::card})
+      kindWidth = std::max(kindWidth, QFontMetrics(small).horizontalAdvance(rawValue(k)));
+    kind->setFixedWidth(kindWidth + 4);
     Tint::set(kind, Tint::secondary);
     h->addWidget(kind);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,12 +2,114 @@
 
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veldin {
+
+namespace {
+
+// Draws the style's frame and label in the button's rect less the arrow's room, then the arrow
+// in that room: without this, an instant-popup button is sized for its text alone and the style
+// draws the arrow over its last letter.
+class MenuToolButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    if (ownsArrow()) size.rwidth() += arrowRoom();
+    return size;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!ownsArrow()) {
+      QToolButton::paintEvent(event);
+      return;
+    }
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    opt.features &= ~QStyleOptionToolButton::HasMenu;
+    const int room = arrowRoom();
+    QStyleOptionToolButton frame = opt;
+    frame.text.clear();
+    frame.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, frame);
+    const int fw = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+    QStyleOptionToolButton label = opt;
+    label.rect = opt.rect.adjusted(fw, fw, -fw - room, -fw);
+    p.drawControl(QStyle::CE_ToolButtonLabel, label);
+    QStyleOption arrow = opt;
+    const int side = std::max(6, room - 8);
+    arrow.rect = QRect(opt.rect.right() - fw - room + (room - side) / 2, opt.rect.center().y() - side / 2, side, side);
+    p.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
+  }
+
+ private:
+  bool ownsArrow() const {
+    // An icon-only button shows no text for the arrow to cover (without an icon it shows its text).
+    const bool iconOnly = toolButtonStyle() == Qt::ToolButtonIconOnly && !icon().isNull();
+    return menu() && popupMode() == QToolButton::InstantPopup && !iconOnly && !text().isEmpty();
+  }
+  int arrowRoom() const {
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    return style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, this) + 4;
+  }
+};
+
+}  // namespace
+
+QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectName) {
+  auto* title = new QLabel(parent);
+  title->setObjectName(objectName);
+  title->setTextFormat(Qt::PlainText);
+  title->setText(text);
+  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  title->setAccessibleName(text);
+  return title;
+}
+
+QToolButton* menuButton(QWidget* parent, const QString& objectName, const QString& text, QMenu* menu) {
+  auto* button = new MenuToolButton(parent);
+  button->setObjectName(objectName);
+  button->setText(text);
+  button->setAccessibleName(text);
+  button->setPopupMode(QToolButton::InstantPopup);
+  if (menu) button->setMenu(menu);
+  return button;
+}
+
+void fitPrompt(QLineEdit* field) {
+  const QMargins text = field->textMargins();
+  // The frame and the field's own inner margin, then the clear button (about a line high).
+  const int chrome = 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) + 8;
+  const int clear = field->isClearButtonEnabled() ? field->fontMetrics().height() + 8 : 0;
+  const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + text.left() + text.right() +
+                     chrome + clear;
+  field->setMinimumWidth(std::max(field->minimumWidth(), needed));
+}
+
+void fitEntries(QComboBox* picker) {
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The size hint (the longest entry) is the least it takes; the style's minimum is narrower.
+  picker->setSizePolicy(QSizePolicy::Minimum, picker->sizePolicy().verticalPolicy());
+}
 
 QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std::optional<Shortcut>& shortcut) {
   auto* button = new QToolButton(parent);

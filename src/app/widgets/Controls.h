@@ -1,18 +1,34 @@
 #pragma once
-// The small controls every screen repeats, built one way: the header's "Actualiser" button and
-// the busy bar shown while something loads.
+// The small controls every screen repeats, built one way: the screen's title, the header's
+// "Actualiser" button, a button that opens a menu, and the busy bar shown while something loads.
 #include "core/local/Shortcuts.h"
 
 #include <QString>
 
 #include <optional>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QToolButton;
 class QWidget;
 
 namespace veldin {
 
+// A screen's visible title, at the top of its page: the bold second title style, on one line.
+// A window title set on an embedded page shows nowhere; this does.
+QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectName);
+// A tool button that opens `menu` at a click, with room for its arrow beside the text (the
+// style's own arrow sits over the text's end).
+QToolButton* menuButton(QWidget* parent, const QString& objectName, const QString& text, QMenu* menu = nullptr);
+// Keeps a search field at least as wide as its prompt, clear button included, so the prompt
+// is never cut in a crowded bar.
+void fitPrompt(QLineEdit* field);
+// Keeps a picker as wide as its longest entry as entries change: a crowded bar never puts the
+// arrow over the text ("Tous les projets").
+void fitEntries(QComboBox* picker);
 // The "Actualiser" tool button: the circular arrow, its French name, and the screen's shortcut
 // in its tooltip ("Actualiser (Ctrl+R)") when it has one.
 QToolButton* refreshButton(QWidget* parent, const QString& objectName,

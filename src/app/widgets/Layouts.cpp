@@ -1,7 +1,11 @@
 #include "app/widgets/Layouts.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace veldin::Layouts {
 
@@ -19,6 +23,28 @@ void clear(QLayout* layout) {
     if (QLayout* l = item->layout()) clear(l);
     delete item;
   }
+}
+
+QHBoxLayout* row(int spacing) {
+  auto* layout = new QHBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  // Never 0: controls that touch read as one.
+  layout->setSpacing(std::max(1, spacing));
+  return layout;
+}
+
+QHBoxLayout* bar(const QMargins& margins, int spacing) {
+  QHBoxLayout* layout = row(spacing);
+  layout->setContentsMargins(margins);
+  return layout;
+}
+
+QHBoxLayout* labelled(QLabel* label, QWidget* control) {
+  QHBoxLayout* layout = row();
+  label->setBuddy(control);
+  layout->addWidget(label);
+  layout->addWidget(control);
+  return layout;
 }
 
 }  // namespace veldin::Layouts

@@ -1,32 +1,118 @@
 #include "app/widgets/Placeholder.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace veldin {
 
-Placeholder::Placeholder(const QString& title, const QString& iconName, QWidget* parent)
-    : QWidget(parent) {
-  setAccessibleName(title);
+namespace {
+// The key under which Icons::set keeps a label's symbol drawing: an empty one replaces it.
+const QString kSymbolKey = QStringLiteral("icon");
+}  // namespace
+
+Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(6);
   layout->addStretch(1);
-  auto* image = new QLabel(this);
-  image->setObjectName(QStringLiteral("placeholder.icon"));
-  Icons::set(image, iconName, 48, Tint::secondary);
-  image->setAlignment(Qt::AlignCenter);
-  layout->addWidget(image);
-  auto* label = new QLabel(title, this);
-  label->setObjectName(QStringLiteral("placeholder.title"));
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  QFont font = label->font();
+  image_ = new QLabel(this);
+  image_->setObjectName(QStringLiteral("placeholder.icon"));
+  image_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(image_);
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("placeholder.title"));
+  title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
+  title_->setAlignment(Qt::AlignCenter);
+  QFont font = title_->font();
   font.setPointSizeF(font.pointSizeF() * 1.4);
   font.setBold(true);
-  label->setFont(font);
-  layout->addWidget(label);
+  title_->setFont(font);
+  layout->addWidget(title_);
+  description_ = new QLabel(this);
+  description_->setObjectName(QStringLiteral("placeholder.description"));
+  description_->setTextFormat(Qt::PlainText);
+  description_->setWordWrap(true);
+  description_->setAlignment(Qt::AlignCenter);
+  // The secondary text colour of whatever look the placeholder is shown in.
+  description_->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(description_);
+  busy_ = busyBar(this);
+  busy_->setObjectName(QStringLiteral("placeholder.busy"));
+  busy_->setAccessibleName(QStringLiteral("Chargement"));
+  layout->addWidget(busy_, 0, Qt::AlignCenter);
+  busy_->hide();
   layout->addStretch(1);
+  description_->hide();
+}
+
+Placeholder::Placeholder(const QString& title, const QString& iconName, QWidget* parent)
+    : Placeholder(title, iconName, QString(), parent) {}
+
+Placeholder::Placeholder(const QString& title, const QString& iconName, const QString& description, QWidget* parent)
+    : Placeholder(parent) {
+  show(iconName, title, description);
+}
+
+void Placeholder::show(const QString& iconName, const QString& title, const QString& description) {
+  icon_ = iconName;
+  drawIcon();
+  image_->setVisible(!iconName.isEmpty());
+  title_->setText(title);
+  title_->setVisible(!title.isEmpty());
+  description_->setText(description);
+  description_->setVisible(!description.isEmpty());
+  busy_->hide();
+  setAccessibleName(title);
+}
+
+void Placeholder::showBusy() {
+  image_->hide();
+  title_->hide();
+  description_->hide();
+  if (button_) button_->hide();
+  busy_->show();
+  setAccessibleName(QStringLiteral("Chargement"));
+}
+
+QPushButton* Placeholder::button(const QString& title, const QString& objectName) {
+  if (!button_) {
+    button_ = new QPushButton(this);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // Under the description, above the busy bar and the closing stretch.
+    layout->insertWidget(layout->indexOf(busy_), button_, 0, Qt::AlignCenter);
+  }
+  button_->setText(title);
+  button_->setAccessibleName(title);
+  button_->setObjectName(objectName);
+  return button_;
+}
+
+void Placeholder::setButtonVisible(bool visible) {
+  if (button_) button_->setVisible(visible);
+}
+
+QString Placeholder::title() const { return title_->isVisibleTo(this) ? title_->text() : QString(); }
+QString Placeholder::description() const {
+  return description_->isVisibleTo(this) ? description_->text() : QString();
+}
+bool Placeholder::isBusy() const { return busy_->isVisibleTo(this); }
+
+void Placeholder::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+
+void Placeholder::drawIcon() {
+  // Tinted in the secondary colour of the look, and drawn again when the look changes.
+  if (!icon_.isEmpty()) {
+    Icons::set(image_, icon_, 48, Tint::secondary);
+    return;
+  }
+  QLabel* image = image_;
+  Tint::follow(image, [image](const Look&) { image->setPixmap(QPixmap()); }, kSymbolKey);
 }
 
 }  // namespace veldin

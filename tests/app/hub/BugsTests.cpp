@@ -4,6 +4,7 @@
 #include "app/hub/BugsScreen.h"
 
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Placeholder.h"
 #include "core/dashboard/Pins.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"
@@ -12,6 +13,7 @@
 #include "HubTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -237,8 +239,21 @@ TEST_F(BugsFixture, SignedInWithoutTokenInvitesToSignInAndSendsNothing) {
   EXPECT_TRUE(m->needsSignIn());
   EXPECT_EQ(hub.hub.count(), 0);
   BugsScreen screen(m.get(), reportServices(), defaults());
-  EXPECT_EQ(screen.findChild<QLabel*>("bugsState")->text(), "Connecte Veldin à Tessaret pour voir les bugs de tous les projets.");
+  auto* state = screen.findChild<Placeholder*>("bugsState");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->iconName(), "ant");
+  EXPECT_EQ(state->title(), "Bugs");
+  EXPECT_EQ(state->description(), "Connecte Veldin à Tessaret pour voir les bugs de tous les projets.");
   EXPECT_TRUE(byName<QPushButton>(&screen, "Se connecter avec Tessaret")->isVisibleTo(&screen));
+  EXPECT_EQ(screen.findChild<QLabel*>("bugs.title")->text(), "Bugs");
+  auto* projects = screen.findChild<QComboBox*>("projectFilter");
+  EXPECT_GE(projects->width(), projects->sizeHint().width());  // "Tous les projets" whole, beside its arrow
+  EXPECT_EQ(screen.findChild<Placeholder*>("bugsDetailState")->title(), "Choisis un bug");
+  for (bool dark : {false, true}) {
+    const QString path = snapshotPath(dark ? "Bugs-signedOut-dark.png" : "Bugs-signedOut.png");
+    await(qim::writeWindowSnapshot(&screen, QSize(1100, 720), dark, path));
+    EXPECT_TRUE(QFile::exists(path));
+  }
 }
 
 TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {
@@ -252,7 +267,11 @@ TEST_F(BugsFixture, ScreenTriagesTwoBugsAsClosed) {
   await(m->load());
   writes({});
   screen.setSelected({"11", "12"});
-  EXPECT_EQ(screen.findChild<QLabel*>("bugsDetailState")->text().section('\n', 0, 0), "2 bugs choisis");
+  auto* detail = screen.findChild<Placeholder*>("bugsDetailState");
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->iconName(), "ant");
+  EXPECT_EQ(detail->title(), "2 bugs choisis");
+  EXPECT_EQ(detail->description(), "Change leur statut ou leur gravité avec « Trier » ou le clic droit.");
   auto* triage = byName<QToolButton>(&screen, "Trier");
   ASSERT_TRUE(triage && triage->isEnabled() && triage->menu());
   QAction* closed = nullptr;

@@ -2,6 +2,7 @@
 // note's rich text escaped, and the screens off-screen.
 #include "app/hub/DocsModel.h"
 #include "app/hub/DocsScreen.h"
+#include "app/widgets/Placeholder.h"
 
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"
@@ -118,9 +119,20 @@ TEST_F(DocsFixture, SignedInWithoutTokenInvitesToSignIn) {
   DocsScreen screen(services());
   await(screen.refresh());
   EXPECT_EQ(hub.hub.count() + hub.forum.count(), 0);
-  EXPECT_EQ(screen.findChild<QLabel*>("docsDescription")->text(),
-            "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
+  auto* state = screen.findChild<Placeholder*>("docsState");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->iconName(), "book.closed");
+  EXPECT_EQ(state->title(), "Documentation");
+  EXPECT_EQ(state->description(), "Connecte Veldin à Tessaret pour lire la documentation de chaque produit.");
   EXPECT_TRUE(screen.findChild<QPushButton*>("docsSignIn")->isVisibleTo(&screen));
+  EXPECT_EQ(screen.findChild<QLabel*>("docs.title")->text(), "Documentation");
+  auto* empty = screen.findChild<Placeholder*>("docEmpty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->iconName(), "doc.text");
+  EXPECT_EQ(empty->title(), "Choisis une note");
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&screen, QSize(1000, 600), dark,
+                                   snapshotPath(dark ? "Docs-signedOut-dark.png" : "Docs-signedOut.png")));
 }
 
 TEST(DocView, RichTextIsEscapedAndOnlyWebLinksStay) {

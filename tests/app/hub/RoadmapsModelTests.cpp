@@ -2,6 +2,7 @@
 // failure, and moves that put back only their own card.
 #include "app/hub/RoadmapsModel.h"
 #include "app/hub/RoadmapsView.h"
+#include "app/widgets/Placeholder.h"
 
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
@@ -180,7 +181,15 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
   });
   view.resize(1200, 600);
   EXPECT_EQ(view.selected(), QString("tessaret"));
-  EXPECT_EQ(view.findChild<QLabel*>("roadmapsEmpty")->text(), "Pas encore lu");
+  auto* empty = view.findChild<Placeholder*>("roadmapsEmpty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->iconName(), "map");
+  EXPECT_EQ(empty->title(), "Pas encore lu");
+  EXPECT_EQ(empty->description(), "Les idées et bugs de chaque produit viennent de Tessaret.");
+  EXPECT_EQ(view.findChild<QLabel*>("roadmaps.title")->text(), "Feuilles de route");
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&view, QSize(1200, 600), dark,
+                                   snapshotPath(dark ? "Roadmaps-empty-dark.png" : "Roadmaps-empty.png")));
   await(m->load("pellory"));
   view.setProduct(QString("pellory"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the board's old widgets

@@ -4,6 +4,7 @@
 #include "app/products/LinkSheet.h"
 #include "app/products/ProductsView.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Placeholder.h"
 #include "core/dashboard/Pins.h"
 #include "kit/QimRef.h"
 #include "kit/Snapshot.h"
@@ -271,9 +272,12 @@ TEST(ProductsView, ErrorAloneOnlyWithoutProjects) {
   ProductsView view(model.get());
   view.show();
   ASSERT_TRUE(spinUntil([&] { return model->loaded(); }));
-  auto* error = view.findChild<QLabel*>("products.error");
+  auto* error = view.findChild<Placeholder*>("products.error");
+  ASSERT_TRUE(error);
   EXPECT_TRUE(error->isVisible());
-  EXPECT_EQ(error->text(), *model->error());
+  EXPECT_EQ(error->iconName(), "bolt.horizontal.circle");
+  EXPECT_EQ(error->title(), *model->error());
+  EXPECT_EQ(error->description(), "");
 }
 
 TEST(ProductsView, Snapshots) {

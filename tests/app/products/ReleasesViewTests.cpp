@@ -2,6 +2,7 @@
 
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
+#include "app/widgets/Placeholder.h"
 #include "kit/Snapshot.h"
 
 #include <QDialog>
@@ -87,6 +88,48 @@ struct ReleasesViewHarness : ProductsHarness {
     view->show();
   }
 };
+
+// Before Orvo's first answer the screen shows the busy bar, not a blank page; an Orvo without
+// the release endpoints and a first load that fails each show the shared placeholder.
+TEST(ReleasesView, FirstLoadTooOldOrvoAndErrorStates) {
+  {
+    ReleasesViewHarness h;
+    h.orvo.on("GET", "/api/v1/projects", FakeResponse::hang());
+    h.make();
+    auto* placeholder = h.view->findChild<Placeholder*>("releases.placeholder");
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_TRUE(placeholder->isBusy());
+    EXPECT_TRUE(placeholder->findChild<QWidget*>("placeholder.busy")->isVisible());
+    EXPECT_EQ(placeholder->title(), "");
+    h.view->setMinimumHeight(420);
+    qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases-firstLoad.png"));
+    qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-firstLoad-dark.png"));
+  }
+  {
+    ReleasesViewHarness h;
+    h.orvo.on("GET", "/api/v1/projects/p-tobrin/release", FakeResponse::json(404, "{}"));
+    h.make();
+    auto* placeholder = h.view->findChild<Placeholder*>("releases.placeholder");
+    ASSERT_TRUE(spinUntil([&] { return h.model->state().has_value(); }));
+    EXPECT_FALSE(placeholder->isBusy());
+    EXPECT_EQ(placeholder->iconName(), "shippingbox");
+    EXPECT_EQ(placeholder->title(), "Orvo ne sait pas encore faire les sorties");
+    EXPECT_EQ(placeholder->description(), "Mets Orvo à jour : il vérifiera les tests, le journal des changements, la "
+                                          "version et la signature avant chaque sortie.");
+  }
+  {
+    ReleasesViewHarness h;
+    h.noKey = true;
+    h.make();
+    auto* placeholder = h.view->findChild<Placeholder*>("releases.placeholder");
+    ASSERT_TRUE(spinUntil([&] { return h.model->error().has_value(); }));
+    EXPECT_FALSE(placeholder->isBusy());
+    EXPECT_EQ(placeholder->iconName(), "bolt.horizontal.circle");
+    EXPECT_EQ(placeholder->title(), *h.model->error());
+    EXPECT_EQ(placeholder->description(), "");
+  }
+}
 
 TEST(ReleasesView, PublishingNamesTheShipVersionAndPostsOnce) {
   ReleasesViewHarness h;

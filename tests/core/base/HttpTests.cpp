@@ -119,6 +119,28 @@ TEST_F(HttpTest, CancellingAbortsTheRequestAndIsNoTransportError) {
   EXPECT_EQ(server.count(), 1);
 }
 
+// A cancelled call may end inside its reply's abort and let the session go there (its task held
+// the last reference): the session's manager must not delete that reply while it aborts.
+TEST_F(HttpTest, ASessionLetGoInsideItsRepliesAbortOutlivesTheAbort) {
+  server.on("GET", "/hang", FakeResponse::hang());
+  HttpRequest r = get("/hang");
+  r.cancel = std::make_shared<CancelToken>();
+  bool ended = false;
+  auto call = [](std::shared_ptr<HttpSession> own, HttpRequest request, bool* ended) -> QCoro::Task<void> {
+    try {
+      co_await own->send(request);
+    } catch (const Cancelled&) {
+    }
+    *ended = true;
+    own.reset();  // the last reference, let go while the reply is still inside abort()
+  };
+  QCoro::Task<void> task = call(std::make_shared<HttpSession>(), r, &ended);
+  ASSERT_TRUE(spinUntil([&] { return server.count() == 1; }));
+  r.cancel->cancel();
+  EXPECT_TRUE(spinUntil([&] { return ended; }));
+  EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }));
+}
+
 TEST_F(HttpTest, IdentifiersStayOnePathSegment) {
   const struct {
     const char* segment;

@@ -1,0 +1,378 @@
+// Controls that never touch, texts never cut: the shared layout helpers, the bars of the screens
+// that use them, the labels' heights on every screen, the sidebar at the window's smallest
+// size, the tile titles' ellipsis, the menu buttons' arrow and the chart's day labels.
+#include "app/dashboard/BoardCharts.h"
+#include "app/dashboard/DashboardContent.h"
+#include "app/dashboard/Tile.h"
+#include "app/orvo/AutomationEditor.h"
+#include "app/orvo/AutomationsView.h"
+#include "app/orvo/RunView.h"
+#include "app/shell/RootWindow.h"
+#include "app/shell/Screen.h"
+#include "app/shell/SearchView.h"
+#include "app/widgets/Controls.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Layouts.h"
+
+#include "../orvo/OrvoTestSupport.h"
+#include "app/Snapshots.h"
+#include "kit/Snapshot.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace veldin::test {
+namespace {
+
+QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+// The room between two widgets shown side by side, `a` on the left.
+int gap(const QWidget* a, const QWidget* b) { return inWindow(b).left() - inWindow(a).right() - 1; }
+
+template <typename T = QWidget>
+T* named(const QWidget* root, const QString& name) {
+  T* w = root->findChild<T*>(name);
+  EXPECT_TRUE(w) << name.toStdString();
+  return w;
+}
+
+// Each pair of neighbours in the row has room between them.
+void expectApart(const QWidget* root, const QList<QWidget*>& row, const char* where) {
+  for (int i = 0; i + 1 < row.size(); ++i) {
+    ASSERT_TRUE(row[i] && row[i + 1]) << where;
+    EXPECT_GT(gap(row[i], row[i + 1]), 0)
+        << where << ": " << row[i]->objectName().toStdString() << " touches " << row[i + 1]->objectName().toStdString();
+  }
+  Q_UNUSED(root);
+}
+
+TEST(Layouts, RowsKeepTheirSpacingUnderAParentWithNone) {
+  QWidget w;
+  auto* column = new QVBoxLayout(&w);
+  column->setSpacing(0);
+  // A plain nested row takes its parent's 0: the fault the helpers are there to avoid.
+  auto* plain = new QHBoxLayout;
+  column->addLayout(plain);
+  EXPECT_EQ(plain->spacing(), 0);
+  QHBoxLayout* row = Layouts::row();
+  column->addLayout(row);
+  auto* a = new QPushButton("Annuler", &w);
+  auto* b = new QPushButton("Créer", &w);
+  row->addWidget(a);
+  row->addWidget(b);
+  QHBoxLayout* bar = Layouts::bar({16, 10, 16, 12});
+  column->addLayout(bar);
+  auto* label = new QLabel("Famille", &w);
+  auto* picker = new QPushButton("Tout", &w);
+  bar->addLayout(Layouts::labelled(label, picker));
+  w.resize(400, 200);
+  w.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(row->spacing(), Layouts::controlGap);
+  EXPECT_GE(gap(a, b), Layouts::controlGap);
+  EXPECT_EQ(bar->contentsMargins(), QMargins(16, 10, 16, 12));
+  EXPECT_EQ(label->buddy(), picker);
+  EXPECT_GE(gap(label, picker), Layouts::controlGap);
+  // A spacing of 0 asked of the helper is still room.
+  EXPECT_GT(Layouts::row(0)->spacing(), 0);
+}
+
+struct LayoutWindow : ::testing::Test {
+  QTemporaryDir dir;
+  ShellServices services() {
+    ShellServices s;
+    s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
+    return s;
+  }
+};
+
+TEST_F(LayoutWindow, TheScreensBarsPutRoomBetweenTheirControls) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  auto show = [&](Screen s) {
+    window.setScreen(s);
+    QCoreApplication::processEvents();
+    return window.page(s);
+  };
+  QWidget* dashboard = show(Screen::dashboard);
+  QLabel* family = nullptr;
+  for (QLabel* l : dashboard->findChildren<QLabel*>())
+    if (l->text() == "Famille") family = l;
+  expectApart(&window, {family, named(dashboard, "dashboard.family"), named(dashboard, "dashboard.refresh")},
+              "dashboard");
+  QWidget* automations = show(Screen::automations);
+  expectApart(&window, {named(automations, "automations.new"), named(automations, "automations.refresh")},
+              "automations");
+  QWidget* weekly = show(Screen::weekly);
+  expectApart(&window, {named(weekly, "weekly.send"), named(weekly, "weekly.export")}, "weekly");
+}
+
+TEST(SheetBars, TheRunSheetAndTheEditorPutRoomBetweenTheirButtons) {
+  OrvoHarness h;
+  const QJsonObject summary{{"run", QJsonObject{{"run_id", "r1"}, {"task_id", "nightly"}, {"status", "success"},
+                                                {"started_at", "2026-03-05T14:05:09Z"}, {"error", ""}}},
+                            {"provider", "opencode"}, {"branch", "b"}};
+  h.orvo.on("GET", "/api/v1/runs/r1/summary", FakeResponse::json(200, jsonBytes(summary)));
+  h.orvo.on("GET", "/api/v1/runs/r1/logs/page", FakeResponse::json(200, R"({"logs":[],"has_more":false})"));
+  RunView run("r1", h.services());
+  run.show();
+  ASSERT_TRUE(spinUntil([&] { return run.findChild<QWidget*>("run.relaunchClaude")->isVisible(); }));
+  QCoreApplication::processEvents();
+  expectApart(&run, {named(&run, "run.close"), named(&run, "run.relaunchClaude"), named(&run, "run.relaunch")},
+              "run");
+  AutomationEditor editor(std::nullopt, false, [] {}, h.services());
+  editor.show();
+  QCoreApplication::processEvents();
+  expectApart(&editor, {named(&editor, "editor.cancel"), named(&editor, "editor.save")}, "editor");
+}
+
+TEST(SheetBars, NothingBlocksPutsRoomBetweenItsSymbolAndItsText) {
+  DashboardContent content(Dashboard{});
+  content.resize(1100, 1600);
+  content.show();
+  QCoreApplication::processEvents();
+  auto* none = named<QLabel>(&content, "blockers.none");
+  ASSERT_TRUE(none);
+  QLabel* symbol = nullptr;
+  for (QLabel* l : none->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (!l->pixmap().isNull() && l->geometry().center().y() == none->geometry().center().y()) symbol = l;
+  expectApart(&content, {symbol, none}, "blockers");
+}
+
+// A label is at least one line of its font high, so the accent of a capital ("À", "É") is
+// never cut by its top edge.
+void expectLabelsHoldALine(const QWidget* root, const std::string& where) {
+  for (QLabel* l : root->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+    const int line = l->fontMetrics().height();
+    const QMargins m = l->contentsMargins();
+    EXPECT_GE(l->height() - m.top() - m.bottom(), line)
+        << where << ": " << l->objectName().toStdString() << " «" << l->text().toStdString() << "»";
+    EXPECT_GE(l->sizeHint().height(), line) << where << ": " << l->objectName().toStdString();
+  }
+}
+
+// On every screen of the window, at the default size and at the smallest one.
+TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
+  RootWindow window(services());
+  window.show();
+  for (const QSize size : {QSize(1180, 760), QSize(760, 460)}) {
+    window.resize(size);
+    for (Screen s : Screens::all()) {
+      window.setScreen(s);
+      QCoreApplication::processEvents();
+      expectLabelsHoldALine(window.page(s), rawValue(s).toStdString() + " " + std::to_string(size.width()));
+    }
+  }
+}
+
+// The automations list with the sample studio's runs ("À faire" above its last run's time).
+TEST(LabelHeights, TheAutomationsListWithItsRuns) {
+  OrvoHarness h;
+  h.orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+  AutomationsView view(h.services());
+  view.resize(1100, 700);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return !view.state().tasks.isEmpty(); }));
+  QCoreApplication::processEvents();
+  expectLabelsHoldALine(&view, "automations");
+}
+
+// A search field's prompt shows whole: the room inside the field holds it.
+void expectPromptWhole(const QLineEdit* field, const char* where) {
+  ASSERT_TRUE(field) << where;
+  const QMargins m = field->textMargins();
+  const int room = field->width() - m.left() - m.right() - 8 -
+                   (field->isClearButtonEnabled() ? field->fontMetrics().height() : 0);
+  EXPECT_GE(room, field->fontMetrics().horizontalAdvance(field->placeholderText()))
+      << where << ": " << field->placeholderText().toStdString();
+}
+
+TEST_F(LayoutWindow, SearchPromptsShowWholeAtTheDefaultSize) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  for (const auto& [screen, name] : {std::pair{Screen::debug, "debug.search"}, std::pair{Screen::bugs, "bugSearch"},
+                                     std::pair{Screen::products, "products.search"}}) {
+    window.setScreen(screen);
+    QCoreApplication::processEvents();
+    expectPromptWhole(named<QLineEdit>(window.page(screen), name), name);
+  }
+  SearchView palette({}, [](const SearchHit&) {}, [] {});
+  palette.show();
+  QCoreApplication::processEvents();
+  expectPromptWhole(named<QLineEdit>(&palette, "search.query"), "search.query");
+}
+
+// At the window's default size every screen fits beside the sidebar: none scrolls sideways.
+TEST_F(LayoutWindow, EveryScreenFitsAtTheDefaultSize) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  auto* scroll = named<QScrollArea>(&window, "root.detailScroll");
+  ASSERT_TRUE(scroll);
+  for (Screen s : Screens::all()) {
+    window.setScreen(s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << rawValue(s).toStdString();
+  }
+}
+
+// The screens whose page had no visible title show the one they are named by.
+TEST_F(LayoutWindow, TheHubAndInsightScreensShowTheirTitle) {
+  RootWindow window(services());
+  window.show();
+  const struct {
+    Screen screen;
+    const char* name;
+    const char* title;
+  } cases[] = {{Screen::bugs, "bugs.title", "Bugs"},
+               {Screen::docs, "docs.title", "Documentation"},
+               {Screen::roadmaps, "roadmaps.title", "Feuilles de route"},
+               {Screen::weekly, "weekly.screenTitle", "Rapport de la semaine"},
+               {Screen::journal, "journal.title", "Journal"}};
+  for (const auto& c : cases) {
+    window.setScreen(c.screen);
+    QCoreApplication::processEvents();
+    auto* title = named<QLabel>(window.page(c.screen), c.name);
+    ASSERT_TRUE(title) << c.name;
+    EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+    EXPECT_TRUE(title->isVisible()) << c.name;
+    EXPECT_GT(title->font().pointSizeF(), window.font().pointSizeF());
+  }
+}
+
+// At the window's smallest size every sidebar title shows whole, selected (semibold) included:
+// the content gives way.
+TEST_F(LayoutWindow, TheSidebarKeepsItsLongestTitleAtTheSmallestWindow) {
+  RootWindow window(services());
+  window.show();
+  window.resize(window.minimumSize());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.size(), QSize(760, 460));
+  auto* tree = named<QTreeWidget>(&window, "sidebar");
+  ASSERT_TRUE(tree);
+  for (SidebarGroup g : SidebarGroups::all()) window.setOpen(g, true);
+  QCoreApplication::processEvents();
+  auto* split = named<QSplitter>(&window, "root.split");
+  ASSERT_TRUE(split);
+  // As the window opens at that size, then with the splitter's handle dragged to the left.
+  for (bool dragged : {false, true}) {
+    if (dragged) split->setSizes({0, 760});
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      QFont font = (*it)->font(0);
+      if (font.weight() < QFont::DemiBold) font.setWeight(QFont::DemiBold);
+      const QRect cell = tree->visualItemRect(*it);
+      // The row's plate and content insets (40) and, for a screen, its icon (25).
+      const int room = cell.width() - 40 - ((*it)->icon(0).isNull() ? 0 : 25);
+      EXPECT_GE(room, QFontMetrics(font).horizontalAdvance((*it)->text(0)))
+          << (*it)->text(0).toStdString() << (dragged ? " (dragged)" : "");
+      ++rows;
+    }
+    EXPECT_EQ(rows, int(SidebarGroups::all().size() + Screens::all().size()));
+  }
+  split->setSizes({0, 760});
+  for (bool dark : {false, true})
+    await(qim::writeWindowSnapshot(&window, QSize(760, 460), dark,
+                                   snapshotPath(dark ? "RootWindow-smallest-dark.png" : "RootWindow-smallest.png")));
+  // A screen that fits the room left does not scroll for a wider one.
+  auto* scroll = named<QScrollArea>(&window, "root.detailScroll");
+  ASSERT_TRUE(scroll);
+  window.setScreen(Screen::releases);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  window.setScreen(Screen::bugs);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());  // its two panes need more: it scrolls
+  // The detail area took the rest, and scrolls a screen wider than it.
+  auto* detail = named(&window, "root.detailScroll");
+  ASSERT_TRUE(detail);
+  EXPECT_LE(inWindow(named(&window, "root.sidebar")).right(), inWindow(detail).left());
+}
+
+TEST(ElidedLabel, EndsANarrowTitleWithAnEllipsisAndKeepsItWhole) {
+  QWidget box;
+  auto* layout = new QHBoxLayout(&box);
+  const QString title = QString::fromUtf8("Approbations en attente");
+  auto* label = new ElidedLabel(title, &box);
+  layout->addWidget(label);
+  box.resize(90, 40);
+  box.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(label->isElided());
+  EXPECT_TRUE(label->text().endsWith(QString::fromUtf8("…"))) << label->text().toStdString();
+  EXPECT_EQ(label->fullText(), title);
+  EXPECT_EQ(label->toolTip(), title);
+  EXPECT_EQ(label->accessibleName(), title);
+  box.resize(400, 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label->text(), title);
+  EXPECT_TRUE(label->toolTip().isEmpty());
+  EXPECT_GE(label->sizeHint().height(), label->fontMetrics().height());
+}
+
+TEST(ElidedLabel, TileTitlesEndWithAnEllipsisAtFiveColumns) {
+  // Five tiles side by side in a 1180-point board leave about 200 points to each.
+  Tile::Face face;
+  face.title = QString::fromUtf8("Échecs à regarder (24 h)");
+  face.value = "3";
+  Tile tile(face);
+  tile.resize(170, 130);
+  tile.show();
+  QCoreApplication::processEvents();
+  auto* title = named<ElidedLabel>(&tile, "tile.title");
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->text().endsWith(QString::fromUtf8("…"))) << title->text().toStdString();
+  EXPECT_EQ(title->fullText(), QString::fromUtf8("Échecs à regarder (24 h)"));
+  // With room for it, the title shows whole.
+  tile.resize(240, 130);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(title->text(), title->fullText());
+}
+
+TEST(MenuButton, LeavesRoomForItsArrowBesideItsText) {
+  QWidget w;
+  auto* menu = new QMenu(&w);
+  menu->addAction("PDF…");
+  QToolButton* button = menuButton(&w, "export", "Exporter", menu);
+  QToolButton plain(&w);
+  plain.setText("Exporter");
+  QStyleOptionToolButton opt;
+  opt.initFrom(button);
+  const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, button);
+  EXPECT_GE(button->sizeHint().width(), plain.sizeHint().width() + arrow);
+  EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+  EXPECT_EQ(button->accessibleName(), "Exporter");
+  EXPECT_EQ(button->menu(), menu);
+}
+
+TEST(RunsChart, DayLabelsStayInsideTheChart) {
+  const QSizeF size(44, 16);
+  // The first day's label, centred on a bar near the left edge, starts at the edge.
+  EXPECT_EQ(axisLabelRect(8, 100, size, 600), QRectF(0, 100, 44, 16));
+  // One in the middle stays centred; one near the right edge ends at it.
+  EXPECT_EQ(axisLabelRect(300, 100, size, 600), QRectF(278, 100, 44, 16));
+  EXPECT_EQ(axisLabelRect(596, 100, size, 600).right(), 600);
+  // A chart narrower than the label keeps its start.
+  EXPECT_EQ(axisLabelRect(10, 0, size, 30).left(), 0);
+}
+
+}  // namespace
+}  // namespace veldin::test
