@@ -5,23 +5,20 @@
 
 namespace veldin::Layouts {
 
-void clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    // A nested layout is its own item.
-    if (QLayout* l = item->layout()) clear(l);
-    delete item;
-  }
-}
-
 void retire(QWidget* widget) {
   if (!widget) return;
   widget->hide();
   widget->setParent(nullptr);
   widget->deleteLater();
+}
+
+void clear(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) retire(w);
+    // A nested layout is its own item.
+    if (QLayout* l = item->layout()) clear(l);
+    delete item;
+  }
 }
 
 }  // namespace veldin::Layouts

@@ -330,9 +330,16 @@ TEST_F(ReportScreenTest, AttachmentsOpenFromPrivateFilesInsideTheirOwnFolder) {
   hub.on("GET", Endpoints::attachments(Endpoints::bug("17")) / "3", FakeResponse::text(200, "PREMIER", "text/plain"));
   hub.on("GET", Endpoints::attachments(Endpoints::bug("17")) / "4", FakeResponse::text(200, "\x01\x02zz", "application/octet-stream"));
   auto v = view(r);
-  QList<QPushButton*> opens;
-  for (auto* b : v->findChildren<QPushButton*>())
-    if (b->accessibleName() == "Ouvrir") opens << b;
+  auto openButtons = [&v] {
+    QList<QPushButton*> out;
+    for (auto* b : v->findChildren<QPushButton*>())
+      if (b->accessibleName() == "Ouvrir") out << b;
+    return out;
+  };
+  // A rebuilt pane takes its old rows out of the view at once, before any deferred deletion.
+  v->setAppearance(qim::Appearance::darkAppearance());
+  v->setAppearance(qim::Appearance::light());
+  QList<QPushButton*> opens = openButtons();
   ASSERT_EQ(opens.size(), 2);
   for (auto* b : opens) {
     ASSERT_TRUE(b->isEnabled());
