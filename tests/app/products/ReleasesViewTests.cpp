@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,6 +142,41 @@ TEST(ReleasesView, CardsAreKeptAcrossPollsAndSnapshots) {
   h.view->setMinimumHeight(1500);
   qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases.png"));
   qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-dark.png"));
+}
+
+TEST(ReleasesView, CardsFitBesideTheListsScrollBar) {
+  ReleasesViewHarness h;
+  h.make();
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") && h.view->card("p-wesk"); }));
+  auto* scroll = h.view->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  // Every card's right edge lies inside the viewport, left of the vertical bar when there is
+  // one, and close to it: no horizontal bar is needed.
+  auto fits = [&](bool bar) {
+    EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), bar);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const QString& id : {QString("p-tobrin"), QString("p-pellory"), QString("p-wesk")}) {
+      SCOPED_TRACE(id.toStdString());
+      QWidget* card = h.view->card(id);
+      const QPoint right = card->mapTo(scroll->viewport(), QPoint(card->width() - 1, 0));
+      EXPECT_LT(right.x(), scroll->viewport()->width());
+      EXPECT_GT(right.x(), scroll->viewport()->width() - 24);
+    }
+  };
+  // In the window, narrow and wide, with the list taller than it.
+  for (int width : {760, 520, 980}) {
+    SCOPED_TRACE(width);
+    h.view->resize(width, 600);
+    QCoreApplication::processEvents();
+    fits(true);
+  }
+  // In a picture tall enough for the whole list: the bar has gone and the cards fill the width.
+  h.view->resize(760, 600);
+  QCoreApplication::processEvents();
+  h.view->setMinimumHeight(2400);
+  QTemporaryDir dir;
+  qim::writeSnapshot(h.view.get(), 760, false, dir.filePath("Releases.png"));
+  fits(false);
 }
 
 }  // namespace
