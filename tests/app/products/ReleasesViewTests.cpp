@@ -1,8 +1,11 @@
 #include "ProductsTestSupport.h"
 
+#include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
 #include "kit/Snapshot.h"
+#include "support/TestFiles.h"
+#include "../hub/HubTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -79,11 +82,17 @@ struct ReleasesViewHarness : ProductsHarness {
   std::unique_ptr<ReleasesModel> model;
   std::unique_ptr<ReleasesView> view;
 
-  void make() {
+  // With a hub, the cards of released versions follow up on them through its session.
+  void make(FakeHub* hub = nullptr, TessaretSession* session = nullptr) {
     ReleasesModel::Services s;
     s.orvo = services();
     s.secrets = secrets;
     s.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
+    if (hub) {
+      s.secrets = SecretStore::shared();
+      s.send = hub->sender();
+      s.session = session;
+    }
     model = std::make_unique<ReleasesModel>(std::move(s));
     view = std::make_unique<ReleasesView>(model.get(), model->services().orvo.defaults);
     view->resize(760, 900);
@@ -177,6 +186,50 @@ TEST(ReleasesView, CardsFitBesideTheListsScrollBar) {
   QTemporaryDir dir;
   qim::writeSnapshot(h.view.get(), 760, false, dir.filePath("Releases.png"));
   fits(false);
+}
+
+TEST(ReleasesView, APublishedVersionShowsItsNotesItsFollowUpAndTheFeedsVersions) {
+  ReleasesViewHarness h;
+  SampleFeeds feeds;
+  FakeHub hub;
+  serveSampleHub(hub);
+  hub.on("GET", TessaretAPI::Endpoints::bugs(), FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", {})));
+  auto session = signedInSession(hub, h);
+  // Tobrin's CHANGELOG in the sites folder: one entry waiting above the released 1.3.2.
+  const QString sites = h.dir.filePath("sites");
+  ASSERT_TRUE(writeFile(sites + "/tobrin/CHANGELOG.md",
+            "# Tobrin\n\n## [Non publié]\n- Les rappels se regroupent par jour.\n- Le widget montre la prochaine alerte.\n\n"
+            "## [1.3.2] - 2026-03-03\n- Les heures calmes suivent le fuseau du Mac.\n- Un rappel supprimé ne sonne plus.\n\n"
+            "## [1.3.1] - 2026-02-12\n- Corrections.\n"));
+  h.services().defaults.setString("paths.sites", sites);
+  h.make(&hub, session.get());
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") != nullptr; }));
+  QWidget* card = h.view->card("p-tobrin");
+  auto* recent = card->findChild<RecentVersions*>();
+  ASSERT_TRUE(recent);
+  ASSERT_TRUE(spinUntil([&] { return recent->versions().size() == 3; }));
+  QStringList versions;
+  for (auto* l : recent->findChildren<QLabel*>("release.recent.version")) versions << l->text();
+  EXPECT_EQ(versions, (QStringList{"1.3.2", "1.3.1", "1.3.0"}));
+
+  auto* unreleased = card->findChild<UnreleasedNotes*>();
+  ASSERT_TRUE(unreleased);
+  EXPECT_EQ(unreleased->findChild<QLabel*>("release.unreleased.text")->text(),
+            QString::fromUtf8("## [Non publié]\n- Les rappels se regroupent par jour.\n- Le widget montre la prochaine alerte."));
+  auto* published = card->findChild<Published*>();
+  ASSERT_TRUE(published);
+  EXPECT_EQ(published->findChild<QLabel*>("release.published.notes")->text(),
+            QString::fromUtf8("- Les heures calmes suivent le fuseau du Mac.\n- Un rappel supprimé ne sonne plus."));
+  unreleased->setOpen(true);
+  published->setOpen(true);
+  ASSERT_TRUE(published->button()->isEnabled());
+  QTest::mouseClick(published->button(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return published->message().has_value(); }));
+  EXPECT_EQ(*published->message(), FollowUp::noneFound("1.3.2"));
+
+  h.view->setMinimumHeight(1500);
+  qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases-published.png"));
+  qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-published-dark.png"));
 }
 
 }  // namespace
