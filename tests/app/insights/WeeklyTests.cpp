@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -233,6 +234,17 @@ TEST_F(Weekly, MarkdownAndPdfExports) {
   EXPECT_GT(match.captured(2).toDouble(), 300.0);
   EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page\b)"))), 1);
   EXPECT_EQ(QFileInfo(*answer).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+  // A picture of the PDF's page, drawn by the same painting at twice its size in points.
+  QImage page;
+  ASSERT_TRUE(WeeklyFiles::paintPage(report, zone, [&](QSize points) -> QPaintDevice* {
+    page = QImage(points * 2, QImage::Format_ARGB32_Premultiplied);
+    page.setDevicePixelRatio(2);
+    page.fill(Qt::white);
+    return &page;
+  }));
+  EXPECT_EQ(page.width(), 2 * 612);
+  EXPECT_EQ(page.height(), qRound(2 * match.captured(2).toDouble()));
+  EXPECT_TRUE(page.save(snapshotPath("Weekly-pdf.png")));
 
   // A write that fails beside an older file keeps the older file.
   const QString older = dir.filePath("ancien.pdf");
