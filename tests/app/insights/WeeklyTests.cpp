@@ -12,6 +12,7 @@
 #include "support/Child.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
+#include "support/Feeds.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -36,11 +37,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);  // Thursday of week 10
 
-QByteArray feed(const QString& version) {
-  return QStringLiteral(R"(<?xml version="1.0"?><rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
-<item><title>%1</title><pubDate>Tue, 03 Mar 2026 09:00:00 +0000</pubDate><enclosure url="https://x/y.zip" sparkle:version="%1" sparkle:shortVersionString="%1"/></item>
-</channel></rss>)").arg(version).toUtf8();
-}
+QByteArray feed(const QString& version) { return appcastFeed({{version, "Tue, 03 Mar 2026 09:00:00 +0000"}}); }
 
 struct Weekly : ::testing::Test {
   QTemporaryDir dir;

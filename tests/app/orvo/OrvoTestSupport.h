@@ -5,6 +5,7 @@
 #include "app/services/OrvoServices.h"
 #include "core/insights/Timeline.h"
 #include "support/FakeOrvo.h"
+#include "support/Feeds.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,17 +54,6 @@ struct OrvoHarness {
 };
 
 inline QByteArray jsonBytes(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-// An update feed as the update host serves it: one item per version, newest first, each
-// published on the date given.
-inline QByteArray appcastFeed(const QList<QPair<QString, QString>>& versionsAndDates) {
-  QString items;
-  for (const auto& [version, date] : versionsAndDates)
-    items += QStringLiteral(R"(<item><title>%1</title><pubDate>%2</pubDate><enclosure url="https://x/y.zip" sparkle:version="%1" sparkle:shortVersionString="%1"/></item>
-)").arg(version, date);
-  return (QStringLiteral(R"(<?xml version="1.0"?><rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
-)") + items + QStringLiteral("</channel></rss>")).toUtf8();
-}
 
 // The update host of the sample studio for its lifetime: Tobrin's and Pellory's feeds with their
 // last versions; the setting that points the application at it is restored afterwards.
