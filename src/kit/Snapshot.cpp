@@ -1,5 +1,6 @@
 #include "kit/Snapshot.h"
 
+#include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,14 +27,19 @@ constexpr qreal kScale = 2;
 // Lays the view out at `width` and gives the height it needs there.
 // The layout changes still waiting in the event queue (a row just shown inside a group box
 // grows the box only when its request is handled): handled now, as the window would before
-// painting.
-void settle() {
-  for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+// painting. So are the scroll areas' bars, which show or hide on a later turn after their range
+// changes: until then a list just widened to a viewport without bar runs under the bar.
+void settle(QWidget* view) {
+  for (int i = 0; i < 8; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+      QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
+  }
 }
 
 int layOut(QWidget* view, int width) {
   view->ensurePolished();
-  settle();
+  settle(view);
   if (QLayout* layout = view->layout()) layout->activate();
   int height = view->hasHeightForWidth() ? view->heightForWidth(width) : -1;
   if (height <= 0) height = view->sizeHint().height();
@@ -41,7 +47,7 @@ int layOut(QWidget* view, int width) {
   height = std::max(height, view->minimumHeight());
   view->resize(width, std::max(height, 1));
   if (QLayout* layout = view->layout()) layout->activate();
-  settle();
+  settle(view);
   return view->height();
 }
 

@@ -50,7 +50,8 @@ std::optional<QString> replace(const QString& path, const std::function<bool(QIO
   return Files::replace(path, bytes, kPrivate);
 }
 
-bool writePDF(const WeeklyReport& report, const QTimeZone& zone, QIODevice* device) {
+bool paintPage(const WeeklyReport& report, const QTimeZone& zone,
+               const std::function<QPaintDevice*(QSize points)>& target) {
   // The page as on screen, in the light look, 540 points wide inside 36 points of white.
   WeeklyPage page(report, zone);
   page.setPalette(qim::Appearance::light().palette());
@@ -65,15 +66,23 @@ bool writePDF(const WeeklyReport& report, const QTimeZone& zone, QIODevice* devi
   page.resize(width, height);
   if (page.layout()) page.layout()->activate();
 
-  QPdfWriter writer(device);
-  writer.setResolution(72);
-  writer.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-  writer.setCreator(QStringLiteral("Veldin"));
+  QPaintDevice* device = target(page.size());
   QPainter painter;
-  if (!painter.begin(&writer)) return false;
+  if (!device || !painter.begin(device)) return false;
   page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   return painter.end();
+}
+
+bool writePDF(const WeeklyReport& report, const QTimeZone& zone, QIODevice* device) {
+  std::optional<QPdfWriter> writer;
+  return paintPage(report, zone, [&](QSize points) -> QPaintDevice* {
+    writer.emplace(device);
+    writer->setResolution(72);
+    writer->setPageSize(QPageSize(QSizeF(points), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    writer->setCreator(QStringLiteral("Veldin"));
+    return &*writer;
+  });
 }
 
 std::optional<QString> inside(const QString& folder, const QString& name) {

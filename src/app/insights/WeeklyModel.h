@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +25,7 @@
 #include <optional>
 
 class QIODevice;
+class QPaintDevice;
 class QWidget;
 
 namespace veldin {
@@ -103,6 +105,11 @@ namespace WeeklyFiles {
 // Fills a temporary file beside `path` and puts it in place only when `fill` succeeds; the file
 // there before stays otherwise. The error text, none on success.
 std::optional<QString> replace(const QString& path, const std::function<bool(QIODevice*)>& fill);
+// Paints the printable page of the report on the device `target` gives for the page's size in
+// points (612 wide, as tall as the page); false when painting could not start or end. The PDF
+// is drawn so, and so is a picture of it.
+bool paintPage(const WeeklyReport& report, const QTimeZone& zone,
+               const std::function<QPaintDevice*(QSize points)>& target);
 // The printable page of the report as one PDF page 612 points wide and as tall as the page.
 bool writePDF(const WeeklyReport& report, const QTimeZone& zone, QIODevice* device);
 // The note's path inside the folder, or none when the name would leave it.

@@ -70,8 +70,8 @@ Disclosure::Disclosure(const QString& title, QWidget* parent) : QWidget(parent) 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(4);
+  // Not checkable: an open disclosure's title looks as it did folded, never as a pressed button.
   head_ = new QToolButton(this);
-  head_->setCheckable(true);
   head_->setAutoRaise(true);
   head_->setArrowType(Qt::RightArrow);
   head_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -84,14 +84,14 @@ Disclosure::Disclosure(const QString& title, QWidget* parent) : QWidget(parent) 
   content_->setSpacing(8);
   body_->setVisible(false);
   outer->addWidget(body_);
-  connect(head_, &QToolButton::toggled, this, [this](bool open) {
-    head_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    body_->setVisible(open);
-  });
+  connect(head_, &QToolButton::clicked, this, [this] { setOpen(!isOpen()); });
 }
 
-bool Disclosure::isOpen() const { return head_->isChecked(); }
-void Disclosure::setOpen(bool open) { head_->setChecked(open); }
+bool Disclosure::isOpen() const { return !body_->isHidden(); }
+void Disclosure::setOpen(bool open) {
+  head_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  body_->setVisible(open);
+}
 void Disclosure::setTitle(const QString& title) {
   head_->setText(title);
   head_->setAccessibleName(title);

@@ -330,9 +330,16 @@ TEST_F(ReportScreenTest, AttachmentsOpenFromPrivateFilesInsideTheirOwnFolder) {
   hub.on("GET", Endpoints::attachments(Endpoints::bug("17")) / "3", FakeResponse::text(200, "PREMIER", "text/plain"));
   hub.on("GET", Endpoints::attachments(Endpoints::bug("17")) / "4", FakeResponse::text(200, "\x01\x02zz", "application/octet-stream"));
   auto v = view(r);
-  QList<QPushButton*> opens;
-  for (auto* b : v->findChildren<QPushButton*>())
-    if (b->accessibleName() == "Ouvrir") opens << b;
+  auto openButtons = [&v] {
+    QList<QPushButton*> out;
+    for (auto* b : v->findChildren<QPushButton*>())
+      if (b->accessibleName() == "Ouvrir") out << b;
+    return out;
+  };
+  // A rebuilt pane takes its old rows out of the view at once, before any deferred deletion.
+  v->setAppearance(qim::Appearance::darkAppearance());
+  v->setAppearance(qim::Appearance::light());
+  QList<QPushButton*> opens = openButtons();
   ASSERT_EQ(opens.size(), 2);
   for (auto* b : opens) {
     ASSERT_TRUE(b->isEnabled());
@@ -437,4 +444,44 @@ TEST_F(ReportScreenTest, Snapshot) {
   for (bool dark : {false, true})
     qim::writeSnapshot(v->findChild<QScrollArea*>()->widget(), 720, dark, snapshotPath(dark ? "Report-dark.png" : "Report.png"));
   EXPECT_TRUE(QFile::exists(snapshotPath("Report.png")));
+}
+
+TEST_F(ReportScreenTest, SnapshotsOfTheFixRunStates) {
+  struct Case {
+    const char* name;
+    QString status;
+    QString summary;
+    bool resolve;
+  };
+  const QList<Case> cases = {
+      {"running", "running", "Je relis la mise en page de l’export.", false},
+      {"failure", "failure", "Les tests de l’export échouent encore : la hauteur de page reste fausse.", false},
+      {"success", "success", "La mise en page calcule maintenant la hauteur de la dernière page.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report r = report(Source::tracker, "17", "in_progress");
+    r.gravity = "high";
+    r.project = "Pellory";
+    r.description = "En exportant un devis de trois pages, la dernière est coupée à mi-hauteur.";
+    tagTask(orvo.orvo, r.ref, "run-7");
+    orvo.orvo.on("GET", "/api/v1/runs/run-7/summary", summary("run-7", c.status, c.summary));
+    // The run stays as it is: the follow loop's waits end at once, so it stops after a few.
+    int polls = 0;
+    *orvo.onWait = [&polls, this](int) {
+      if (++polls == 3) orvo.orvo.on("GET", "/api/v1/runs/run-7/summary", FakeResponse::hang());
+    };
+    auto v = view(r);
+    WAIT_TRUE(v->state().fix.has_value(), 5000);
+    EXPECT_EQ(v->state().fix->run.status, c.status);
+    auto* state = v->findChild<QLabel*>("fixState");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text(), ReportScreen::fixLabel(c.status));
+    EXPECT_EQ(v->findChild<QPushButton*>("markResolved")->isVisibleTo(v.get()), c.resolve);
+    if (c.resolve) v->setVersion("2.4");
+    const QString name = QStringLiteral("Report-fix-") + c.name;
+    for (bool dark : {false, true})
+      qim::writeSnapshot(v->findChild<QScrollArea*>()->widget(), 720, dark,
+                         snapshotPath(name + (dark ? "-dark.png" : ".png")));
+  }
 }

@@ -12,12 +12,14 @@
 #include "support/Child.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
+#include "support/Feeds.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -35,11 +37,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);  // Thursday of week 10
 
-QByteArray feed(const QString& version) {
-  return QStringLiteral(R"(<?xml version="1.0"?><rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
-<item><title>%1</title><pubDate>Tue, 03 Mar 2026 09:00:00 +0000</pubDate><enclosure url="https://x/y.zip" sparkle:version="%1" sparkle:shortVersionString="%1"/></item>
-</channel></rss>)").arg(version).toUtf8();
-}
+QByteArray feed(const QString& version) { return appcastFeed({{version, "Tue, 03 Mar 2026 09:00:00 +0000"}}); }
 
 struct Weekly : ::testing::Test {
   QTemporaryDir dir;
@@ -233,6 +231,17 @@ TEST_F(Weekly, MarkdownAndPdfExports) {
   EXPECT_GT(match.captured(2).toDouble(), 300.0);
   EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page\b)"))), 1);
   EXPECT_EQ(QFileInfo(*answer).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+  // A picture of the PDF's page, drawn by the same painting at twice its size in points.
+  QImage page;
+  ASSERT_TRUE(WeeklyFiles::paintPage(report, zone, [&](QSize points) -> QPaintDevice* {
+    page = QImage(points * 2, QImage::Format_ARGB32_Premultiplied);
+    page.setDevicePixelRatio(2);
+    page.fill(Qt::white);
+    return &page;
+  }));
+  EXPECT_EQ(page.width(), 2 * 612);
+  EXPECT_EQ(page.height(), qRound(2 * match.captured(2).toDouble()));
+  EXPECT_TRUE(page.save(snapshotPath("Weekly-pdf.png")));
 
   // A write that fails beside an older file keeps the older file.
   const QString older = dir.filePath("ancien.pdf");

@@ -3,7 +3,9 @@
 // records each wait and returns at once, runs opened recorded, and snapshot paths.
 #include "app/Snapshots.h"
 #include "app/services/OrvoServices.h"
+#include "core/insights/Timeline.h"
 #include "support/FakeOrvo.h"
+#include "support/Feeds.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace veldin::test {
@@ -51,6 +54,33 @@ struct OrvoHarness {
 };
 
 inline QByteArray jsonBytes(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+// The update host of the sample studio for its lifetime: Tobrin's and Pellory's feeds with their
+// last versions; the setting that points the application at it is restored afterwards.
+struct SampleFeeds {
+  FakeHttpServer server;
+  std::optional<QString> previous = Defaults::standard().string(Timeline::updateHostSetting);
+  SampleFeeds() {
+    server.listen();
+    server.on("GET", "/tobrin/appcast.xml",
+              FakeResponse::text(200,
+                                 appcastFeed({{"1.3.2", "Tue, 03 Mar 2026 09:00:00 +0000"},
+                                              {"1.3.1", "Thu, 12 Feb 2026 16:30:00 +0000"},
+                                              {"1.3.0", "Mon, 26 Jan 2026 10:00:00 +0000"}}),
+                                 "application/xml"));
+    server.on("GET", "/pellory/appcast.xml",
+              FakeResponse::text(200, appcastFeed({{"0.8.0", "Fri, 27 Feb 2026 11:00:00 +0000"}}), "application/xml"));
+    Defaults::standard().setString(Timeline::updateHostSetting, server.baseUrl().toString() + "/");
+  }
+  ~SampleFeeds() {
+    if (previous)
+      Defaults::standard().setString(Timeline::updateHostSetting, *previous);
+    else
+      Defaults::standard().remove(Timeline::updateHostSetting);
+  }
+  SampleFeeds(const SampleFeeds&) = delete;
+  SampleFeeds& operator=(const SampleFeeds&) = delete;
+};
 
 }  // namespace veldin::test
 

@@ -1,7 +1,9 @@
 #include "ProductsTestSupport.h"
+#include "../hub/HubTestSupport.h"
 
 #include "app/products/ProductDetailView.h"
 #include "app/products/ProductsView.h"
+#include "app/products/TessaretSection.h"
 #include "app/services/TimeKeeper.h"
 #include "core/base/Fr.h"
 #include "kit/Snapshot.h"
@@ -378,6 +380,31 @@ TEST_F(DetailFixture, Snapshots) {
   QCoreApplication::processEvents();
   qim::writeSnapshot(&view, 720, false, snapshotPath("ProductDetail.png"));
   qim::writeSnapshot(&view, 720, true, snapshotPath("ProductDetail-dark.png"));
+}
+
+TEST_F(DetailFixture, SnapshotsWithTheHubSignedIn) {
+  FakeHub hub;
+  serveSampleHub(hub);
+  auto session = signedInSession(hub, h);
+  ProductDetailView::Services pages;
+  pages.keeper = &keeper;
+  pages.hub = reportServices(hub, h, session.get());
+  ProductsView view(model.get(), pages);
+  view.setMinimumHeight(1000);
+  view.show();
+  model->setPath({projectOf(*model, "p-pellory")});
+  ASSERT_TRUE(spinUntil([&] {
+    return view.detail() && view.detail()->automationRuns() && view.detail()->hubSection() &&
+           view.detail()->hubSection()->topics().size() == 5;
+  }));
+  TessaretSection* section = view.detail()->hubSection();
+  EXPECT_EQ(section->findChild<QLabel*>("hub.version")->text(), "0.8.0 du 2026-02-27");
+  QStringList statuses;
+  for (auto* l : section->findChildren<QLabel*>("hub.topic.status")) statuses << l->text();
+  EXPECT_EQ(statuses, (QStringList{"Nouveau", QString::fromUtf8("Confirmé"), "En cours", QString::fromUtf8("Infos demandées"), "Nouveau"}));
+  QCoreApplication::processEvents();
+  qim::writeSnapshot(&view, 720, false, snapshotPath("ProductDetail-hub.png"));
+  qim::writeSnapshot(&view, 720, true, snapshotPath("ProductDetail-hub-dark.png"));
 }
 
 }  // namespace veldin::test

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,16 @@ TEST(UnreleasedNotes, FoldedAtFirst) {
   EXPECT_FALSE(notes.isOpen());
   EXPECT_EQ(notes.findChild<QLabel*>("release.unreleased.text")->text(), "- Nouveau calendrier");
   EXPECT_FALSE(notes.findChild<QLabel*>("release.unreleased.text")->isVisible());
+  // Its title opens it and, open, looks as it did folded.
+  auto* head = notes.findChild<QToolButton*>();
+  ASSERT_TRUE(head);
+  QTest::mouseClick(head, Qt::LeftButton);
+  EXPECT_TRUE(notes.isOpen());
+  EXPECT_TRUE(notes.findChild<QLabel*>("release.unreleased.text")->isVisible());
+  EXPECT_EQ(head->arrowType(), Qt::DownArrow);
+  EXPECT_FALSE(head->isChecked() || head->isDown());
+  QTest::mouseClick(head, Qt::LeftButton);
+  EXPECT_FALSE(notes.isOpen());
   notes.setOpen(true);
   EXPECT_TRUE(notes.findChild<QLabel*>("release.unreleased.text")->isVisible());
 }

@@ -1,13 +1,19 @@
 #include "ProductsTestSupport.h"
 
+#include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
 #include "app/widgets/Placeholder.h"
 #include "kit/Snapshot.h"
+#include "support/TestFiles.h"
+#include "../hub/HubTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,11 +83,17 @@ struct ReleasesViewHarness : ProductsHarness {
   std::unique_ptr<ReleasesModel> model;
   std::unique_ptr<ReleasesView> view;
 
-  void make() {
+  // With a hub, the cards of released versions follow up on them through its session.
+  void make(FakeHub* hub = nullptr, TessaretSession* session = nullptr) {
     ReleasesModel::Services s;
     s.orvo = services();
     s.secrets = secrets;
     s.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
+    if (hub) {
+      s.secrets = SecretStore::shared();
+      s.send = hub->sender();
+      s.session = session;
+    }
     model = std::make_unique<ReleasesModel>(std::move(s));
     view = std::make_unique<ReleasesView>(model.get(), model->services().orvo.defaults);
     view->resize(760, 900);
@@ -182,6 +194,85 @@ TEST(ReleasesView, CardsAreKeptAcrossPollsAndSnapshots) {
   h.view->setMinimumHeight(1500);
   qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases.png"));
   qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-dark.png"));
+}
+
+TEST(ReleasesView, CardsFitBesideTheListsScrollBar) {
+  ReleasesViewHarness h;
+  h.make();
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") && h.view->card("p-wesk"); }));
+  auto* scroll = h.view->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  // Every card's right edge lies inside the viewport, left of the vertical bar when there is
+  // one, and close to it: no horizontal bar is needed.
+  auto fits = [&](bool bar) {
+    EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), bar);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const QString& id : {QString("p-tobrin"), QString("p-pellory"), QString("p-wesk")}) {
+      SCOPED_TRACE(id.toStdString());
+      QWidget* card = h.view->card(id);
+      const QPoint right = card->mapTo(scroll->viewport(), QPoint(card->width() - 1, 0));
+      EXPECT_LT(right.x(), scroll->viewport()->width());
+      EXPECT_GT(right.x(), scroll->viewport()->width() - 24);
+    }
+  };
+  // In the window, narrow and wide, with the list taller than it.
+  for (int width : {760, 520, 980}) {
+    SCOPED_TRACE(width);
+    h.view->resize(width, 600);
+    QCoreApplication::processEvents();
+    fits(true);
+  }
+  // In a picture tall enough for the whole list: the bar has gone and the cards fill the width.
+  h.view->resize(760, 600);
+  QCoreApplication::processEvents();
+  h.view->setMinimumHeight(2400);
+  QTemporaryDir dir;
+  qim::writeSnapshot(h.view.get(), 760, false, dir.filePath("Releases.png"));
+  fits(false);
+}
+
+TEST(ReleasesView, APublishedVersionShowsItsNotesItsFollowUpAndTheFeedsVersions) {
+  ReleasesViewHarness h;
+  SampleFeeds feeds;
+  FakeHub hub;
+  serveSampleHub(hub);
+  hub.on("GET", TessaretAPI::Endpoints::bugs(), FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", {})));
+  auto session = signedInSession(hub, h);
+  // Tobrin's CHANGELOG in the sites folder: one entry waiting above the released 1.3.2.
+  const QString sites = h.dir.filePath("sites");
+  ASSERT_TRUE(writeFile(sites + "/tobrin/CHANGELOG.md",
+            "# Tobrin\n\n## [Non publié]\n- Les rappels se regroupent par jour.\n- Le widget montre la prochaine alerte.\n\n"
+            "## [1.3.2] - 2026-03-03\n- Les heures calmes suivent le fuseau du Mac.\n- Un rappel supprimé ne sonne plus.\n\n"
+            "## [1.3.1] - 2026-02-12\n- Corrections.\n"));
+  h.services().defaults.setString("paths.sites", sites);
+  h.make(&hub, session.get());
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") != nullptr; }));
+  QWidget* card = h.view->card("p-tobrin");
+  auto* recent = card->findChild<RecentVersions*>();
+  ASSERT_TRUE(recent);
+  ASSERT_TRUE(spinUntil([&] { return recent->versions().size() == 3; }));
+  QStringList versions;
+  for (auto* l : recent->findChildren<QLabel*>("release.recent.version")) versions << l->text();
+  EXPECT_EQ(versions, (QStringList{"1.3.2", "1.3.1", "1.3.0"}));
+
+  auto* unreleased = card->findChild<UnreleasedNotes*>();
+  ASSERT_TRUE(unreleased);
+  EXPECT_EQ(unreleased->findChild<QLabel*>("release.unreleased.text")->text(),
+            QString::fromUtf8("## [Non publié]\n- Les rappels se regroupent par jour.\n- Le widget montre la prochaine alerte."));
+  auto* published = card->findChild<Published*>();
+  ASSERT_TRUE(published);
+  EXPECT_EQ(published->findChild<QLabel*>("release.published.notes")->text(),
+            QString::fromUtf8("- Les heures calmes suivent le fuseau du Mac.\n- Un rappel supprimé ne sonne plus."));
+  unreleased->setOpen(true);
+  published->setOpen(true);
+  ASSERT_TRUE(published->button()->isEnabled());
+  QTest::mouseClick(published->button(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return published->message().has_value(); }));
+  EXPECT_EQ(*published->message(), FollowUp::noneFound("1.3.2"));
+
+  h.view->setMinimumHeight(1500);
+  qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases-published.png"));
+  qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-published-dark.png"));
 }
 
 }  // namespace
