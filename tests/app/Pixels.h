@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace veldin::test {
 
@@ -17,20 +18,17 @@ inline bool nearColour(QColor a, QColor b, int d) {
 
 // The clearly drawn pixels of a picture and those among them that pass `test` (antialiased
 // edges mix with the background and are left out).
-struct Ink {
+inline std::pair<int, int> ink(const QImage& image, const std::function<bool(QColor)>& test) {
   int drawn = 0;
   int passing = 0;
-};
-inline Ink inkOf(const QImage& image, const std::function<bool(QColor)>& test) {
-  Ink ink;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
       if (c.alpha() < 250) continue;
-      ++ink.drawn;
-      ink.passing += test(c);
+      ++drawn;
+      passing += test(c);
     }
-  return ink;
+  return {drawn, passing};
 }
 
 // The pixels of `part`'s rectangle in the picture of `root` (which holds it) that pass `test`.

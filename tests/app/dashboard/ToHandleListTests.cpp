@@ -64,9 +64,10 @@ TEST(ToHandleListLines, TheSymbolCarriesTheColourAndTheKindStaysSecondary) {
       const QColor colour = c.colour(look);
       // The outlined symbols are thin at 14 points: a handful of pixels in full colour.
       EXPECT_GT(countPixels(line, symbol, [&](QColor p) { return nearColour(p, colour, 30); }), 5);
-      for (const QColor other : {Look::ko(), look.orange, look.secondary})
-        if (other != colour)
-          EXPECT_EQ(countPixels(line, symbol, [&](QColor p) { return nearColour(p, other, 20); }), 0);
+      for (const QColor other : {Look::ko(), look.orange, look.secondary}) {
+        if (other == colour) continue;
+        EXPECT_EQ(countPixels(line, symbol, [&](QColor p) { return nearColour(p, other, 20); }), 0);
+      }
       EXPECT_EQ(kind->text(), c.kind);
       EXPECT_TRUE(kind->font().bold());
       EXPECT_GT(countPixels(line, kind, [&](QColor p) { return nearColour(p, look.secondary, 30); }), 30);
