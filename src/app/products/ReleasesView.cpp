@@ -124,13 +124,12 @@ class GateRow final : public QWidget {
   }
   void display(const ReleaseGate& gate) {
     passed_ = gate.passed();
-    const Look look = Look::of(this);
     button_->setText(gate.label);
     button_->setAccessibleName(gate.label);
-    button_->setIcon(Icons::icon(passed_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill")));
-    QPalette p = button_->palette();
-    p.setColor(QPalette::ButtonText, passed_ ? look.green : look.red);
-    button_->setPalette(p);
+    // Label and symbol in green or red, following a change of look.
+    const Tint::Pick colour = passed_ ? Tint::Pick(Tint::green) : Tint::Pick(Tint::red);
+    Icons::set(button_, passed_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), colour);
+    Tint::set(button_, colour);
     button_->setCheckable(!passed_);
     button_->setToolTip(passed_ ? gate.output : QString());
     output_->setText(gate.output.isEmpty() ? QStringLiteral("Pas de sortie.") : gate.output);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,13 @@ TEST(ReleasesView, StateLinesDrawTheirSymbolsInTheirColours) {
       EXPECT_GT(countPixels(card, symbol, inColour), 8);
       EXPECT_GT(countPixels(card, text, inColour), 40);
     }
+    // A passed check: its label and its mark in the look's green.
+    auto* gate = byName<QToolButton>(h.view->card("p-tobrin"), "Tests");
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(gate->property("symbol").toString(), "checkmark.circle.fill");
+    const auto green = [&](QColor c) { return nearColour(c, look.green, 12); };
+    EXPECT_GT(countPixels(gate, gate, green), 60) << dark;
+    EXPECT_EQ(gate->palette().color(QPalette::ButtonText), look.green) << dark;
   }
   h.view->setMinimumHeight(1500);
   qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("ReleaseStates.png"));
