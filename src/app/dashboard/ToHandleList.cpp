@@ -119,6 +119,7 @@ void ToHandleList::rebuild() {
       row->setContentsMargins(6, 6, 6, 6);
       const bool idea = r.isIdea();
       auto* symbol = new QLabel(line);
+      symbol->setObjectName(QStringLiteral("toHandle.symbol"));
       symbol->setFixedWidth(18);
       // The symbol in the report's colour: severe first, then an idea's orange.
       const Tint::Pick colour = [severe = r.isSevere(), idea](const Look& l) {

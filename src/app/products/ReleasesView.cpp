@@ -125,13 +125,12 @@ class GateRow final : public QWidget {
   }
   void display(const ReleaseGate& gate) {
     passed_ = gate.passed();
-    const Look look = Look::of(this);
     button_->setText(gate.label);
     button_->setAccessibleName(gate.label);
-    button_->setIcon(Icons::icon(passed_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill")));
-    QPalette p = button_->palette();
-    p.setColor(QPalette::ButtonText, passed_ ? look.green : look.red);
-    button_->setPalette(p);
+    // Label and symbol in green or red, following a change of look.
+    const Tint::Pick colour = passed_ ? Tint::Pick(Tint::green) : Tint::Pick(Tint::red);
+    Icons::set(button_, passed_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), colour);
+    Tint::set(button_, colour);
     button_->setCheckable(!passed_);
     button_->setToolTip(passed_ ? gate.output : QString());
     output_->setText(gate.output.isEmpty() ? QStringLiteral("Pas de sortie.") : gate.output);
@@ -142,6 +141,31 @@ class GateRow final : public QWidget {
   QToolButton* button_;
   QLabel* output_;
   bool passed_ = true;
+};
+
+// A state of the card: its symbol, then its text, both in one colour. The text label carries
+// the line's name, the symbol that name with ".symbol".
+class SymbolLine final : public QWidget {
+ public:
+  SymbolLine(const QString& name, QWidget* parent) : QWidget(parent) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    symbol_ = new QLabel(this);
+    symbol_->setObjectName(name + QStringLiteral(".symbol"));
+    text_ = plain({}, this, name);
+    line->addWidget(symbol_, 0, Qt::AlignTop);
+    line->addWidget(text_, 1);
+  }
+  void setLine(const QString& symbol, const QString& text, const Tint::Pick& pick) {
+    Icons::set(symbol_, symbol, 14, pick);
+    text_->setText(text);
+    Tint::set(text_, pick);
+  }
+
+ private:
+  QLabel* symbol_;
+  QLabel* text_;
 };
 
 }  // namespace
@@ -163,16 +187,8 @@ class ReleaseCard final : public QFrame {
     header->addWidget(version_, 1);
     layout->addLayout(header);
     // No checks yet: the dashed circle and the line, in the secondary colour.
-    unchecked_ = new QWidget(this);
-    auto* uncheckedLine = new QHBoxLayout(unchecked_);
-    uncheckedLine->setContentsMargins(0, 0, 0, 0);
-    uncheckedLine->setSpacing(4);
-    auto* dashed = new QLabel(unchecked_);
-    Icons::set(dashed, QStringLiteral("circle.dashed"), 14, Tint::secondary);
-    auto* uncheckedText = plain(QStringLiteral("Pas encore vérifié"), unchecked_);
-    Tint::set(uncheckedText, Tint::secondary);
-    uncheckedLine->addWidget(dashed);
-    uncheckedLine->addWidget(uncheckedText, 1);
+    unchecked_ = new SymbolLine(QStringLiteral("release.unchecked"), this);
+    unchecked_->setLine(QStringLiteral("circle.dashed"), QStringLiteral("Pas encore vérifié"), Tint::secondary);
     layout->addWidget(unchecked_);
     gates_ = new QVBoxLayout;
     gates_->setSpacing(0);
@@ -183,7 +199,7 @@ class ReleaseCard final : public QFrame {
       (*slot)->setContentsMargins(0, 0, 0, 0);
       layout->addLayout(*slot);
     }
-    warning_ = plain({}, this, QStringLiteral("release.missing"));
+    warning_ = new SymbolLine(QStringLiteral("release.missing"), this);
     help_ = plain({}, this);
     help_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     help_->setFont(styleFont(TextStyle::callout));
@@ -194,7 +210,7 @@ class ReleaseCard final : public QFrame {
     progress_->setRange(0, 100);
     progress_->setObjectName(QStringLiteral("release.progress"));
     layout->addWidget(progress_);
-    status_ = plain({}, this, QStringLiteral("release.status"));
+    status_ = new SymbolLine(QStringLiteral("release.status"), this);
     layout->addWidget(status_);
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
@@ -227,8 +243,7 @@ class ReleaseCard final : public QFrame {
     if (missing) {
       version_->setText(ReleaseTexts::missingTag(item));
       Tint::set(version_, Tint::orange);
-      warning_->setText(ReleaseTexts::missingWarning(item));
-      Tint::set(warning_, Tint::orange);
+      warning_->setLine(QStringLiteral("exclamationmark.triangle.fill"), ReleaseTexts::missingWarning(item), Tint::orange);
       help_->setText(ReleaseTexts::missingHelp(item));
     } else {
       version_->setText(ReleaseTexts::versionLine(*item.info));
@@ -272,8 +287,9 @@ class ReleaseCard final : public QFrame {
       progress_->setFormat(ReleaseTexts::stepLabel(job->step));
       progress_->setTextVisible(true);
       if (const auto line = ReleaseTexts::statusLine(*job)) {
-        status_->setText(line->text);
-        Tint::set(status_, line->failed ? Tint::Pick(Tint::red) : Tint::Pick(Tint::green));
+        // A failure under the red warning sign, a publication under the green seal.
+        status_->setLine(line->failed ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.seal.fill"),
+                         line->text, line->failed ? Tint::Pick(Tint::red) : Tint::Pick(Tint::green));
         status_->show();
       }
       if (job->log && !job->log->isEmpty()) {
@@ -334,13 +350,13 @@ class ReleaseCard final : public QFrame {
   std::optional<ReleaseInfo> info_;
   QLabel* name_;
   QLabel* version_;
-  QWidget* unchecked_;
+  SymbolLine* unchecked_;
   QVBoxLayout* gates_;
   QHash<QString, GateRow*> rows_;
-  QLabel* warning_;
+  SymbolLine* warning_;
   QLabel* help_;
   QProgressBar* progress_;
-  QLabel* status_;
+  SymbolLine* status_;
   QPlainTextEdit* log_;
   QPushButton* check_;
   QPushButton* publish_;

@@ -3,6 +3,7 @@
 #include "app/orvo/AutomationsView.h"
 
 #include "OrvoTestSupport.h"
+#include "../Pixels.h"
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
@@ -284,18 +285,6 @@ TEST_F(AutomationsScreen, RowsChangeInPlaceAndTheListKeepsItsScrollPosition) {
   EXPECT_TRUE(view.findChild<QWidget*>("automations.runs." + lowest));
 }
 
-// The pixels of `part` of the button's picture that pass `test`.
-int countPixels(QPushButton* button, QWidget* part, const std::function<bool(QColor)>& test) {
-  const QImage image = button->grab().toImage();
-  const qreal dpr = image.devicePixelRatio();
-  const QRect r(part->mapTo(button, QPoint()) * dpr, part->size() * dpr);
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (image.rect().contains(x, y) && test(image.pixelColor(x, y))) ++n;
-  return n;
-}
-
 // The labels of the last-run button draw with the button's text role: they must still take
 // the status and secondary colours, light and dark.
 TEST_F(AutomationsScreen, LastRunLabelsInsideTheirButtonKeepTheirColours) {
@@ -316,11 +305,8 @@ TEST_F(AutomationsScreen, LastRunLabelsInsideTheirButtonKeepTheirColours) {
     EXPECT_GT(countPixels(button, status, red), 10) << dark;
     // The date: grey ink near the look's secondary colour, nothing of the primary text colour.
     const Look look = Look::forDark(dark);
-    const auto near = [](QColor a, QColor b, int d) {
-      return std::abs(a.red() - b.red()) <= d && std::abs(a.green() - b.green()) <= d && std::abs(a.blue() - b.blue()) <= d;
-    };
-    EXPECT_GT(countPixels(button, when, [&](QColor c) { return near(c, look.secondary, 12); }), 5) << dark;
-    EXPECT_EQ(countPixels(button, when, [&](QColor c) { return near(c, look.primary, 24); }), 0) << dark;
+    EXPECT_GT(countPixels(button, when, [&](QColor c) { return nearColour(c, look.secondary, 12); }), 5) << dark;
+    EXPECT_EQ(countPixels(button, when, [&](QColor c) { return nearColour(c, look.primary, 24); }), 0) << dark;
   }
 }
 

@@ -1,9 +1,12 @@
 #include "ProductsTestSupport.h"
+#include "../Pixels.h"
 
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
 #include "app/products/ReleasesView.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/TestFiles.h"
 #include "../hub/HubTestSupport.h"
@@ -15,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +277,77 @@ TEST(ReleasesView, APublishedVersionShowsItsNotesItsFollowUpAndTheFeedsVersions)
   h.view->setMinimumHeight(1500);
   qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("Releases-published.png"));
   qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("Releases-published-dark.png"));
+}
+
+// Each state line of a card is its symbol and its text in one colour, as the card draws them,
+// light and dark: the missing recipe's orange warning sign, the grey dashed circle of a product
+// never checked, the red warning sign of a failed check and the green seal of a publication.
+TEST(ReleasesView, StateLinesDrawTheirSymbolsInTheirColours) {
+  ReleasesViewHarness h;
+  // Pellory's check fails before any check reported: no checks, and the reason.
+  QJsonObject pellory = h.orvo.sample().releases.value("p-pellory");
+  QJsonObject failed = pellory["job"].toObject();
+  failed["status"] = "failed";
+  failed["error"] = "swift introuvable";
+  failed.remove("gates");
+  h.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jsonBytes({{"job", failed}})));
+  // Tobrin's publication is done as soon as Orvo answers.
+  h.orvo.on("POST", "/api/v1/projects/p-tobrin/release",
+            FakeResponse::json(200, jsonBytes({{"job", QJsonObject{{"id", "job-9"}, {"kind", "release"},
+                                                                   {"status", "done"}, {"step", "done"},
+                                                                   {"progress", 100}, {"version", "1.4.0"}}}})));
+  h.make();
+  ASSERT_TRUE(spinUntil([&] { return h.view->card("p-tobrin") && h.model->jobs().value("p-pellory").status == "failed"; }));
+  QTest::mouseClick(byName<QPushButton>(h.view->card("p-tobrin"), "Publier…"), Qt::LeftButton);
+  ASSERT_TRUE(h.view->confirmSheet());
+  QTest::mouseClick(byName<QPushButton>(h.view->confirmSheet(), "Publier pour tout le monde"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return h.model->jobs().value("p-tobrin").status == "done"; }));
+
+  struct Line {
+    QString card, name, symbol, text;
+    std::function<QColor(const Look&)> colour;
+  };
+  const QList<Line> lines{
+      {"p-wesk", "release.missing", "exclamationmark.triangle.fill",
+       "Pas encore de recette de sortie dans Orvo : ni vérification ni publication possibles.",
+       [](const Look& l) { return l.orange; }},
+      {"p-pellory", "release.unchecked", "circle.dashed", QString::fromUtf8("Pas encore vérifié"),
+       [](const Look& l) { return l.secondary; }},
+      {"p-pellory", "release.status", "exclamationmark.triangle.fill",
+       QString::fromUtf8("Vérification impossible : swift introuvable"), [](const Look& l) { return l.red; }},
+      {"p-tobrin", "release.status", "checkmark.seal.fill", "Publiée : 1.4.0 part chez tout le monde.",
+       [](const Look& l) { return l.green; }},
+  };
+  for (const bool dark : {false, true}) {
+    qim::applyAppearance(h.view.get(), qim::Appearance::forDark(dark));
+    const Look look = Look::forDark(dark);
+    for (const Line& line : lines) {
+      SCOPED_TRACE((line.card + " " + line.name + (dark ? " dark" : " light")).toStdString());
+      QWidget* card = h.view->card(line.card);
+      ASSERT_TRUE(card);
+      auto* symbol = card->findChild<QLabel*>(line.name + ".symbol");
+      auto* text = card->findChild<QLabel*>(line.name);
+      ASSERT_TRUE(symbol && text);
+      ASSERT_TRUE(symbol->isVisibleTo(card) && text->isVisibleTo(card));
+      EXPECT_EQ(text->text(), line.text);
+      EXPECT_EQ(symbol->property("symbol").toString(), line.symbol);
+      const QColor colour = line.colour(look);
+      const auto inColour = [&](QColor c) { return nearColour(c, colour, 40); };
+      // The dashed circle is thin: a dozen pixels of its colour at this size.
+      EXPECT_GT(countPixels(card, symbol, inColour), 8);
+      EXPECT_GT(countPixels(card, text, inColour), 40);
+    }
+    // A passed check: its label and its mark in the look's green.
+    auto* gate = byName<QToolButton>(h.view->card("p-tobrin"), "Tests");
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(gate->property("symbol").toString(), "checkmark.circle.fill");
+    const auto green = [&](QColor c) { return nearColour(c, look.green, 12); };
+    EXPECT_GT(countPixels(gate, gate, green), 60) << dark;
+    EXPECT_EQ(gate->palette().color(QPalette::ButtonText), look.green) << dark;
+  }
+  h.view->setMinimumHeight(1500);
+  qim::writeSnapshot(h.view.get(), 760, false, snapshotPath("ReleaseStates.png"));
+  qim::writeSnapshot(h.view.get(), 760, true, snapshotPath("ReleaseStates-dark.png"));
 }
 
 }  // namespace

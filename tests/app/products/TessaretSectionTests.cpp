@@ -7,6 +7,11 @@
 #include "support/FakeHub.h"
 #include "../hub/HubTestSupport.h"
 #include "../orvo/OrvoTestSupport.h"
+#include "../Pixels.h"
+#include "../Snapshots.h"
+#include "app/widgets/Look.h"
+#include "kit/Appearance.h"
+#include "kit/Snapshot.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,6 +186,51 @@ TEST_F(SectionFixture, OfTwoOverlappingLoadsTheLastStartedWins) {
   EXPECT_TRUE(s->space());
   EXPECT_EQ(s->note(), std::nullopt);
   EXPECT_EQ(s->topics().size(), 2);
+}
+
+// The kind of a topic is coloured inside its row's button, which draws its labels with its own
+// text colour: red for a bug, orange for an idea and any other kind, the title in the accent
+// colour; light and dark.
+TEST_F(SectionFixture, TopicKindsKeepTheirColoursInsideTheirButtons) {
+  hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
+  hub.on("GET", Endpoints::topics(), FakeResponse::json(200, topics(3)));
+  auto s = section(product("p-pellory", "Pellory", "pellory"));
+  s->resize(640, 300);
+  s->show();
+  ASSERT_TRUE(spinUntil([&] { return s->topics().size() == 3; }));
+  QList<QToolButton*> rows;
+  for (auto* b : s->findChildren<QToolButton*>("hub.topic"))
+    if (!b->isHidden()) rows << b;
+  ASSERT_EQ(rows.size(), 3);
+  struct Row {
+    QString kind;
+    std::function<QColor(const Look&)> colour;
+    QColor other;  // the colour the kind must not take
+  };
+  for (const bool dark : {false, true}) {
+    qim::applyAppearance(s.get(), qim::Appearance::forDark(dark));
+    const Look look = Look::forDark(dark);
+    const QList<Row> expected{{"Bug", [](const Look& l) { return l.red; }, look.orange},
+                              {QString::fromUtf8("Idée"), [](const Look& l) { return l.orange; }, look.red},
+                              {"annonce", [](const Look& l) { return l.orange; }, look.red}};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE((expected[i].kind + (dark ? " dark" : " light")).toStdString());
+      QToolButton* row = rows[i];
+      auto* kind = row->findChild<QLabel*>("hub.topic.kind");
+      ASSERT_TRUE(kind);
+      EXPECT_EQ(kind->text(), expected[i].kind);
+      const QColor colour = expected[i].colour(look);
+      EXPECT_GT(countPixels(row, kind, [&](QColor c) { return nearColour(c, colour, 40); }), 20);
+      EXPECT_EQ(countPixels(row, kind, [&](QColor c) { return nearColour(c, expected[i].other, 20); }), 0);
+      EXPECT_EQ(countPixels(row, kind, [&](QColor c) { return nearColour(c, look.primary, 40); }), 0);
+      QLabel* title = nullptr;
+      for (auto* l : row->findChildren<QLabel*>())
+        if (l != kind) title = l;
+      ASSERT_TRUE(title);
+      EXPECT_GT(countPixels(row, title, [&](QColor c) { return nearColour(c, Look::accent(), 40); }), 20);
+    }
+    qim::writeSnapshot(s.get(), 640, dark, snapshotPath(dark ? "ProductHub-dark.png" : "ProductHub.png"));
+  }
 }
 
 }  // namespace veldin::test

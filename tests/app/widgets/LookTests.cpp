@@ -3,6 +3,7 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Tint.h"
 #include "kit/Appearance.h"
+#include "../Pixels.h"
 
 #include <QImage>
 #include <QLabel>
@@ -11,42 +12,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 using namespace veldin;
 
 namespace {
 
-bool near(QColor a, QColor b, int d) {
-  return std::abs(a.red() - b.red()) <= d && std::abs(a.green() - b.green()) <= d && std::abs(a.blue() - b.blue()) <= d;
-}
-
-// Counts the clearly drawn pixels of the image and those among them that pass `test`.
-std::pair<int, int> ink(const QImage& image, const std::function<bool(QColor)>& test) {
-  int drawn = 0;
-  int passing = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.alpha() < 250) continue;  // antialiased edges mix with the background
-      ++drawn;
-      passing += test(c);
-    }
-  return {drawn, passing};
-}
+using test::ink;
+using test::nearColour;
 
 TEST(TintedSymbols, ThePixelsTakeTheColourAndCutOutsStayWhite) {
   const QColor red(0xD0, 0x30, 0x20);
   const auto [drawn, red_] = ink(Icons::pixmap(QStringLiteral("ant"), red, 24).toImage(),
-                                 [&](QColor c) { return near(c, red, 2); });
+                                 [&](QColor c) { return nearColour(c, red, 2); });
   EXPECT_GT(drawn, 20);
   EXPECT_EQ(red_, drawn);
   // A filled symbol: its ink in the colour, its white mark kept.
   const QColor blue(0x10, 0x60, 0xE0);
   const QImage filled = Icons::pixmap(QStringLiteral("checkmark.circle.fill"), blue, 24).toImage();
-  const auto [all, blues] = ink(filled, [&](QColor c) { return near(c, blue, 2); });
-  const auto [all2, whites] = ink(filled, [](QColor c) { return near(c, Qt::white, 2); });
+  const auto [all, blues] = ink(filled, [&](QColor c) { return nearColour(c, blue, 2); });
+  const auto [all2, whites] = ink(filled, [](QColor c) { return nearColour(c, Qt::white, 2); });
   EXPECT_GT(blues, all / 2);
   EXPECT_GT(whites, 10);
   EXPECT_EQ(all, all2);
@@ -74,14 +59,14 @@ TEST(TintedSymbols, FollowTheLookLightAndDark) {
   for (const bool dark : {false, true, false}) {
     qim::applyAppearance(&page, qim::Appearance::forDark(dark));
     const Look look = Look::forDark(dark);
-    const auto [drawn, primary] = ink(symbol->pixmap().toImage(), [&](QColor c) { return near(c, look.primary, 2); });
+    const auto [drawn, primary] = ink(symbol->pixmap().toImage(), [&](QColor c) { return nearColour(c, look.primary, 2); });
     EXPECT_GT(drawn, 10) << dark;
     EXPECT_EQ(primary, drawn) << dark;
-    const auto [drawnW, orange] = ink(warning->pixmap().toImage(), [&](QColor c) { return near(c, look.orange, 2); });
+    const auto [drawnW, orange] = ink(warning->pixmap().toImage(), [&](QColor c) { return nearColour(c, look.orange, 2); });
     EXPECT_GT(drawnW, 10) << dark;
     EXPECT_EQ(orange, drawnW) << dark;
     const QImage onButton = button->icon().pixmap(QSize(16, 16), 2.0).toImage();
-    const auto [drawnB, text] = ink(onButton, [&](QColor c) { return near(c, button->palette().color(QPalette::ButtonText), 2); });
+    const auto [drawnB, text] = ink(onButton, [&](QColor c) { return nearColour(c, button->palette().color(QPalette::ButtonText), 2); });
     EXPECT_GT(drawnB, 10) << dark;
     EXPECT_EQ(text, drawnB) << dark;
     EXPECT_EQ(button->palette().color(QPalette::ButtonText), look.primary) << dark;
