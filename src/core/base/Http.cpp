@@ -60,7 +60,7 @@ std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArra
 // session ends the wait too. Lives in the waiting frame: what it is connected to goes with it.
 class ReplyEnd final : public QObject {
  public:
-  explicit ReplyEnd(QNetworkReply* reply) {
+  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {
     connect(reply, &QNetworkReply::finished, this, &ReplyEnd::end);
     connect(reply, &QObject::destroyed, this, &ReplyEnd::end);
   }
@@ -81,12 +81,19 @@ class ReplyEnd final : public QObject {
   void end() {
     if (ended_) return;
     ended_ = true;
+    // An aborted reply goes at once: the network thread may still post the answer it had
+    // (an error status), which would fail the reply a second time. Gone, it receives nothing.
+    if (reply_ && reply_->error() == QNetworkReply::OperationCanceledError) {
+      reply_->deleteLater();
+      QCoreApplication::removePostedEvents(reply_, QEvent::MetaCall);
+    }
     if (waiter_) resumeLater();
   }
   void resumeLater() {
     QMetaObject::invokeMethod(
         this, [this] { if (waiter_) std::exchange(waiter_, {}).resume(); }, Qt::QueuedConnection);
   }
+  QPointer<QNetworkReply> reply_;
   bool ended_ = false;
   std::coroutine_handle<> waiter_;
 };
@@ -222,7 +229,7 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
                      [&tooLarge, raw, limit](qint64 received, qint64 total) {
                        if (tooLarge || (received <= limit && total <= limit)) return;
                        tooLarge = true;
-                       raw->abort();
+                       Http::stop(raw);
                      });
   }
 
@@ -230,12 +237,12 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
 
   timer.stop();
   if (request.cancel) request.cancel->detach(raw);
-  if (!raw) throw Cancelled();  // gone with its session
   if (timedOut) throw Http::timedOut();
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
                          QStringLiteral("réponse trop volumineuse"));
-  if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
+  // Gone: aborted, or with its session.
+  if (!raw || (request.cancel && request.cancel->isCancelled())) throw Cancelled();
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Codes below 100 are failures of the connection itself: with a status they mean the answer
