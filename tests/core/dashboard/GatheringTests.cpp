@@ -115,6 +115,11 @@ TEST_F(GatheringTest, TheTenReadsAreInFlightTogetherAndACancelAsksNothingMore) {
       "/api/v1/costs/by-project?month=2025-02",
       "/api/v1/timings?limit=5000",
       "/api/v1/renders?status=running",
+      // The scheduled tasks' details, read all at once as soon as the task list comes: all sent
+      // before the cancel, so all received before it is checked what the cancel leaves.
+      "/api/v1/tasks/veldin-nightly-tests",
+      "/api/v1/tasks/sync-hub",
+      "/api/v1/tasks/watch-assets",
   };
   ASSERT_TRUE(spinUntil([&] {
     const QStringList asked = orvoTargets();
@@ -125,7 +130,8 @@ TEST_F(GatheringTest, TheTenReadsAreInFlightTogetherAndACancelAsksNothingMore) {
   scope->cancel();
   const int asked = orvo.count();
   EXPECT_TRUE(errorAs<Cancelled>(failureOf(std::move(task))).has_value());
-  EXPECT_EQ(orvo.count(), asked);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(orvo.count(), asked) << orvoTargets().join(' ').toStdString();
   EXPECT_EQ(feeds.count(), 0);
 }
 
