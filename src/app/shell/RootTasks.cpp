@@ -87,14 +87,18 @@ void RootWindow::makeModels() {
     QPointer<TessaretSession> hub(s.hub);
     const auto keychain = s.secrets;
     const SendFunction hubSend = s.hubSend;
-    // Bugs are counted only while signed in with the token in the keychain.
-    health.openBugs = [hub, keychain, hubSend]() -> QCoro::Task<std::optional<QList<Bug>>> {
-      if (!hub || !hub->signedIn()) co_return std::nullopt;
-      const auto token = co_await TessaretSession::token(keychain);
-      if (!token) co_return std::nullopt;
-      const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, *token, hubSend);
-      if (!answer.isOk()) co_return std::nullopt;
-      co_return *answer.value;
+    // Bugs are counted only while signed in with the token in the keychain. The coroutine gets
+    // its own copies: the closure may be gone (with the health model) while it waits.
+    health.openBugs = [hub, keychain, hubSend] {
+      return [](QPointer<TessaretSession> hub, std::shared_ptr<SecretStore> keychain,
+                SendFunction hubSend) -> QCoro::Task<std::optional<QList<Bug>>> {
+        if (!hub || !hub->signedIn()) co_return std::nullopt;
+        const auto token = co_await TessaretSession::token(keychain);
+        if (!token) co_return std::nullopt;
+        const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, *token, hubSend);
+        if (!answer.isOk()) co_return std::nullopt;
+        co_return *answer.value;
+      }(hub, keychain, hubSend);
     };
   }
   health_ = std::make_unique<HealthModel>(std::move(health));

@@ -178,7 +178,13 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
 
 RootWindow::~RootWindow() {
   today_->cancel();
+  // The woken dashboard wait resumes at once: as an old generation, it loads nothing.
+  ++dashboardGeneration_;
   if (dashboardWake_) dashboardWake_->wake();
+  // The screens go before the models they show: hidden first, so that a screen that cancels its
+  // loads when hidden does it with its model still there, then deleted.
+  hide();
+  delete takeCentralWidget();
 }
 
 QWidget* RootWindow::buildPage(Screen s) {

@@ -177,8 +177,13 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
     const QString path = *f.snapshot;
     const std::optional<QString> family = f.family;
     const bool dark = f.dark;
-    untilDoneLater(app, [orvo, path, family, dark] {
-      return Modes::snapshot(orvo, path, family, dark, Modes::printLine);
+    QTimer::singleShot(0, root, [root, orvo, path, family, dark] {
+      QCoro::connect(Modes::snapshot(orvo, path, family, dark, Modes::printLine), root, [root](int status) {
+        // The window's own loads end first (closing it cancels them, and their requests end on
+        // the next turns), then the process: nothing is left running into the teardown.
+        root->close();
+        QTimer::singleShot(0, qApp, [status] { QCoreApplication::exit(status); });
+      });
     });
   }
   return app.exec();

@@ -78,10 +78,13 @@ constexpr const char* kSessionGone = "veldinSessionGone";
 // session ends the wait too. Lives in the waiting frame: what it is connected to goes with it.
 class ReplyEnd final : public QObject {
  public:
-  explicit ReplyEnd(QNetworkReply* reply) {
+  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {
     connect(reply, &QNetworkReply::finished, this, &ReplyEnd::end);
     connect(reply, &QObject::destroyed, this, &ReplyEnd::end);
   }
+  // Whether the reply ended aborted, and whether its session stopped it as it went.
+  bool aborted() const { return aborted_; }
+  bool sessionGone() const { return sessionGone_; }
   auto operator co_await() noexcept {
     struct Awaiter {
       ReplyEnd& end;
@@ -99,12 +102,23 @@ class ReplyEnd final : public QObject {
   void end() {
     if (ended_) return;
     ended_ = true;
+    // An aborted reply goes at once: the network thread may still post the answer it had
+    // (an error status), which would fail the reply a second time. Gone, it receives nothing.
+    if (reply_ && reply_->error() == QNetworkReply::OperationCanceledError) {
+      aborted_ = true;
+      sessionGone_ = reply_->property(kSessionGone).toBool();
+      reply_->deleteLater();
+      QCoreApplication::removePostedEvents(reply_, QEvent::MetaCall);
+    }
     if (waiter_) resumeLater();
   }
   void resumeLater() {
     QMetaObject::invokeMethod(
         this, [this] { if (waiter_) std::exchange(waiter_, {}).resume(); }, Qt::QueuedConnection);
   }
+  QPointer<QNetworkReply> reply_;
+  bool aborted_ = false;
+  bool sessionGone_ = false;
   bool ended_ = false;
   std::coroutine_handle<> waiter_;
 };
@@ -277,23 +291,24 @@ QCoro::Task<HttpResult> HttpSession::send(HttpRequest request) {
                      [&tooLarge, raw, limit](qint64 received, qint64 total) {
                        if (tooLarge || (received <= limit && total <= limit)) return;
                        tooLarge = true;
-                       raw->abort();
+                       Http::stop(raw);
                      });
   }
 
   co_await ended;
 
   if (request.cancel) request.cancel->detach(raw);
-  if (!raw || raw->property(kSessionGone).toBool()) throw Cancelled();  // gone with its session
   if (tooLarge)
     throw TransportError(TransportError::Kind::tooLarge,
                          QStringLiteral("réponse trop volumineuse"));
   if (request.cancel && request.cancel->isCancelled()) throw Cancelled();
-  // Besides the two above, only the time limit aborts a reply (Qt reports it as a cancellation).
-  if (raw->error() == QNetworkReply::OperationCanceledError) {
-    if (request.timeout.count() > 0) throw Http::timedOut();
+  // Besides the above, only the time limit aborts a reply (Qt reports it as a cancellation, and
+  // an aborted reply is gone by now): a reply stopped with its session is a cancellation.
+  if (ended.aborted()) {
+    if (!ended.sessionGone() && request.timeout.count() > 0) throw Http::timedOut();
     throw Cancelled();
   }
+  if (!raw) throw Cancelled();  // gone with its session
 
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Codes below 100 are failures of the connection itself: with a status they mean the answer

@@ -5,10 +5,12 @@
 #include "kit/Snapshot.h"
 #include "support/FakeOrvo.h"
 #include "OrvoTestSupport.h"
+#include "support/QtWarnings.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -304,6 +306,43 @@ TEST(RunSheetView, WithoutAnyAnswerOnlyFermerShows) {
   QTest::mouseClick(byName<QPushButton>(&view, "Fermer"), Qt::LeftButton);
   EXPECT_FALSE(view.isVisible());
   EXPECT_FALSE(view.state().error);
+}
+
+// Closed in the same pass of the event loop in which it appeared, its two requests in flight:
+// the cancelled requests end on later turns and reach nothing of the sheet.
+TEST(RunSheetView, ClosedAsItAppearsWithItsRequestsInFlight) {
+  OrvoHarness h;
+  script(h.orvo, "r1", summaryJson("r1", "running"));
+  for (int i = 0; i < 20; ++i) {
+    auto* view = new RunView("r1", h.services());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    view->reject();
+    QPointer<RunView> gone(view);
+    ASSERT_TRUE(spinUntil([&] { return !gone; }));
+    RunView scoped("r1", h.services());
+    scoped.show();
+    scoped.reject();
+  }
+  QTest::qWait(50);
+}
+
+// A run Orvo does not know, closed once its sentence shows: each request ends once, and Qt has
+// nothing to say about how it was ended.
+TEST(RunSheetView, AnUnknownRunClosedOnceLoadedEndsItsRequestsOnce) {
+  OrvoHarness h;
+  h.orvo.on("GET", "/api/v1/runs/gone/summary", FakeResponse::json(404, R"({"error":"not found"})"));
+  h.orvo.on("GET", "/api/v1/runs/gone/logs/page", FakeResponse::json(404, R"({"error":"not found"})"));
+  const QtWarnings warnings;
+  for (int i = 0; i < 10; ++i) {
+    RunView view("gone", h.services());
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.state().error.has_value(); }));
+    QTest::mouseClick(byName<QPushButton>(&view, "Fermer"), Qt::LeftButton);
+    QTest::qWait(20);
+  }
+  EXPECT_TRUE(spinUntil([&] { return h.orvo.openConnections() == 0; }));
+  EXPECT_EQ(warnings.seen().join('\n').toStdString(), "");
 }
 
 }  // namespace

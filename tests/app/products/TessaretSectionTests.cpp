@@ -58,7 +58,11 @@ struct SectionFixture : ::testing::Test {
     auto s = std::make_unique<TessaretSection>(p, reportServices(hub, orvo, session.get()));
     return s;
   }
+  // Widgets added to a shown section show on the next turn of the event loop: it comes before
+  // what shows is read.
+  static void shown() { QCoreApplication::sendPostedEvents(); }
   QStringList labels(QWidget* w) {
+    shown();
     QStringList out;
     for (auto* l : w->findChildren<QLabel*>())
       if (!l->isHidden()) out << l->text();
@@ -87,6 +91,7 @@ TEST_F(SectionFixture, ShowsTheSpaceAndAtMostFifteenTopics) {
   auto s = section(product("p-pellory", "Pellory", "pellory"));
   s->show();
   ASSERT_TRUE(spinUntil([&] { return s->topics().size() == 20; }));
+  shown();
   EXPECT_EQ(s->findChild<QLabel*>("hub.version")->text(), "1.4.0 du 2026-03-14");
   // The download text is no address: only the documentation link.
   QStringList links;

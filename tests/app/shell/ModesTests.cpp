@@ -192,6 +192,24 @@ TEST(SnapshotMode, DrawsTheDashboard2360PixelsWideAndEndsTheProcess) {
   QFile::copy(path, QStringLiteral(VELDIN_SNAPSHOT_DIR "/Dashboard-snapshot-mode.png"));
 }
 
+// A target the snapshot cannot be written to: the error line, and the process ends cleanly while
+// the window's own first loads are still under way (each run ends at another point of them).
+TEST(SnapshotMode, AFailedSnapshotEndsCleanlyWhileTheWindowLoads) {
+  SampleOrvo fake;
+  const QString folder = QDir::homePath() + "/a-folder";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QProcessEnvironment env = routedTo(fake.orvo.port());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const Finished f = runApp(VELDIN_ROUTED, {"--snapshot", folder}, env);
+    ASSERT_TRUE(f.ended) << f.err.toStdString();
+    EXPECT_EQ(f.status, 1);
+    EXPECT_TRUE(f.out.startsWith("erreur: ")) << f.out.toStdString();
+    EXPECT_EQ(f.out.count('\n'), 1);
+  }
+}
+
 TEST(SnapshotMode, WithoutAKeyFilePrintsTheErrorAndWritesNothing) {
   QFile::remove(keyFile());
   const QString path = QDir::homePath() + "/none.png";

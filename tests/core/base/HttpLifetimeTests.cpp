@@ -97,3 +97,4 @@ TEST_F(HttpLifetime, TheLastOwnerMayLetGoOfTheSessionAsItsCancelledRequestEnds) 
   WAIT_EQ(server.openConnections(), 0, 5000);
   EXPECT_EQ(warnings.seen(), QStringList());
 }
+
