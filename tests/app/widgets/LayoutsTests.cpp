@@ -181,6 +181,20 @@ TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
   }
 }
 
+// The ink of a label's text fits above its baseline: a grave or acute accent on a capital rises
+// above the font's ascent at small sizes, and a label drawn from its top edge would cut it.
+void expectInkInside(const QWidget* root, const std::string& where) {
+  for (QLabel* l : root->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap()) continue;
+    const QFontMetrics fm = l->fontMetrics();
+    const int free = l->contentsRect().height() - fm.height();
+    const Qt::Alignment v = l->alignment() & Qt::AlignVertical_Mask;
+    const int above = l->contentsRect().top() + fm.ascent() + (v & Qt::AlignBottom ? free : v & Qt::AlignVCenter ? free / 2 : 0);
+    EXPECT_GE(above, -fm.tightBoundingRect(l->text()).top())
+        << where << ": " << l->objectName().toStdString() << " «" << l->text().toStdString() << "»";
+  }
+}
+
 // The automations list with the sample studio's runs ("À faire" above its last run's time).
 TEST(LabelHeights, TheAutomationsListWithItsRuns) {
   OrvoHarness h;
@@ -191,6 +205,7 @@ TEST(LabelHeights, TheAutomationsListWithItsRuns) {
   ASSERT_TRUE(spinUntil([&] { return !view.state().tasks.isEmpty(); }));
   QCoreApplication::processEvents();
   expectLabelsHoldALine(&view, "automations");
+  expectInkInside(&view, "automations");
 }
 
 // A search field's prompt shows whole: the room inside the field holds it.
