@@ -13,7 +13,6 @@
 #include "core/orvo/PeskEndpoints.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,8 +24,6 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace veldin {
 
@@ -535,10 +532,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
     bold.setBold(true);
     status->setFont(bold);
     status->setAlignment(Qt::AlignRight);
-    // The accent of a capital ("À faire") rises above a small bold font's ascent: room for it
-    // above the text, which is drawn from the label's top edge.
-    const QFontMetrics metrics(bold);
-    status->setContentsMargins(0, std::max(0, -metrics.tightBoundingRect(status->text()).top() - metrics.ascent()), 0, 0);
+    OrvoStyle::roomForAccents(status);
     if (last.failed()) Tint::set(status, OrvoStyle::red());
     else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);
