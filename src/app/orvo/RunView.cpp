@@ -395,7 +395,9 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       value->setFont(f);
       Tint::set(value, colorOf(row.tone));
     }
-    form->addRow(OrvoStyle::label(row.label, runBox), value);
+    auto* key = OrvoStyle::label(row.label, runBox);
+    for (QLabel* l : {key, value}) OrvoStyle::roomForAccents(l);
+    form->addRow(key, value);
     parts_.values << value;
   }
   runLayout->addLayout(form);

@@ -4,10 +4,13 @@
 #include "app/widgets/Tint.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace veldin::OrvoStyle {
 
@@ -26,6 +29,13 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name) {
     l->setAccessibleName(name);
   }
   return l;
+}
+
+void roomForAccents(QLabel* label) {
+  const QFontMetrics metrics(label->font());
+  const int overshoot = -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent();
+  const QMargins m = label->contentsMargins();
+  label->setContentsMargins(m.left(), std::max(0, overshoot), m.right(), m.bottom());
 }
 
 QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name) {

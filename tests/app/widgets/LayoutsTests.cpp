@@ -122,6 +122,20 @@ TEST_F(LayoutWindow, TheScreensBarsPutRoomBetweenTheirControls) {
   expectApart(&window, {named(weekly, "weekly.send"), named(weekly, "weekly.export")}, "weekly");
 }
 
+// The ink of a label's text fits above its baseline: a grave or acute accent on a capital rises
+// above the font's ascent at small sizes, and a label drawn from its top edge would cut it.
+void expectInkInside(const QWidget* root, const std::string& where) {
+  for (QLabel* l : root->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap()) continue;
+    const QFontMetrics fm = l->fontMetrics();
+    const int free = l->contentsRect().height() - fm.height();
+    const Qt::Alignment v = l->alignment() & Qt::AlignVertical_Mask;
+    const int above = l->contentsRect().top() + fm.ascent() + (v & Qt::AlignBottom ? free : v & Qt::AlignVCenter ? free / 2 : 0);
+    EXPECT_GE(above, -fm.tightBoundingRect(l->text()).top())
+        << where << ": " << l->objectName().toStdString() << " «" << l->text().toStdString() << "»";
+  }
+}
+
 TEST(SheetBars, TheRunSheetAndTheEditorPutRoomBetweenTheirButtons) {
   OrvoHarness h;
   const QJsonObject summary{{"run", QJsonObject{{"run_id", "r1"}, {"task_id", "nightly"}, {"status", "success"},
@@ -135,6 +149,7 @@ TEST(SheetBars, TheRunSheetAndTheEditorPutRoomBetweenTheirButtons) {
   QCoreApplication::processEvents();
   expectApart(&run, {named(&run, "run.close"), named(&run, "run.relaunchClaude"), named(&run, "run.relaunch")},
               "run");
+  expectInkInside(&run, "run");
   AutomationEditor editor(std::nullopt, false, [] {}, h.services());
   editor.show();
   QCoreApplication::processEvents();
@@ -191,6 +206,7 @@ TEST(LabelHeights, TheAutomationsListWithItsRuns) {
   ASSERT_TRUE(spinUntil([&] { return !view.state().tasks.isEmpty(); }));
   QCoreApplication::processEvents();
   expectLabelsHoldALine(&view, "automations");
+  expectInkInside(&view, "automations");
 }
 
 // A search field's prompt shows whole: the room inside the field holds it.
