@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
       env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   QProcess orvo;
-  if (!listening(18080) && QFile::exists(fake)) {
+  const bool taken = listening(18080);
+  if (!taken && QFile::exists(fake)) {
     QDir(home.path()).mkpath(QStringLiteral(".config/pesk"));
     QFile key(home.filePath(QStringLiteral(".config/pesk/api_key")));
     if (key.open(QIODevice::WriteOnly)) key.write("bench-key\n");
@@ -185,8 +186,12 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     bench::title("Start-up against the sample Orvo (" + std::to_string(runs) + " runs each)");
-  } else {
+  } else if (taken) {
     bench::title("Start-up against the Orvo on 127.0.0.1:18080 (" + std::to_string(runs) + " runs each)");
+  } else {
+    // Veldin then finds no Orvo and shows what it shows without one: fewer loads than a user sees.
+    bench::title("Start-up without Orvo: nothing on 127.0.0.1:18080 and the sample Orvo (tests/fake-orvo) "
+                 "is not built (" + std::to_string(runs) + " runs each)");
   }
   const auto figures = measure(runs, {"veldin", veldin, {}},
                                 {"minimal Qt window", QCoreApplication::applicationFilePath(),
