@@ -2,6 +2,7 @@
 
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
@@ -9,6 +10,7 @@
 #include "core/hub/Docs.h"
 #include "core/orvo/PeskEndpoints.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -151,6 +153,14 @@ bool isHttp(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A text the user selects to copy it: a Tab stop too, framed when the keyboard brings it the focus.
+void selectable(QLabel* label) {
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setFocusPolicy(Qt::StrongFocus);
+  label->setContentsMargins(6, 4, 6, 4);  // room for the frame around the text
+  Focus::frame(label);
+}
+
 }  // namespace
 
 RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
@@ -168,6 +178,16 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   form_->setObjectName(QStringLiteral("run.form"));
   form_->setWidgetResizable(true);
   form_->setFrameShape(QFrame::NoFrame);
+  // The form only scrolls: Tab goes to the texts inside it, which it brings into view, also when
+  // the focus comes in from the buttons below (a click leaves the scroll where it is).
+  form_->setFocusPolicy(Qt::NoFocus);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    QWidget* content = form_->widget();
+    if (!now || !content || !content->isAncestorOf(now) || !Focus::shows(now)) return;
+    // The whole of it, with its frame, not only its text cursor.
+    const QRect r(now->mapTo(content, QPoint(0, 0)), now->size());
+    form_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 4, r.height() / 2 + 4);
+  });
   layout->addWidget(form_, 1);
 
   auto* bar = new QHBoxLayout;
@@ -377,7 +397,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   runBox->setTitle(QString());
   auto* runLayout = new QVBoxLayout(runBox);
   auto* head = OrvoStyle::label(RunSheet::header(run.runID), runBox, QStringLiteral("run.header"));
-  head->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  selectable(head);
   QFont headFont = head->font();
   headFont.setBold(true);
   head->setFont(headFont);
@@ -406,7 +426,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     auto* l = new QVBoxLayout(box);
     auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
     error->setWordWrap(true);
-    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    selectable(error);
     OrvoStyle::setColor(error, OrvoStyle::red());
     l->addWidget(error);
     layout->addWidget(box);
@@ -425,6 +445,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
                                   Qt::LinksAccessibleByMouse);
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
+    Focus::frame(text);
     RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
     parts_.agent = text;
     parts_.agentText = *summary.assistantSummary;
@@ -490,6 +511,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     log->setReadOnly(true);
     log->setLineWrapMode(QPlainTextEdit::NoWrap);
     log->setFont(OrvoStyle::mono(log, 0.85));
+    Focus::frame(log);
     log->setPlainText(RunSheet::logText(state_.logs));
     const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
     log->setFixedHeight(std::clamp(wanted, 120, 260));

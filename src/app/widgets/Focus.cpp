@@ -1,5 +1,6 @@
 #include "app/widgets/Focus.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
@@ -24,6 +25,43 @@ void paintRingIfFocused(QWidget* widget) {
   if (!shows(widget)) return;
   QPainter painter(widget);
   paintRing(painter, QRectF(widget->rect()), widget);
+}
+
+namespace {
+
+// Lets the widget paint, then draws the frame over it.
+class Ring final : public QObject {
+ public:
+  Ring(QWidget* widget, QWidget* surface) : QObject(widget), widget_(widget), surface_(surface) {
+    widget->installEventFilter(this);
+    if (surface != widget) surface->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == widget_ && (type == QEvent::FocusIn || type == QEvent::FocusOut)) surface_->update();
+    if (watched != surface_ || type != QEvent::Paint || painting_) return false;
+    painting_ = true;
+    QCoreApplication::sendEvent(surface_, event);
+    painting_ = false;
+    if (shows(widget_)) {
+      QPainter painter(surface_);
+      paintRing(painter, QRectF(surface_->rect()), widget_);
+    }
+    return true;
+  }
+
+ private:
+  QWidget* widget_;
+  QWidget* surface_;
+  bool painting_ = false;
+};
+
+}  // namespace
+
+void frame(QWidget* widget) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+  new Ring(widget, area ? area->viewport() : widget);
 }
 
 void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

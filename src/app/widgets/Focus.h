@@ -23,6 +23,10 @@ void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, dou
 bool shows(const QWidget* widget);
 // Draws it around the whole widget when `shows` holds; for its paint event.
 void paintRingIfFocused(QWidget* widget);
+// Draws it over what a widget of the library paints, for those the style leaves bare when they
+// have the focus (a selectable label, a text view without a border): on the widget, or on its
+// viewport for a scroll area.
+void frame(QWidget* widget);
 
 // The application's style with the frame on the controls it leaves bare when they have the
 // focus: flat push buttons (the rows of runs and tasks that are buttons).

@@ -3,6 +3,7 @@
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Layouts.h"
+#include "app/Framed.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,18 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace veldin;
+using veldin::test::framed;
 
 namespace {
-
-// The pixels of a widget's picture in the palette's highlight colour.
-int framed(QWidget* w) {
-  const QImage image = w->grab().toImage();
-  const QColor ring = w->palette().color(QPalette::Active, QPalette::Highlight);
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == ring;
-  return n;
-}
 
 struct Window {
   QWidget window;
