@@ -78,6 +78,7 @@ namespace {
 
 // Where the focus waits to go back, on a container whose rebuild could not give it back yet.
 constexpr auto kPending = "focus.pending";
+constexpr auto kPark = "focus.park";
 
 void setPending(QWidget* container, const std::optional<Keeper::Place>& place) {
   container->setProperty(kPending, place ? QVariant(QVariantList{place->name, place->accessible, place->rank,
@@ -91,31 +92,52 @@ std::optional<Keeper::Place> pending(const QWidget* container) {
   return Keeper::Place{v[0].toString(), v[1].toString(), v[2].toLongLong(), v[3].toLongLong()};
 }
 
+// What holds the focus meanwhile: a bare child of the container, not the container itself (a
+// group box given the focus passes it on to its first control, or to the next one in the window).
+QWidget* park(QWidget* container, bool make) {
+  auto* p = container->findChild<QWidget*>(QLatin1String(kPark), Qt::FindDirectChildrenOnly);
+  if (p || !make) return p;
+  p = new QWidget(container);
+  p->setObjectName(QLatin1String(kPark));
+  p->setFocusPolicy(Qt::NoFocus);
+  p->setGeometry(0, 0, 0, 0);
+  p->show();
+  return p;
+}
+
+bool parked(QWidget* container) {
+  const QWidget* p = park(container, false);
+  return p && p->hasFocus();
+}
+
 }  // namespace
 
 Keeper::Keeper(QWidget* container) : container_(container) {
   QWidget* focused = QApplication::focusWidget();
-  if (focused == container) {
+  const bool waiting = parked(container);
+  if (waiting) {
     place_ = pending(container);
   } else {
     setPending(container, std::nullopt);  // the focus has moved on
-    if (!focused || !container->isAncestorOf(focused)) return;
+    // Nothing to keep when the focus is elsewhere, or on the container itself (a list that is
+    // the Tab stop of its lines).
+    if (!focused || focused == container || !container->isAncestorOf(focused)) return;
     place_ = Place{focused->objectName(), focused->accessibleName()};
   }
   bool passed = false;
   for (const QWidget* w : container->findChildren<QWidget*>()) {
     before_.insert(w);
-    if (focused != container && w == focused) passed = true;
-    if (passed || focused == container || w->objectName() != place_->name) continue;
+    if (!waiting && w == focused) passed = true;
+    if (passed || waiting || w->objectName() != place_->name) continue;
     ++place_->nameRank;
     if (w->accessibleName() == place_->accessible) ++place_->rank;
   }
-  if (place_) container->setFocus(Qt::OtherFocusReason);
+  if (place_) park(container, true)->setFocus(Qt::OtherFocusReason);
 }
 
 Keeper::~Keeper() {
   if (!container_) return;
-  if (!place_ || !container_->hasFocus()) {
+  if (!place_ || !parked(container_)) {
     setPending(container_, std::nullopt);
     return;
   }

@@ -39,11 +39,11 @@ class Style final : public QProxyStyle {
 
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,
 // it notes the focused one (by its object name, accessible name and rank among the children
-// alike) and parks the focus on the container, so hiding the old child does not send it
-// elsewhere; when it goes out of scope, the new child that matches takes the focus back (by its
-// object name alone when its accessible name changed with its state). While the match cannot
-// take it yet (disabled while busy, not shown yet), the focus waits on the container and the
-// next rebuild aims at the same place.
+// alike) and parks the focus in the container (on a bare child of its own), so hiding the old
+// child does not send it elsewhere; when it goes out of scope, the new child that matches takes
+// the focus back (by its object name alone when its accessible name changed with its state).
+// While the match cannot take it yet (disabled while busy, not shown yet), the focus waits there
+// and the next rebuild aims at the same place.
 class Keeper {
  public:
   explicit Keeper(QWidget* container);

@@ -6,6 +6,7 @@
 #include "app/Framed.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -83,41 +84,53 @@ TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {
 }
 
 TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
-  Window w;
-  auto* box = new QWidget(&w.window);
-  auto* column = new QVBoxLayout(box);
-  w.layout->addWidget(box);
-  // Two lines alike ("b" twice), told apart by their rank.
-  auto fill = [&](const QStringList& titles) {
-    QList<QPushButton*> made;
-    for (const QString& t : titles) {
-      auto* b = new QPushButton(t, box);
-      b->setObjectName("line");
-      b->setAccessibleName(t == "b2" ? "b" : t);
-      column->addWidget(b);
-      made << b;
+  // In a plain container, and in a group box (given the focus, it would pass it on).
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group box" : "widget");
+    Window w;
+    QWidget* box = group ? new QGroupBox(QStringLiteral("Runs"), &w.window) : new QWidget(&w.window);
+    auto* column = new QVBoxLayout(box);
+    w.layout->addWidget(box);
+    // Two lines alike ("b" twice), told apart by their rank.
+    auto fill = [&](const QStringList& titles) {
+      QList<QPushButton*> made;
+      for (const QString& t : titles) {
+        auto* b = new QPushButton(t, box);
+        b->setObjectName("line");
+        b->setAccessibleName(t == "b2" ? "b" : t);
+        column->addWidget(b);
+        made << b;
+      }
+      return made;
+    };
+    const QList<QPushButton*> old = fill({"a", "b", "b2"});
+    w.show();
+    old.at(2)->setFocus();
+    QList<QPushButton*> now;
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      now = fill({"a", "b", "b2", "c"});
     }
-    return made;
-  };
-  const QList<QPushButton*> old = fill({"a", "b", "b2"});
-  w.show();
-  old.at(2)->setFocus();
-  QList<QPushButton*> now;
-  {
-    const Focus::Keeper keep(box);
-    Layouts::clear(column);
-    now = fill({"a", "b", "b2", "c"});
+    // It takes the focus as soon as the layout shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      fill({"a"});
+    }
+    // Nothing alike any more: the focus waits in the container, not elsewhere in the window,
+    // and comes back with the line.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(box->isAncestorOf(QApplication::focusWidget()));
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      now = fill({"a", "b", "b2"});
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
   }
-  // It takes the focus as soon as the layout shows it.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
-  {
-    const Focus::Keeper keep(box);
-    Layouts::clear(column);
-    fill({"a"});
-  }
-  // Nothing alike any more: the focus stays in the container, not elsewhere in the window.
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 }  // namespace
