@@ -10,7 +10,6 @@
 #include "core/hub/Docs.h"
 #include "core/orvo/PeskEndpoints.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,16 +177,8 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   form_->setObjectName(QStringLiteral("run.form"));
   form_->setWidgetResizable(true);
   form_->setFrameShape(QFrame::NoFrame);
-  // The form only scrolls: Tab goes to the texts inside it, which it brings into view, also when
-  // the focus comes in from the buttons below (a click leaves the scroll where it is).
+  // The form only scrolls: Tab goes to the texts inside it.
   form_->setFocusPolicy(Qt::NoFocus);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    QWidget* content = form_->widget();
-    if (!now || !content || !content->isAncestorOf(now) || !Focus::shows(now)) return;
-    // The whole of it, with its frame, not only its text cursor.
-    const QRect r(now->mapTo(content, QPoint(0, 0)), now->size());
-    form_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 4, r.height() / 2 + 4);
-  });
   layout->addWidget(form_, 1);
 
   auto* bar = new QHBoxLayout;

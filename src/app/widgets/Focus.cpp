@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QWidget>
 
@@ -62,6 +63,27 @@ class Ring final : public QObject {
 void frame(QWidget* widget) {
   auto* area = qobject_cast<QAbstractScrollArea*>(widget);
   new Ring(widget, area ? area->viewport() : widget);
+}
+
+void keepInView() {
+  constexpr auto kInstalled = "focus.keepInView";
+  if (qApp->property(kInstalled).toBool()) return;
+  qApp->setProperty(kInstalled, true);
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    // Not for a click: a drag to select may follow it.
+    if (!now || !shows(now) || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    for (QWidget* w = now->parentWidget(); w; w = w->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(w);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(now)) continue;
+      const QRect r(now->mapTo(area->widget(), QPoint(0, 0)), now->size());
+      const QSize view = area->viewport()->size();
+      const int x = r.center().x();
+      const int xMargin = std::min(r.width() / 2 + 4, view.width() / 2);
+      // Taller than the view: its top.
+      if (r.height() + 8 > view.height()) area->ensureVisible(x, r.top(), xMargin, std::min(50, view.height() / 2));
+      else area->ensureVisible(x, r.center().y(), xMargin, r.height() / 2 + 4);
+    }
+  });
 }
 
 void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

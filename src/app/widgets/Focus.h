@@ -28,6 +28,11 @@ void paintRingIfFocused(QWidget* widget);
 // viewport for a scroll area.
 void frame(QWidget* widget);
 
+// Once for the application: a control the keyboard gives the focus to is scrolled into view
+// whole, frame included, in each scroll area around it (Qt scrolls only for a Tab from inside the
+// area, and only to a text field's cursor).
+void keepInView();
+
 // The application's style with the frame on the controls it leaves bare when they have the
 // focus: flat push buttons (the rows of runs and tasks that are buttons).
 class Style final : public QProxyStyle {

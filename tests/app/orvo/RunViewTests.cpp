@@ -251,6 +251,7 @@ TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKey
   s.insert("provider", "opencode");
   s.insert("assistant_summary", QString::fromUtf8("Les **tests** échouent."));
   h.orvo.on("GET", "/api/v1/runs/run-103/summary", FakeResponse::json(200, jsonBytes(s)));
+  Focus::keepInView();  // as the application does
   RunView view("run-103", h.services());
   Focus::Style style;
   for (QPushButton* b : view.findChildren<QPushButton*>()) b->setStyle(&style);
@@ -269,7 +270,10 @@ TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKey
   const QStringList texts{"run.header", "run.failure", "run.agent", "run.log"};
   for (const QString& name : texts) EXPECT_EQ(framed(surface(view.findChild<QWidget*>(name))), 0) << name.toStdString();
 
-  // From the buttons round to them again; the form that only scrolls is no stop.
+  // From the buttons round to them again; the form that only scrolls is no stop. Scrolled down,
+  // the form brings the header back into view when Tab comes to it from the buttons.
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  ASSERT_GT(form->verticalScrollBar()->value(), 0);
   view.findChild<QPushButton*>("run.close")->setFocus(Qt::TabFocusReason);
   QStringList stops;
   for (int i = 0; i < 7; ++i) {
@@ -279,7 +283,7 @@ TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKey
     stops << now->objectName();
     if (!texts.contains(now->objectName())) continue;
     EXPECT_GT(framed(surface(now)), 0) << now->objectName().toStdString();
-    // Brought into view whole, frame included.
+    // Brought into view whole, frame included, also when the focus comes in from the buttons.
     const QRect r(now->mapTo(form->viewport(), QPoint(0, 0)), now->size());
     EXPECT_TRUE(form->viewport()->rect().contains(r)) << now->objectName().toStdString();
     for (const QString& other : texts)

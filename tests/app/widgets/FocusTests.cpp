@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +83,48 @@ TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {
   row->setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(row->hasFocus());
   EXPECT_EQ(framed(row), 0);
+}
+
+TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
+  Focus::keepInView();
+  Window w;
+  auto* area = new QScrollArea(&w.window);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* top = new QPushButton("Haut", content);
+  column->addWidget(top);
+  column->addSpacing(600);
+  auto* bottom = new QPushButton("Bas", content);
+  column->addWidget(bottom);
+  area->setWidget(content);
+  w.layout->addWidget(area);
+  auto* after = new QPushButton("Après", &w.window);
+  w.layout->addWidget(after);
+  w.show();
+  auto whole = [&](QWidget* b) {
+    return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
+  };
+  // Scrolled to the end, Tab from the button above the area comes to the first control inside.
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  ASSERT_FALSE(whole(top));
+  QTest::keyClick(w.first, Qt::Key_Tab);
+  ASSERT_TRUE(top->hasFocus());
+  EXPECT_TRUE(whole(top));
+  // Back from below, to the last one.
+  after->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(after, Qt::Key_Backtab);
+  ASSERT_TRUE(bottom->hasFocus());
+  EXPECT_TRUE(whole(bottom));
+  // A click on a control half in view leaves the scroll where it is (a drag to select may follow).
+  top->setFocus(Qt::TabFocusReason);
+  const int half = area->verticalScrollBar()->maximum() - bottom->height() / 2;
+  area->verticalScrollBar()->setValue(half);
+  ASSERT_FALSE(whole(bottom));
+  QTest::mouseClick(bottom, Qt::LeftButton, {}, QPoint(6, 3));
+  ASSERT_TRUE(bottom->hasFocus());
+  EXPECT_EQ(area->verticalScrollBar()->value(), half);
 }
 
 TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
