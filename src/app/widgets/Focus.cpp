@@ -127,15 +127,18 @@ QWidget* park(QWidget* container, bool make) {
   return p;
 }
 
+// The window's focus, also while another window is active: a rebuild then keeps it as well.
+QWidget* focusIn(const QWidget* widget) { return widget->window()->focusWidget(); }
+
 bool parked(QWidget* container) {
   const QWidget* p = park(container, false);
-  return p && p->hasFocus();
+  return p && focusIn(container) == p;
 }
 
 }  // namespace
 
 Keeper::Keeper(QWidget* container) : container_(container) {
-  QWidget* focused = QApplication::focusWidget();
+  QWidget* focused = focusIn(container);
   const bool waiting = parked(container);
   if (waiting) {
     place_ = pending(container);
@@ -174,10 +177,23 @@ Keeper::~Keeper() {
     if (named++ == place_->nameRank) byName = w;
   }
   QWidget* match = byBoth ? byBoth : byName;
-  if (match && match->isEnabled()) match->setFocus(Qt::OtherFocusReason);
+  if (match && match->isEnabled()) {
+    match->setFocus(Qt::OtherFocusReason);
+    if (focusIn(match) != match) {
+      // Not shown yet: it takes the focus once the layout has shown it, if the focus still
+      // waits here (also in a window that is not the active one).
+      QPointer<QWidget> container = container_;
+      QPointer<QWidget> later = match;
+      QMetaObject::invokeMethod(match, [container, later] {
+        if (!container || !later || !parked(container) || !later->isVisible() || !later->isEnabled()) return;
+        later->setFocus(Qt::OtherFocusReason);
+        if (focusIn(later) == later) setPending(container, std::nullopt);
+      }, Qt::QueuedConnection);
+    }
+  }
   // Not taken at once (disabled, or waiting for the layout to show it): the next rebuild aims
   // at the same place.
-  setPending(container_, match && match->hasFocus() ? std::nullopt : place_);
+  setPending(container_, match && focusIn(match) == match ? std::nullopt : place_);
 }
 
 }  // namespace veldin::Focus

@@ -89,6 +89,11 @@ struct CostsFixture : ::testing::Test {
   OrvoHarness h;
   QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Europe/Paris")).toUTC();
   void SetUp() override { h.orvo.serveSample(SampleStudio::make(now)); }
+  // Half-way through the month, where the sample has runs and a split by model.
+  void midMonth() {
+    now = now.addDays(14);
+    h.orvo.serveSample(SampleStudio::make(now));
+  }
   OrvoServices services() {
     OrvoServices s = h.services();
     s.clock = [this] { return now; };
@@ -169,8 +174,7 @@ TEST_F(CostsFixture, TheLatestLoadWins) {
 }
 
 TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
-  now = now.addDays(14);
-  h.orvo.serveSample(SampleStudio::make(now));
+  midMonth();
   CostsModel model(services(), Calendar::paris());
   CostsView view(&model);
   view.resize(1000, 760);
@@ -246,8 +250,7 @@ TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
 }
 
 TEST_F(CostsFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlEvenThroughAnError) {
-  now = now.addDays(14);
-  h.orvo.serveSample(SampleStudio::make(now));
+  midMonth();
   CostsModel model(services(), Calendar::paris());
   CostsView view(&model);
   view.resize(1000, 760);

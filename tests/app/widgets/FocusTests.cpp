@@ -127,6 +127,35 @@ TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
   EXPECT_EQ(area->verticalScrollBar()->value(), half);
 }
 
+TEST(Focus, ARebuildWhileAnotherWindowIsActiveKeepsTheFocusForTheReturn) {
+  Window w;
+  auto* box = new QWidget(&w.window);
+  auto* column = new QVBoxLayout(box);
+  w.layout->addWidget(box);
+  auto fill = [&] {
+    auto* b = new QPushButton("Voir le run", box);
+    b->setObjectName("line");
+    column->addWidget(b);
+    return b;
+  };
+  QPushButton* old = fill();
+  w.show();
+  old->setFocus();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QPushButton* now = nullptr;
+  {
+    const Focus::Keeper keep(box);
+    Layouts::clear(column);
+    now = fill();
+  }
+  QApplication::setActiveWindow(&w.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now; }));
+}
+
 TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
   // In a plain container, and in a group box (given the focus, it would pass it on).
   for (const bool group : {false, true}) {
