@@ -47,6 +47,10 @@ TEST_F(Windows, OneKeyBoundOnSeveralScreensActsOnlyOnTheScreenShown) {
   RootWindow window(services());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A screen binds its own keys when first shown: the costs screen is built before the test
+  // binds its key, so the test's binding is the one that stays.
+  window.setScreen(Screen::costs);
+  window.setScreen(Screen::dashboard);
   QStringList fired;
   window.bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [&] { fired << "dashboard"; });
   window.bindShortcut(Screen::costs, Shortcuts::refreshCosts, [&] { fired << "costs"; });
