@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -55,6 +56,20 @@ QIcon drawnMark(const QString& name) {
   painter.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, name.left(1).toUpper());
   return QIcon(pixmap);
 }
+
+// A label holding one link, which Tab reaches at once: a plain label takes a first stop for
+// itself, with nothing shown, before the one on its link.
+class LinkLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLabel::focusInEvent(event);
+    const bool tab = event->reason() == Qt::TabFocusReason;
+    if ((tab || event->reason() == Qt::BacktabFocusReason) && !hasSelectedText()) QLabel::focusNextPrevChild(tab);
+  }
+};
 
 }  // namespace
 
@@ -132,7 +147,7 @@ AppSidebarFooter::AppSidebarFooter(AppIdentity identity, Appearance appearance, 
   version_->setAccessibleName(versionAccessibleName(identity_.name, current));
   dot_ = new QLabel(QStringLiteral("\u00B7"), this);
   dot_->setTextFormat(Qt::PlainText);
-  link_ = new QLabel(this);
+  link_ = new LinkLabel(this);
   link_->setObjectName(QStringLiteral("footerLink"));
   link_->setTextFormat(Qt::RichText);
   link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -127,6 +127,37 @@ TEST(AppSidebarFooter, TheLinkOpensTheMakersSiteOverHttps) {
   EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://qimco.fr")));
 }
 
+TEST(AppSidebarFooter, OneTabReachesTheLinkAndReturnOpensIt) {
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QListWidget(&window);
+  column->addWidget(before);
+  auto* footer = new AppSidebarFooter(AppIdentity::veldin(), Appearance::light(), &window);
+  column->addWidget(footer);
+  auto* after = new QListWidget(&window);
+  column->addWidget(after);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  QLabel* link = footer->linkLabel();
+  ASSERT_EQ(QApplication::focusWidget(), link);
+  EXPECT_EQ(link->selectedText(), QStringLiteral("qimco.fr"));  // the link, shown focused
+  QTest::keyClick(link, Qt::Key_Return);
+  QTest::keyClick(link, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  // Back from below, the same single stop.
+  QTest::keyClick(after, Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), link);
+  EXPECT_EQ(link->selectedText(), QStringLiteral("qimco.fr"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(recorder.opened.size(), 1);
+  EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://qimco.fr")));
+}
+
 TEST_F(WorkingFolder, IconLookupOrder) {
   // Nothing in the folder and no window icon: a mark the kit draws, never null.
   EXPECT_FALSE(AppMark::icon(QStringLiteral("Veldin")).isNull());

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
@@ -110,6 +111,9 @@ class RowDelegate final : public QStyledItemDelegate {
     // The selection plate only; the row widget draws the texts.
     if (option.state & QStyle::State_Selected)
       painter->fillRect(option.rect, withAlpha(option.palette.highlight().color(), 0.25));
+    // The row the keyboard is on, which Ctrl+Return and Delete act on, gets the frame.
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+      Focus::paintRing(*painter, QRectF(option.rect), option.widget);
   }
 
  private:
@@ -182,6 +186,7 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
     const int wanted = int(document_->document()->size().height()) + 16;
     document_->setFixedHeight(std::clamp(wanted, 40, 220));
     document_->moveCursor(QTextCursor::Start);
+    Focus::frame(document_);
     layout->addWidget(document_);
   }
   auto* decided = OrvoStyle::label(QString::fromUtf8("Ce que tu as décidé"), this, QStringLiteral("resolve.decided"));

@@ -2,6 +2,7 @@
 
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
@@ -283,6 +284,8 @@ void CostDetail::showBudget() {
 }
 
 void CostDetail::showRuns() {
+  // Each load rebuilds the runs: the one with the keyboard focus keeps it.
+  const Focus::Keeper keep(runs_);
   Layouts::clear(runs_->layout());
   auto* v = static_cast<QVBoxLayout*>(runs_->layout());
   const auto& runs = model_->runs();
@@ -456,17 +459,22 @@ void CostsView::fillList() {
 }
 
 void CostsView::showDetail() {
-  QWidget* page = nullptr;
   const auto& selected = model_->selected();
+  // The detail shown stays (one that an error page replaced waits for its deletion).
+  if (!model_->error() && model_->loaded() && selected && detail_ && detail_->target() == *selected &&
+      pane_->indexOf(detail_) >= 0) {
+    detail_->refresh();
+    pane_->setCurrentWidget(detail_);
+    return;
+  }
+  // Another page: the control with the keyboard focus keeps it on the new one, or once an error
+  // has gone.
+  const Focus::Keeper keep(pane_);
+  QWidget* page = nullptr;
   if (model_->error()) {
     page = new Placeholder(*model_->error(), QStringLiteral("eurosign.circle"), pane_);
     page->setObjectName(QStringLiteral("costs.placeholder"));
   } else if (model_->loaded() && selected) {
-    if (detail_ && detail_->target() == *selected) {
-      detail_->refresh();
-      pane_->setCurrentWidget(detail_);
-      return;
-    }
     page = detail_ = new CostDetail(model_, *selected, pane_);
     connect(detail_, &CostDetail::budgetChanged, this, &CostsView::fillList);
   } else if (model_->loaded()) {

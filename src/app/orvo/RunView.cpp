@@ -3,6 +3,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
@@ -152,6 +153,14 @@ bool isHttp(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A text the user selects to copy it: a Tab stop too, framed when the keyboard brings it the focus.
+void selectable(QLabel* label) {
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setFocusPolicy(Qt::StrongFocus);
+  label->setContentsMargins(6, 4, 6, 4);  // room for the frame around the text
+  Focus::frame(label);
+}
+
 }  // namespace
 
 RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
@@ -169,6 +178,8 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   form_->setObjectName(QStringLiteral("run.form"));
   form_->setWidgetResizable(true);
   form_->setFrameShape(QFrame::NoFrame);
+  // The form only scrolls: Tab goes to the texts inside it.
+  form_->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(form_, 1);
 
   auto* bar = Layouts::bar({12, 12, 12, 12});
@@ -377,7 +388,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   runBox->setTitle(QString());
   auto* runLayout = new QVBoxLayout(runBox);
   auto* head = OrvoStyle::label(RunSheet::header(run.runID), runBox, QStringLiteral("run.header"));
-  head->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  selectable(head);
   QFont headFont = head->font();
   headFont.setBold(true);
   head->setFont(headFont);
@@ -408,7 +419,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     auto* l = new QVBoxLayout(box);
     auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
     error->setWordWrap(true);
-    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    selectable(error);
     Tint::set(error, OrvoStyle::red());
     l->addWidget(error);
     layout->addWidget(box);
@@ -427,6 +438,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
                                   Qt::LinksAccessibleByMouse);
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
+    Focus::frame(text);
     RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
     parts_.agent = text;
     parts_.agentText = *summary.assistantSummary;
@@ -492,6 +504,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     log->setReadOnly(true);
     log->setLineWrapMode(QPlainTextEdit::NoWrap);
     log->setFont(OrvoStyle::mono(log, 0.85));
+    Focus::frame(log);
     log->setPlainText(RunSheet::logText(state_.logs));
     const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
     log->setFixedHeight(std::clamp(wanted, 120, 260));

@@ -113,6 +113,7 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the controls inside
   auto* page = new QWidget(scroll);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(24, 24, 24, 24);

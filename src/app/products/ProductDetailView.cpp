@@ -6,6 +6,7 @@
 #include "app/widgets/Tint.h"
 #include "app/services/TimeKeeper.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -144,6 +145,7 @@ QVBoxLayout* layoutOf(QWidget* box) { return static_cast<QVBoxLayout*>(box->layo
 }  // namespace
 
 RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(parent), run_(run) {
+  setObjectName(QStringLiteral("run"));
   setToolTip(QStringLiteral("Voir le run"));
   setAccessibleName(run.runID);
   setCursor(Qt::PointingHandCursor);
@@ -182,6 +184,7 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
 QSize RunRow::sizeHint() const { return layout()->totalSizeHint(); }
 
 void RunRow::paintEvent(QPaintEvent*) {
+  Focus::paintRingIfFocused(this);
   if (!underMouse() && !isDown()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -439,12 +442,15 @@ void ProductDetailView::showSandbox() {
 }
 
 void ProductDetailView::showFamily() {
+  // Each section is rebuilt when its data comes: the control with the keyboard focus keeps it.
+  QWidget* box = family_->parentWidget();
+  const Focus::Keeper keep(box);
   Layouts::clear(family_);
   picker_ = nullptr;
-  QWidget* box = family_->parentWidget();
   const Project now = current();
   if (model_->isMaster(now)) {
     picker_ = new QComboBox(box);
+    picker_->setObjectName(QStringLiteral("products.detail.family"));
     picker_->setAccessibleName(QStringLiteral("Famille"));
     picker_->addItem(ProductDetail::automaticChoice(now), QVariant());
     picker_->insertSeparator(1);
@@ -492,8 +498,9 @@ void ProductDetailView::showCost() {
 }
 
 void ProductDetailView::showMissions() {
-  Layouts::clear(missions_);
   QWidget* box = missions_->parentWidget();
+  const Focus::Keeper keep(box);
+  Layouts::clear(missions_);
   if (!detail_) {
     if (error_) {
       QLabel* error = redLabel(*error_, box);
@@ -512,8 +519,9 @@ void ProductDetailView::showMissions() {
     head->setAccessibleName(m.title);
     // Opened or closed, the mission's line looks the same: only its arrow turns.
     head->setAutoRaise(true);
-    head->setProperty("open", false);
-    head->setArrowType(Qt::RightArrow);
+    const bool open = openMissions_.contains(m.id);
+    head->setProperty("open", open);
+    head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setText(m.title);
     auto* value = secondaryLabel(ProductDetail::missionValue(m), box);
@@ -524,18 +532,22 @@ void ProductDetailView::showMissions() {
     auto* rows = new QVBoxLayout(inside);
     rows->setContentsMargins(24, 0, 0, 4);
     for (const Subtask& s : m.subtasks) rows->addLayout(labelled(s.title, statusLabel(s.status), inside));
-    inside->setVisible(false);
+    inside->setVisible(open);
     missions_->addWidget(inside);
-    connect(head, &QToolButton::clicked, inside, [head, inside] {
+    connect(head, &QToolButton::clicked, inside, [this, head, inside, id = m.id] {
       const bool open = !head->property("open").toBool();
       head->setProperty("open", open);
       head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
       inside->setVisible(open);
+      if (open) openMissions_.insert(id);
+      else openMissions_.remove(id);
     });
   }
 }
 
 void ProductDetailView::showRuns() {
+  const Focus::Keeper keepAutomation(automationBox_);
+  const Focus::Keeper keepLatest(latest_->parentWidget());
   Layouts::clear(automation_);
   automationBox_->setVisible(automationRuns_.has_value());
   const auto open = [this](const Run& run) {

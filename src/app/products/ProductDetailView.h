@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -160,6 +161,7 @@ class ProductDetailView final : public QWidget {
   QWidget* costBox_ = nullptr;
   QVBoxLayout* cost_ = nullptr;
   QVBoxLayout* missions_ = nullptr;
+  QSet<QString> openMissions_;  // by id: a reload keeps them open
   QWidget* automationBox_ = nullptr;
   QVBoxLayout* automation_ = nullptr;
   QVBoxLayout* latest_ = nullptr;

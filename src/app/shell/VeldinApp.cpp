@@ -252,6 +252,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   QApplication app(argc, argv);
   // The platform's style, with a focus frame on the flat buttons it leaves bare.
   QApplication::setStyle(new Focus::Style);
+  Focus::keepInView();
   identify();
   return launch(app, f, services, arguments);
 }

@@ -1,7 +1,9 @@
 #include "app/widgets/Focus.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QWidget>
 
@@ -26,6 +28,64 @@ void paintRingIfFocused(QWidget* widget) {
   paintRing(painter, QRectF(widget->rect()), widget);
 }
 
+namespace {
+
+// Lets the widget paint, then draws the frame over it.
+class Ring final : public QObject {
+ public:
+  Ring(QWidget* widget, QWidget* surface) : QObject(widget), widget_(widget), surface_(surface) {
+    widget->installEventFilter(this);
+    if (surface != widget) surface->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == widget_ && (type == QEvent::FocusIn || type == QEvent::FocusOut)) surface_->update();
+    if (watched != surface_ || type != QEvent::Paint || painting_) return false;
+    painting_ = true;
+    QCoreApplication::sendEvent(surface_, event);
+    painting_ = false;
+    if (shows(widget_)) {
+      QPainter painter(surface_);
+      paintRing(painter, QRectF(surface_->rect()), widget_);
+    }
+    return true;
+  }
+
+ private:
+  QWidget* widget_;
+  QWidget* surface_;
+  bool painting_ = false;
+};
+
+}  // namespace
+
+void frame(QWidget* widget) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+  new Ring(widget, area ? area->viewport() : widget);
+}
+
+void keepInView() {
+  constexpr auto kInstalled = "focus.keepInView";
+  if (qApp->property(kInstalled).toBool()) return;
+  qApp->setProperty(kInstalled, true);
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    // Not for a click: a drag to select may follow it.
+    if (!now || !shows(now) || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    for (QWidget* w = now->parentWidget(); w; w = w->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(w);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(now)) continue;
+      const QRect r(now->mapTo(area->widget(), QPoint(0, 0)), now->size());
+      const QSize view = area->viewport()->size();
+      const int x = r.center().x();
+      const int xMargin = std::min(r.width() / 2 + 4, view.width() / 2);
+      // Taller than the view: its top.
+      if (r.height() + 8 > view.height()) area->ensureVisible(x, r.top(), xMargin, std::min(50, view.height() / 2));
+      else area->ensureVisible(x, r.center().y(), xMargin, r.height() / 2 + 4);
+    }
+  });
+}
+
 void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                         const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
@@ -40,6 +100,7 @@ namespace {
 
 // Where the focus waits to go back, on a container whose rebuild could not give it back yet.
 constexpr auto kPending = "focus.pending";
+constexpr auto kPark = "focus.park";
 
 void setPending(QWidget* container, const std::optional<Keeper::Place>& place) {
   container->setProperty(kPending, place ? QVariant(QVariantList{place->name, place->accessible, place->rank,
@@ -53,31 +114,55 @@ std::optional<Keeper::Place> pending(const QWidget* container) {
   return Keeper::Place{v[0].toString(), v[1].toString(), v[2].toLongLong(), v[3].toLongLong()};
 }
 
+// What holds the focus meanwhile: a bare child of the container, not the container itself (a
+// group box given the focus passes it on to its first control, or to the next one in the window).
+QWidget* park(QWidget* container, bool make) {
+  auto* p = container->findChild<QWidget*>(QLatin1String(kPark), Qt::FindDirectChildrenOnly);
+  if (p || !make) return p;
+  p = new QWidget(container);
+  p->setObjectName(QLatin1String(kPark));
+  p->setFocusPolicy(Qt::NoFocus);
+  p->setGeometry(0, 0, 0, 0);
+  p->show();
+  return p;
+}
+
+// The window's focus, also while another window is active: a rebuild then keeps it as well.
+QWidget* focusIn(const QWidget* widget) { return widget->window()->focusWidget(); }
+
+bool parked(QWidget* container) {
+  const QWidget* p = park(container, false);
+  return p && focusIn(container) == p;
+}
+
 }  // namespace
 
 Keeper::Keeper(QWidget* container) : container_(container) {
-  QWidget* focused = QApplication::focusWidget();
-  if (focused == container) {
+  QWidget* focused = focusIn(container);
+  const bool waiting = parked(container);
+  if (waiting) {
     place_ = pending(container);
   } else {
     setPending(container, std::nullopt);  // the focus has moved on
-    if (!focused || !container->isAncestorOf(focused)) return;
+    // Nothing to keep when the focus is elsewhere, or on the container itself (a list that is
+    // the Tab stop of its lines).
+    if (!focused || focused == container || !container->isAncestorOf(focused)) return;
     place_ = Place{focused->objectName(), focused->accessibleName()};
   }
   bool passed = false;
   for (const QWidget* w : container->findChildren<QWidget*>()) {
     before_.insert(w);
-    if (focused != container && w == focused) passed = true;
-    if (passed || focused == container || w->objectName() != place_->name) continue;
+    if (!waiting && w == focused) passed = true;
+    if (passed || waiting || w->objectName() != place_->name) continue;
     ++place_->nameRank;
     if (w->accessibleName() == place_->accessible) ++place_->rank;
   }
-  if (place_) container->setFocus(Qt::OtherFocusReason);
+  if (place_) park(container, true)->setFocus(Qt::OtherFocusReason);
 }
 
 Keeper::~Keeper() {
   if (!container_) return;
-  if (!place_ || !container_->hasFocus()) {
+  if (!place_ || !parked(container_)) {
     setPending(container_, std::nullopt);
     return;
   }
@@ -92,10 +177,23 @@ Keeper::~Keeper() {
     if (named++ == place_->nameRank) byName = w;
   }
   QWidget* match = byBoth ? byBoth : byName;
-  if (match && match->isEnabled()) match->setFocus(Qt::OtherFocusReason);
+  if (match && match->isEnabled()) {
+    match->setFocus(Qt::OtherFocusReason);
+    if (focusIn(match) != match) {
+      // Not shown yet: it takes the focus once the layout has shown it, if the focus still
+      // waits here (also in a window that is not the active one).
+      QPointer<QWidget> container = container_;
+      QPointer<QWidget> later = match;
+      QMetaObject::invokeMethod(match, [container, later] {
+        if (!container || !later || !parked(container) || !later->isVisible() || !later->isEnabled()) return;
+        later->setFocus(Qt::OtherFocusReason);
+        if (focusIn(later) == later) setPending(container, std::nullopt);
+      }, Qt::QueuedConnection);
+    }
+  }
   // Not taken at once (disabled, or waiting for the layout to show it): the next rebuild aims
   // at the same place.
-  setPending(container_, match && match->hasFocus() ? std::nullopt : place_);
+  setPending(container_, match && focusIn(match) == match ? std::nullopt : place_);
 }
 
 }  // namespace veldin::Focus

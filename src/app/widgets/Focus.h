@@ -23,6 +23,15 @@ void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, dou
 bool shows(const QWidget* widget);
 // Draws it around the whole widget when `shows` holds; for its paint event.
 void paintRingIfFocused(QWidget* widget);
+// Draws it over what a widget of the library paints, for those the style leaves bare when they
+// have the focus (a selectable label, a text view without a border): on the widget, or on its
+// viewport for a scroll area.
+void frame(QWidget* widget);
+
+// Once for the application: a control the keyboard gives the focus to is scrolled into view
+// whole, frame included, in each scroll area around it (Qt scrolls only for a Tab from inside the
+// area, and only to a text field's cursor).
+void keepInView();
 
 // The application's style with the frame on the controls it leaves bare when they have the
 // focus: flat push buttons (the rows of runs and tasks that are buttons).
@@ -35,11 +44,11 @@ class Style final : public QProxyStyle {
 
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,
 // it notes the focused one (by its object name, accessible name and rank among the children
-// alike) and parks the focus on the container, so hiding the old child does not send it
-// elsewhere; when it goes out of scope, the new child that matches takes the focus back (by its
-// object name alone when its accessible name changed with its state). While the match cannot
-// take it yet (disabled while busy, not shown yet), the focus waits on the container and the
-// next rebuild aims at the same place.
+// alike) and parks the focus in the container (on a bare child of its own), so hiding the old
+// child does not send it elsewhere; when it goes out of scope, the new child that matches takes
+// the focus back (by its object name alone when its accessible name changed with its state).
+// While the match cannot take it yet (disabled while busy, not shown yet), the focus waits there
+// and the next rebuild aims at the same place.
 class Keeper {
  public:
   explicit Keeper(QWidget* container);

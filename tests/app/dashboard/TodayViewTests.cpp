@@ -3,10 +3,12 @@
 #include "app/dashboard/TodayView.h"
 
 #include "TodayFixture.h"
+#include "app/Framed.h"
 #include "app/Snapshots.h"
 #include "app/widgets/Placeholder.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
@@ -109,6 +111,49 @@ TEST(TodayView, ReturnAloneIsInertAndCtrlReturnApprovesOnThePressOnly) {
   EXPECT_EQ(notice->text(), QString::fromUtf8("Approuvé : « Un »."));
   EXPECT_TRUE(notice->isVisibleTo(s.view.get()));
   EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+}
+
+TEST(TodayView, TabReachesTheListWhoseRowUnderTheKeyboardIsFramedAndTakesEachAction) {
+  Screen s({approval("a1", "Un"), approval("a2", "Deux")}, {escalation("e1", "Quelle base ?")});
+  s.goLive();
+  ASSERT_TRUE(spinUntil([&] { return s.today->items().size() == 3; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  QListView* list = s.list();
+  auto rowFrame = [&](int row) { return framed(list->viewport(), list->visualRect(list->model()->index(row, 0))); };
+  // The row buttons are no stops: the list is, and its first row is taken at once.
+  for (QPushButton* b : list->findChildren<QPushButton*>()) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  QTest::keyClick(s.view.get(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(s.today->selected(), s.today->items().at(0).id);
+  EXPECT_GT(rowFrame(0), 0);
+  EXPECT_EQ(rowFrame(1), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(s.today->selected(), s.today->items().at(1).id);
+  EXPECT_EQ(rowFrame(0), 0);
+  EXPECT_GT(rowFrame(1), 0);
+
+  // Refuser: Delete asks first; Approuver: Ctrl+Return.
+  const AttentionItem second = s.today->items().at(1);
+  ASSERT_EQ(second.kind, AttentionItem::Kind::approval);
+  QTest::keyClick(list, Qt::Key_Delete);
+  auto* refusal = s.view->findChild<QMessageBox*>(QStringLiteral("today.refusal"));
+  ASSERT_TRUE(refusal);
+  QTest::keyClick(refusal, Qt::Key_Escape);
+  EXPECT_EQ(s.posts(), 0);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([&] { return s.posts() == 1; }));
+  EXPECT_EQ(s.orvo.last().path, "/api/v1/approvals/" + second.sourceID() + "/approve");
+
+  // Résoudre… on the escalation: Ctrl+Return opens the sheet.
+  QTest::keyClick(list, Qt::Key_End);
+  ASSERT_TRUE(s.today->selected());
+  ASSERT_EQ(s.today->item(*s.today->selected())->kind, AttentionItem::Kind::escalation);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  auto* sheet = s.view->findChild<ResolveSheet*>(QStringLiteral("resolve"));
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  sheet->reject();
 }
 
 TEST(TodayView, TheApproveButtonSendsTheApprovalAndTheRowLeavesAtOnce) {

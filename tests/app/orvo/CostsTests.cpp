@@ -6,8 +6,11 @@
 #include "OrvoTestSupport.h"
 #include "core/dashboard/Budgets.h"
 #include "kit/Snapshot.h"
+#include "support/Await.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -86,6 +89,11 @@ struct CostsFixture : ::testing::Test {
   OrvoHarness h;
   QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Europe/Paris")).toUTC();
   void SetUp() override { h.orvo.serveSample(SampleStudio::make(now)); }
+  // Half-way through the month, where the sample has runs and a split by model.
+  void midMonth() {
+    now = now.addDays(14);
+    h.orvo.serveSample(SampleStudio::make(now));
+  }
   OrvoServices services() {
     OrvoServices s = h.services();
     s.clock = [this] { return now; };
@@ -166,8 +174,7 @@ TEST_F(CostsFixture, TheLatestLoadWins) {
 }
 
 TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
-  now = now.addDays(14);
-  h.orvo.serveSample(SampleStudio::make(now));
+  midMonth();
   CostsModel model(services(), Calendar::paris());
   CostsView view(&model);
   view.resize(1000, 760);
@@ -240,6 +247,47 @@ TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
   EXPECT_FALSE(warned());
   EXPECT_EQ(field->text(), "1000000");
   EXPECT_EQ(byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)")), field);  // the detail stays as typed in
+}
+
+TEST_F(CostsFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlEvenThroughAnError) {
+  midMonth();
+  CostsModel model(services(), Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 760);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  WAIT_TRUE(model.loaded(), 15000);
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  list->setCurrentItem(rowNamed(list, "Outils"));
+  WAIT_TRUE(model.runs().has_value(), 15000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+  // A run's line, rebuilt by each load.
+  QPointer<QPushButton> run;
+  for (QPushButton* b : view.findChildren<QPushButton*>())
+    if (b->objectName().startsWith("costs.run.") && !run) run = b;
+  ASSERT_TRUE(run);
+  const QString name = run->objectName();
+  run->setFocus(Qt::TabFocusReason);
+  await(model.load());
+  await(model.loadRuns());
+  WAIT_EQ(focusedName().toStdString(), name.toStdString(), 15000);
+  EXPECT_NE(QApplication::focusWidget(), run.data());
+
+  // The budget field, through a load that fails (the page gives way to the error) and the next
+  // one that brings the detail back.
+  auto* field = view.findChild<QLineEdit*>("costs.budget");
+  field->setFocus(Qt::TabFocusReason);
+  h.noKey = true;
+  await(model.load());
+  ASSERT_TRUE(model.error());
+  EXPECT_TRUE(view.findChild<QWidget*>("costs.placeholder"));
+  h.noKey = false;
+  await(model.load());
+  ASSERT_FALSE(model.error());
+  WAIT_EQ(focusedName().toStdString(), "costs.budget", 15000);
 }
 
 }  // namespace

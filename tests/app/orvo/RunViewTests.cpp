@@ -2,11 +2,15 @@
 // Orvo with a virtual sleeper, relaunching, and the sheet driven off-screen.
 #include "app/orvo/RunView.h"
 
+#include "app/Framed.h"
+#include "app/widgets/Focus.h"
 #include "kit/Snapshot.h"
 #include "support/FakeOrvo.h"
 #include "OrvoTestSupport.h"
 #include "support/QtWarnings.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -240,6 +244,69 @@ TEST(RunSheetView, ShowsTheRunAndClosesOnEscape) {
   const int asked = h.orvo.count();
   QTest::qWait(0);
   EXPECT_EQ(h.orvo.count(), asked);
+}
+
+TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKeyboard) {
+  OrvoHarness h;
+  h.orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+  QJsonObject s = h.orvo.sample().summaries.value("run-103");
+  s.insert("provider", "opencode");
+  s.insert("assistant_summary", QString::fromUtf8("Les **tests** échouent."));
+  h.orvo.on("GET", "/api/v1/runs/run-103/summary", FakeResponse::json(200, jsonBytes(s)));
+  Focus::keepInView();  // as the application does
+  RunView view("run-103", h.services());
+  Focus::Style style;
+  for (QPushButton* b : view.findChildren<QPushButton*>()) b->setStyle(&style);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().summary.has_value(); }));
+  auto* form = view.findChild<QScrollArea*>("run.form");
+  auto* log = view.findChild<QPlainTextEdit*>("run.log");
+  ASSERT_TRUE(form && log);
+  // What shows the frame: the widget itself, or a text view's viewport.
+  auto surface = [](QWidget* w) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    return area ? area->viewport() : w;
+  };
+  const QStringList texts{"run.header", "run.failure", "run.agent", "run.log"};
+  for (const QString& name : texts) EXPECT_EQ(framed(surface(view.findChild<QWidget*>(name))), 0) << name.toStdString();
+
+  // From the buttons round to them again; the form that only scrolls is no stop. Scrolled down,
+  // the form brings the header back into view when Tab comes to it from the buttons.
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  ASSERT_GT(form->verticalScrollBar()->value(), 0);
+  view.findChild<QPushButton*>("run.close")->setFocus(Qt::TabFocusReason);
+  QStringList stops;
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now);
+    stops << now->objectName();
+    if (!texts.contains(now->objectName())) continue;
+    EXPECT_GT(framed(surface(now)), 0) << now->objectName().toStdString();
+    // Brought into view whole, frame included, also when the focus comes in from the buttons.
+    const QRect r(now->mapTo(form->viewport(), QPoint(0, 0)), now->size());
+    EXPECT_TRUE(form->viewport()->rect().contains(r)) << now->objectName().toStdString();
+    for (const QString& other : texts)
+      if (other != now->objectName()) EXPECT_EQ(framed(surface(view.findChild<QWidget*>(other))), 0);
+  }
+  EXPECT_EQ(stops.join(' ').toStdString(),
+            "run.relaunchClaude run.relaunch run.header run.failure run.agent run.log run.close");
+
+  // The error, reached by Tab, is selected and copied without the mouse.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  auto* failure = view.findChild<QLabel*>("run.failure");
+  ASSERT_EQ(QApplication::focusWidget(), failure);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(failure, Qt::Key_End);
+  QTest::keyClick(failure, Qt::Key_Home, Qt::ShiftModifier);
+  QTest::keySequence(failure, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), failure->text());
+  EXPECT_FALSE(failure->text().isEmpty());
+  view.reject();
 }
 
 TEST(RunSheetView, APollChangesTheValuesAndKeepsTheSelectionAndTheScroll) {

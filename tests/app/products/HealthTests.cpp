@@ -167,6 +167,10 @@ TEST(HealthView, ShowsTheGridsAndSnapshots) {
   EXPECT_TRUE(alerts->text().contains("2 bugs graves"));
   EXPECT_FALSE(view.findChild<QLabel*>("health.noBugs")->isVisible());
   EXPECT_FALSE(view.findChild<QLabel*>("health.empty")->isVisible());
+  // Every Tab stop is a control: the scroll area around them is none.
+  for (QWidget* w : view.findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&view))
+      EXPECT_FALSE(w->inherits("QScrollArea")) << w->objectName().toStdString();
   // Showing it again loads nothing.
   const int reads = int(h.orvo.requestsTo("/api/v1/projects").size());
   view.hide();

@@ -1,6 +1,8 @@
 #include "ProductsTestSupport.h"
 #include "../hub/HubTestSupport.h"
 
+#include "app/Framed.h"
+
 #include "app/products/ProductDetailView.h"
 #include "app/products/ProductsView.h"
 #include "app/products/TessaretSection.h"
@@ -8,7 +10,10 @@
 #include "core/base/Fr.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QShowEvent>
+#include <QSignalSpy>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -177,6 +182,56 @@ TEST_F(DetailFixture, MissionsAndRunsLoadInOrderAndARunRowOpensTheRun) {
   page->setTab(ProductDetail::Tab::follow);
   QCoreApplication::processEvents();
   EXPECT_EQ(int(h.orvo.requestsTo("/api/v1/projects/p-tobrin").size()), asked);
+}
+
+TEST_F(DetailFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlAndTheOpenMissions) {
+  auto page = open("p-tobrin");
+  QApplication::setActiveWindow(page.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  waitLoaded(*page);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? (w->objectName() + " " + w->accessibleName()).toStdString() : std::string();
+  };
+  // Tab from one run's line to the next one frames it, and it alone.
+  QList<RunRow*> rows = sectionOf(page.get(), QString::fromUtf8("Dernières exécutions"))->findChildren<RunRow*>();
+  ASSERT_GE(rows.size(), 2);
+  rows[0]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(rows[0], Qt::Key_Tab);
+  ASSERT_EQ(focused(), "run " + rows[1]->run().runID.toStdString());
+  EXPECT_GT(framed(rows[1]), 0);
+  EXPECT_EQ(framed(rows[0]), 0);
+  auto* head = page->findChild<QToolButton*>("mission");
+  ASSERT_TRUE(head);
+  const QString mission = head->accessibleName();
+  head->click();
+
+  // The page comes back into view and loads again: the missions and the runs are rebuilt.
+  const QPointer<RunRow> old = rows[1];
+  const std::string id = old->run().runID.toStdString();
+  QSignalSpy ended(page.get(), &ProductDetailView::loadEnded);
+  QShowEvent shown;
+  QApplication::sendEvent(page.get(), &shown);
+  ASSERT_TRUE(spinUntil([&] { return ended.count() == 1; }));
+  WAIT_EQ(focused(), "run " + id, 15000);
+  EXPECT_NE(QApplication::focusWidget(), old.data());
+  QToolButton* again = nullptr;
+  for (auto* b : page->findChildren<QToolButton*>("mission"))
+    if (b->accessibleName() == mission && b != head) again = b;
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->arrowType(), Qt::DownArrow);  // still open
+
+  // The family picker, rebuilt when the projects load again.
+  auto atelier = open("p-atelier");
+  QApplication::setActiveWindow(atelier.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(atelier.get()));
+  waitLoaded(*atelier);
+  auto* picker = atelier->findChild<QComboBox*>("products.detail.family");
+  ASSERT_TRUE(picker);
+  picker->setFocus(Qt::TabFocusReason);
+  await(model->load());
+  WAIT_EQ(focused(), "products.detail.family Famille", 15000);
 }
 
 TEST_F(DetailFixture, RunRowsMarkFailuresAndCutLongErrors) {

@@ -5,6 +5,7 @@
 #include "app/shell/Screen.h"
 
 #include "support/AppProcess.h"
+#include "app/Framed.h"
 #include "app/Snapshots.h"
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
@@ -136,13 +137,7 @@ TEST_F(WindowFixture, AFoldedGroupShowsTheTotalOfItsBadgesAndAnUnfoldedOneNever)
 
 // The pixels of the sidebar's viewport inside one row, in the highlight colour.
 int framed(QTreeWidget* sidebar, QTreeWidgetItem* row) {
-  const QImage image = sidebar->viewport()->grab().toImage();
-  const QColor ring = sidebar->palette().color(QPalette::Active, QPalette::Highlight);
-  const QRect rect = sidebar->visualItemRect(row).intersected(image.rect());
-  int n = 0;
-  for (int y = rect.top(); y <= rect.bottom(); ++y)
-    for (int x = rect.left(); x <= rect.right(); ++x) n += image.pixelColor(x, y) == ring;
-  return n;
+  return test::framed(sidebar->viewport(), sidebar->visualItemRect(row));
 }
 
 TEST_F(WindowFixture, AGroupHeaderFoldsOnAClickAndOnReturnOrSpaceAndTheKeyboardRowIsFramed) {

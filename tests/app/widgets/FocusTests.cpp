@@ -3,27 +3,22 @@
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Layouts.h"
+#include "app/Framed.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 using namespace veldin;
+using veldin::test::framed;
 
 namespace {
-
-// The pixels of a widget's picture in the palette's highlight colour.
-int framed(QWidget* w) {
-  const QImage image = w->grab().toImage();
-  const QColor ring = w->palette().color(QPalette::Active, QPalette::Highlight);
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == ring;
-  return n;
-}
 
 struct Window {
   QWidget window;
@@ -90,42 +85,125 @@ TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {
   EXPECT_EQ(framed(row), 0);
 }
 
-TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
+TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
+  Focus::keepInView();
+  Window w;
+  auto* area = new QScrollArea(&w.window);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* top = new QPushButton("Haut", content);
+  column->addWidget(top);
+  column->addSpacing(600);
+  auto* bottom = new QPushButton("Bas", content);
+  column->addWidget(bottom);
+  area->setWidget(content);
+  w.layout->addWidget(area);
+  auto* after = new QPushButton("Après", &w.window);
+  w.layout->addWidget(after);
+  w.show();
+  auto whole = [&](QWidget* b) {
+    return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
+  };
+  // Scrolled to the end, Tab from the button above the area comes to the first control inside.
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  ASSERT_FALSE(whole(top));
+  QTest::keyClick(w.first, Qt::Key_Tab);
+  ASSERT_TRUE(top->hasFocus());
+  EXPECT_TRUE(whole(top));
+  // Back from below, to the last one.
+  after->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(after, Qt::Key_Backtab);
+  ASSERT_TRUE(bottom->hasFocus());
+  EXPECT_TRUE(whole(bottom));
+  // A click on a control half in view leaves the scroll where it is (a drag to select may follow).
+  top->setFocus(Qt::TabFocusReason);
+  const int half = area->verticalScrollBar()->maximum() - bottom->height() / 2;
+  area->verticalScrollBar()->setValue(half);
+  ASSERT_FALSE(whole(bottom));
+  QTest::mouseClick(bottom, Qt::LeftButton, {}, QPoint(6, 3));
+  ASSERT_TRUE(bottom->hasFocus());
+  EXPECT_EQ(area->verticalScrollBar()->value(), half);
+}
+
+TEST(Focus, ARebuildWhileAnotherWindowIsActiveKeepsTheFocusForTheReturn) {
   Window w;
   auto* box = new QWidget(&w.window);
   auto* column = new QVBoxLayout(box);
   w.layout->addWidget(box);
-  // Two lines alike ("b" twice), told apart by their rank.
-  auto fill = [&](const QStringList& titles) {
-    QList<QPushButton*> made;
-    for (const QString& t : titles) {
-      auto* b = new QPushButton(t, box);
-      b->setObjectName("line");
-      b->setAccessibleName(t == "b2" ? "b" : t);
-      column->addWidget(b);
-      made << b;
-    }
-    return made;
+  auto fill = [&] {
+    auto* b = new QPushButton("Voir le run", box);
+    b->setObjectName("line");
+    column->addWidget(b);
+    return b;
   };
-  const QList<QPushButton*> old = fill({"a", "b", "b2"});
+  QPushButton* old = fill();
   w.show();
-  old.at(2)->setFocus();
-  QList<QPushButton*> now;
+  old->setFocus();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QPushButton* now = nullptr;
   {
     const Focus::Keeper keep(box);
     Layouts::clear(column);
-    now = fill({"a", "b", "b2", "c"});
+    now = fill();
   }
-  // It takes the focus as soon as the layout shows it.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
-  {
-    const Focus::Keeper keep(box);
-    Layouts::clear(column);
-    fill({"a"});
+  QApplication::setActiveWindow(&w.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now; }));
+}
+
+TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
+  // In a plain container, and in a group box (given the focus, it would pass it on).
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group box" : "widget");
+    Window w;
+    QWidget* box = group ? new QGroupBox(QStringLiteral("Runs"), &w.window) : new QWidget(&w.window);
+    auto* column = new QVBoxLayout(box);
+    w.layout->addWidget(box);
+    // Two lines alike ("b" twice), told apart by their rank.
+    auto fill = [&](const QStringList& titles) {
+      QList<QPushButton*> made;
+      for (const QString& t : titles) {
+        auto* b = new QPushButton(t, box);
+        b->setObjectName("line");
+        b->setAccessibleName(t == "b2" ? "b" : t);
+        column->addWidget(b);
+        made << b;
+      }
+      return made;
+    };
+    const QList<QPushButton*> old = fill({"a", "b", "b2"});
+    w.show();
+    old.at(2)->setFocus();
+    QList<QPushButton*> now;
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      now = fill({"a", "b", "b2", "c"});
+    }
+    // It takes the focus as soon as the layout shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      fill({"a"});
+    }
+    // Nothing alike any more: the focus waits in the container, not elsewhere in the window,
+    // and comes back with the line.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(box->isAncestorOf(QApplication::focusWidget()));
+    {
+      const Focus::Keeper keep(box);
+      Layouts::clear(column);
+      now = fill({"a", "b", "b2"});
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == now.at(2); }));
   }
-  // Nothing alike any more: the focus stays in the container, not elsewhere in the window.
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 }  // namespace
