@@ -17,6 +17,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Layouts.h"
 
 #include "../orvo/OrvoTestSupport.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -229,14 +231,20 @@ TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
 
 // Every screen with the sample studio's data: a one-line label that holds a capital's accent
 // ("Échecs", "À jour") keeps it whole below its top edge.
-TEST_F(LayoutWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
+struct SampleWindow : LayoutWindow {
   FakeOrvo orvo;
-  orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
-  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
-  ShellServices s = services();
-  const auto http = orvo.session();
-  s.orvo = [http] { return PeskClient("test-key", http); };
-  RootWindow window(s);
+  ShellServices sample() {
+    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+    orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
+    ShellServices s = services();
+    const auto http = orvo.session();
+    s.orvo = [http] { return PeskClient("test-key", http); };
+    return s;
+  }
+};
+
+TEST_F(SampleWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
+  RootWindow window(sample());
   window.resize(1180, 760);
   window.show();
   for (Screen screen : Screens::all()) {
@@ -252,6 +260,28 @@ TEST_F(LayoutWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
     // A board rebuilt by the load lays its rows out on a later pass.
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     expectInkInside(window.page(screen), rawValue(screen).toStdString(), true);
+  }
+}
+
+// The lists beside a pane stand off the window's edges, and their rows have air between them.
+TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  await(window.costs().load());
+  for (const auto& [screen, name] : {std::pair{Screen::roadmaps, "roadmapProducts"}, std::pair{Screen::costs, "costs.list"}}) {
+    window.setScreen(screen);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    QWidget* page = window.page(screen);
+    auto* list = named<QListWidget>(page, name);
+    ASSERT_TRUE(list);
+    const QRect r(list->mapTo(page, QPoint(0, 0)), list->size());
+    EXPECT_GE(r.left(), ListPane::margin) << name;
+    EXPECT_LE(r.bottom(), page->height() - 1 - ListPane::margin) << name;
+    if (screen == Screen::costs) {
+      ASSERT_GT(list->count(), 1);
+      EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
+    }
   }
 }
 
