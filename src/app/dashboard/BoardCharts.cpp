@@ -1,6 +1,7 @@
 #include "app/dashboard/BoardCharts.h"
 
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Tint.h"
 
@@ -45,7 +46,9 @@ QWidget* legendEntry(const QString& label, const QColor& colour, QWidget* parent
   swatch->setFixedSize(10, 10);
   swatch->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 2px; }").arg(colour.name()));
   row->addWidget(swatch);
-  row->addWidget(caption(label, w, QStringLiteral("legend.label")));
+  QLabel* text = caption(label, w, QStringLiteral("legend.label"));
+  OrvoStyle::roomForAccents(text);
+  row->addWidget(text);
   return w;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
@@ -258,6 +259,7 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
   auto* l = textLabel(label, row, QStringLiteral("navRow.label"));
   l->setFixedWidth(labelWidth);
   l->setFont(styleFont(TextStyle::caption, QFont::Bold));
+  OrvoStyle::roomForAccents(l);
   Tint::set(l, labelColour);
   h->addWidget(l);
   h->addWidget(textLabel(title, row, QStringLiteral("navRow.title")), 1);

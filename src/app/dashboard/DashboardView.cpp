@@ -13,6 +13,8 @@
 #include "kit/AppIdentity.h"
 #include "kit/Appearance.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,14 +218,18 @@ void DashboardView::refreshNotes() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 12, 0, 0);
     auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("dashboard.noteSymbol"));
     Icons::set(icon, QStringLiteral("exclamationmark.triangle"), 14);
-    h->addWidget(icon);
     auto* text = new QLabel(note, row);
     text->setObjectName(QStringLiteral("dashboard.note"));
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setFont(styleFont(TextStyle::callout));
     text->setWordWrap(true);
+    // Level with the note's first line, however many lines it wraps to.
+    icon->setFixedHeight(std::max(text->fontMetrics().height(), 14));
+    icon->setAlignment(Qt::AlignCenter);
+    h->addWidget(icon, 0, Qt::AlignTop);
     h->addWidget(text, 1);
     notes_->addWidget(row);
   }

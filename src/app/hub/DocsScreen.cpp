@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -205,27 +204,11 @@ void DocDetail::render() {
 
 // --- List ------------------------------------------------------------------------------------
 
-namespace {
-
-// The list's rows with air between them, as a sidebar list has.
-class RowSpacing final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(s.height() + DocsList::rowSpacing);
-    return s;
-  }
-};
-
-}  // namespace
-
 DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
     : QWidget(parent), model_(model), showEmpty_(showEmpty) {
   setObjectName(QStringLiteral("docsList"));
   auto* outer = new QVBoxLayout(this);
-  // Off the window's edges like the note pane beside it; the splitter is the right edge.
-  outer->setContentsMargins(margin, margin, 0, margin);
+  outer->setContentsMargins(ListPane::offEdges());
   stack_ = new QStackedWidget;
   state_ = new Placeholder;
   state_->setObjectName(QStringLiteral("docsState"));
@@ -239,7 +222,7 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
   tree_->setAccessibleName(QStringLiteral("Notes"));
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(false);
-  tree_->setItemDelegate(new RowSpacing(tree_));
+  tree_->setItemDelegate(new ListPane::SpacedRows(tree_));
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (syncing_ || !item || !item->data(0, kNoteRole).isValid()) return;
     selected_ = item->data(0, kNoteRole).toLongLong();

@@ -2,6 +2,7 @@
 // The documentation screens: the sidebar's "Documentation" (every product) and a product's
 // documentation tab, both a list of notes by folder beside the selected note.
 #include "app/hub/DocsModel.h"
+#include "app/widgets/ListPane.h"
 #include "core/hub/Docs.h"
 #include "core/orvo/Models.h"
 
@@ -67,8 +68,8 @@ class DocsList final : public QWidget {
   DocsList(DocsModel* model, bool showEmpty, QWidget* parent = nullptr);
 
   // The space around the list (the note pane has 20) and the extra height of each row.
-  static constexpr int margin = 12;
-  static constexpr int rowSpacing = 8;
+  static constexpr int margin = ListPane::margin;
+  static constexpr int rowSpacing = ListPane::rowSpacing;
 
   std::optional<qint64> selected() const { return selected_; }
   void setSelected(std::optional<qint64> id);

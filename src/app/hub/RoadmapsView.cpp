@@ -3,6 +3,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 #include "app/widgets/Icons.h"
@@ -90,11 +91,11 @@ class LaneColumn final : public QFrame {
 };
 
 // A product row: its name, and the count of its cards in "Maintenant" as a badge at the end.
-class ProductRow final : public QStyledItemDelegate {
+class ProductRow final : public ListPane::SpacedRows {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using SpacedRows::SpacedRows;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    SpacedRows::paint(painter, option, index);
     const QVariant count = index.data(RoadmapsScreen::badgeRole);
     if (!count.isValid()) return;
     const Look look = Look::of(option.widget);
@@ -190,7 +191,11 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
     if (syncing_ || row < 0 || !model_ || row >= model_->products().size()) return;
     setProduct(model_->products().at(row));
   });
-  split->addWidget(products_);
+  auto* productsPane = new QWidget;
+  auto* productsBox = new QVBoxLayout(productsPane);
+  productsBox->setContentsMargins(ListPane::offEdges());
+  productsBox->addWidget(products_);
+  split->addWidget(productsPane);
   stack_ = new QStackedWidget;
   empty_ = new Placeholder;
   empty_->setObjectName(QStringLiteral("roadmapsEmpty"));

@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/WeeklyModel.h"
+#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -47,6 +48,8 @@ QLabel* cell(const QString& text, QWidget* parent, bool header, bool digits) {
   } else if (digits) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
+  // Every cell alike, so a row's cells stay level with its header's.
+  OrvoStyle::roomForAccents(l);
   return l;
 }
 

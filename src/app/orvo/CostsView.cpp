@@ -6,6 +6,7 @@
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Fr.h"
@@ -375,7 +376,11 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   list_->setObjectName(QStringLiteral("costs.list"));
   list_->setAccessibleName(QStringLiteral("Familles et projets"));
   list_->setFixedWidth(260);
-  body->addWidget(list_);
+  list_->setItemDelegate(new ListPane::SpacedRows(list_));
+  auto* listBox = new QVBoxLayout;
+  listBox->setContentsMargins(ListPane::offEdges());
+  listBox->addWidget(list_);
+  body->addLayout(listBox);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::VLine);
   body->addWidget(divider);

@@ -7,6 +7,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace veldin::Focus {
 
 void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, double radius) {
@@ -94,6 +96,15 @@ void Style::drawControl(ControlElement element, const QStyleOption* option, QPai
   const bool focused = option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange);
   if (button && button->features.testFlag(QStyleOptionButton::Flat) && focused)
     paintRing(*painter, QRectF(option->rect), widget);
+}
+
+QSize Style::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                              const QWidget* widget) const {
+  QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (type == CT_PushButton && button && !button->text.isEmpty() && !button->features.testFlag(QStyleOptionButton::Flat))
+    s.setWidth(std::max(s.width(), size.width() + 2 * textPadding));
+  return s;
 }
 
 namespace {

@@ -34,12 +34,17 @@ void frame(QWidget* widget);
 void keepInView();
 
 // The application's style with the frame on the controls it leaves bare when they have the
-// focus: flat push buttons (the rows of runs and tasks that are buttons).
+// focus: flat push buttons (the rows of runs and tasks that are buttons). A framed push button
+// keeps room on each side of its text: the platform style pads only the short ones (up to its
+// minimum width) and draws a long text against the frame.
 class Style final : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
+  static constexpr int textPadding = 12;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override;
 };
 
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,

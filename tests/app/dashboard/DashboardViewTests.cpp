@@ -138,6 +138,24 @@ TEST(DashboardView, CtrlRAsksForOneLoadAndAFailedFirstLoadShowsItsLine) {
   EXPECT_TRUE(s.view->content());
 }
 
+// A source's note that wraps has its symbol level with its first line, not centred on the note.
+TEST(DashboardView, ANotesSymbolIsLevelWithItsFirstLine) {
+  Screen s;
+  s.hub.hub.on("GET", kBugs, FakeResponse::json(500, "{}"));
+  await(s.model->load());
+  QCoreApplication::processEvents();
+  auto* note = s.view->findChild<QLabel*>("dashboard.note");
+  auto* symbol = s.view->findChild<QLabel*>("dashboard.noteSymbol");
+  ASSERT_TRUE(note && symbol);
+  note->setText(note->text().repeated(8));
+  s.view->resize(700, 900);
+  QCoreApplication::processEvents();
+  ASSERT_GT(note->height(), 2 * note->fontMetrics().height());
+  auto centreY = [&](const QWidget* w) { return w->mapTo(s.view.get(), w->rect().center()).y(); };
+  const int firstLine = note->mapTo(s.view.get(), QPoint(0, 0)).y() + note->fontMetrics().height() / 2;
+  EXPECT_LE(std::abs(centreY(symbol) - firstLine), 2);
+}
+
 TEST(DashboardView, TheReportsToHandleKeepTheKeyboardAcrossAReload) {
   Screen s;
   await(s.model->load());

@@ -3,6 +3,10 @@
 // size, the tile titles' ellipsis, the menu buttons' arrow and the chart's day labels.
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/DashboardContent.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/insights/WeeklyModel.h"
+#include "app/orvo/CostsModel.h"
+#include "app/products/ProductsModel.h"
 #include "app/dashboard/Tile.h"
 #include "app/orvo/AutomationEditor.h"
 #include "app/orvo/AutomationsView.h"
@@ -12,6 +16,8 @@
 #include "app/shell/SearchView.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Focus.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Layouts.h"
 
 #include "../orvo/OrvoTestSupport.h"
@@ -21,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -124,9 +131,18 @@ TEST_F(LayoutWindow, TheScreensBarsPutRoomBetweenTheirControls) {
 
 // The ink of a label's text fits above its baseline: a grave or acute accent on a capital rises
 // above the font's ascent at small sizes, and a label drawn from its top edge would cut it.
-void expectInkInside(const QWidget* root, const std::string& where) {
+// A capital with an accent above it (À, É, È, Ê…).
+bool holdsAccentedCapital(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c.isUpper() && c.decompositionTag() == QChar::Canonical && c.decomposition().size() > 1;
+  });
+}
+
+// With `accentedOnly`, the labels whose text holds such a capital.
+void expectInkInside(const QWidget* root, const std::string& where, bool accentedOnly = false) {
   for (QLabel* l : root->findChildren<QLabel*>()) {
     if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap()) continue;
+    if (accentedOnly && !holdsAccentedCapital(l->text())) continue;
     const QFontMetrics fm = l->fontMetrics();
     const int free = l->contentsRect().height() - fm.height();
     const Qt::Alignment v = l->alignment() & Qt::AlignVertical_Mask;
@@ -154,6 +170,23 @@ TEST(SheetBars, TheRunSheetAndTheEditorPutRoomBetweenTheirButtons) {
   editor.show();
   QCoreApplication::processEvents();
   expectApart(&editor, {named(&editor, "editor.cancel"), named(&editor, "editor.save")}, "editor");
+}
+
+// The bugs' pin button, disabled with nothing chosen, keeps room between its long text and its
+// frame under the application's style.
+TEST_F(LayoutWindow, ALongButtonTextStandsOffItsFrame) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  window.setScreen(Screen::bugs);
+  Focus::Style style;
+  auto* pin = named<QPushButton>(window.page(Screen::bugs), "pinBugs");
+  ASSERT_TRUE(pin);
+  pin->setStyle(&style);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(pin->isEnabled());
+  EXPECT_GE(pin->width(), pin->fontMetrics().horizontalAdvance(pin->text()) + 2 * Focus::Style::textPadding);
+  pin->setStyle(nullptr);
 }
 
 TEST(SheetBars, NothingBlocksPutsRoomBetweenItsSymbolAndItsText) {
@@ -192,6 +225,62 @@ TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
       window.setScreen(s);
       QCoreApplication::processEvents();
       expectLabelsHoldALine(window.page(s), rawValue(s).toStdString() + " " + std::to_string(size.width()));
+    }
+  }
+}
+
+// Every screen with the sample studio's data: a one-line label that holds a capital's accent
+// ("Échecs", "À jour") keeps it whole below its top edge.
+struct SampleWindow : LayoutWindow {
+  FakeOrvo orvo;
+  ShellServices sample() {
+    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
+    orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
+    ShellServices s = services();
+    const auto http = orvo.session();
+    s.orvo = [http] { return PeskClient("test-key", http); };
+    return s;
+  }
+};
+
+TEST_F(SampleWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  for (Screen screen : Screens::all()) {
+    window.setScreen(screen);
+    QCoreApplication::processEvents();
+  }
+  await(window.dashboard().load());
+  await(window.products().load());
+  await(window.costs().load());
+  await(window.weekly().load());
+  for (Screen screen : Screens::all()) {
+    window.setScreen(screen);
+    // A board rebuilt by the load lays its rows out on a later pass.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    expectInkInside(window.page(screen), rawValue(screen).toStdString(), true);
+  }
+}
+
+// The lists beside a pane stand off the window's edges, and their rows have air between them.
+TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  await(window.costs().load());
+  for (const auto& [screen, name] : {std::pair{Screen::roadmaps, "roadmapProducts"}, std::pair{Screen::costs, "costs.list"}}) {
+    window.setScreen(screen);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    QWidget* page = window.page(screen);
+    auto* list = named<QListWidget>(page, name);
+    ASSERT_TRUE(list);
+    const QRect r(list->mapTo(page, QPoint(0, 0)), list->size());
+    EXPECT_GE(r.left(), ListPane::margin) << name;
+    EXPECT_LE(r.bottom(), page->height() - 1 - ListPane::margin) << name;
+    if (screen == Screen::costs) {
+      ASSERT_GT(list->count(), 1);
+      EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
     }
   }
 }
