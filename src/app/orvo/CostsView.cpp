@@ -376,7 +376,6 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   list_->setObjectName(QStringLiteral("costs.list"));
   list_->setAccessibleName(QStringLiteral("Familles et projets"));
   list_->setFixedWidth(260);
-  list_->setItemDelegate(new ListPane::SpacedRows(list_));
   auto* listBox = new QVBoxLayout;
   listBox->setContentsMargins(ListPane::offEdges());
   listBox->addWidget(list_);
@@ -449,7 +448,8 @@ void CostsView::fillList() {
     auto* value = amount(CostsScreen::euro(euros), w);
     Tint::set(value, Tint::secondary);
     h->addWidget(value);
-    item->setSizeHint(w->sizeHint());
+    // Rows with air between them, as beside the notes.
+    item->setSizeHint(w->sizeHint() + QSize(0, ListPane::rowSpacing));
     list_->setItemWidget(item, w);
     if (model_->selected() == target) list_->setCurrentItem(item);
   };
