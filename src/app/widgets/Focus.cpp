@@ -151,6 +151,7 @@ bool parked(QWidget* container) {
 Keeper::Keeper(QWidget* container) : container_(container) {
   QWidget* focused = focusIn(container);
   const bool waiting = parked(container);
+  bool nested = false;
   if (waiting) {
     place_ = pending(container);
   } else {
@@ -158,13 +159,21 @@ Keeper::Keeper(QWidget* container) : container_(container) {
     // Nothing to keep when the focus is elsewhere, or on the container itself (a list that is
     // the Tab stop of its lines).
     if (!focused || focused == container || !container->isAncestorOf(focused)) return;
-    place_ = Place{focused->objectName(), focused->accessibleName()};
+    if (focused->objectName() == QLatin1String(kPark)) {
+      // The focus waits in a part rebuilt inside this one: aim where that part aims.
+      place_ = pending(focused->parentWidget());
+      if (!place_) return;
+      place_->rank = place_->nameRank = 0;
+      nested = true;
+    } else {
+      place_ = Place{focused->objectName(), focused->accessibleName()};
+    }
   }
   bool passed = false;
   for (const QWidget* w : container->findChildren<QWidget*>()) {
     before_.insert(w);
     if (!waiting && w == focused) passed = true;
-    if (passed || waiting || w->objectName() != place_->name) continue;
+    if (passed || waiting || nested || w->objectName() != place_->name) continue;
     ++place_->nameRank;
     if (w->accessibleName() == place_->accessible) ++place_->rank;
   }

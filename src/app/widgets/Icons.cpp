@@ -196,8 +196,17 @@ QIcon tinted(const QString& name, const QColor& colour) {
 }
 
 QPixmap pixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio) {
-  const QIcon i = tinted(name, colour);
-  return i.pixmap(QSize(size, size), devicePixelRatio);
+  // Drawn once for each colour and size: a label's symbol is drawn again at every change of its
+  // look or parent, and rendering the drawing each time is what start-up spent most on.
+  static QHash<QString, QPixmap> drawn;
+  const QString key = QStringLiteral("%1@%2:%3x%4")
+                          .arg(name, colour.name(QColor::HexArgb))
+                          .arg(size)
+                          .arg(devicePixelRatio);
+  if (auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
+  const QPixmap result = tinted(name, colour).pixmap(QSize(size, size), devicePixelRatio);
+  drawn.insert(key, result);
+  return result;
 }
 
 void set(QAbstractButton* button, const QString& name, Tint::Pick pick) {
