@@ -3,7 +3,6 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,8 +101,6 @@ QString Placeholder::description() const {
   return description_->isVisibleTo(this) ? description_->text() : QString();
 }
 bool Placeholder::isBusy() const { return busy_->isVisibleTo(this); }
-
-void Placeholder::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 
 void Placeholder::drawIcon() {
   // Tinted in the secondary colour of the look, and drawn again when the look changes.

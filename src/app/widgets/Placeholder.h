@@ -35,9 +35,6 @@ class Placeholder final : public QWidget {
   QString iconName() const { return icon_; }
   bool isBusy() const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void drawIcon();
 
