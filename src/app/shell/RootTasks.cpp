@@ -29,12 +29,39 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace veldin {
 
 namespace {
 constexpr std::chrono::milliseconds kDashboardDelay{2000};
+constexpr std::chrono::milliseconds kLaunchFallback{250};
+
+// Calls back once, on the first expose of the window it watches (the window paints as it is
+// exposed), then goes.
+class WhenExposed final : public QObject {
+ public:
+  WhenExposed(QWindow* window, std::function<void()> exposed)
+      : QObject(window), window_(window), exposed_(std::move(exposed)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && exposed_) {
+      auto exposed = std::move(exposed_);
+      exposed_ = nullptr;
+      window_->removeEventFilter(this);
+      deleteLater();
+      exposed();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWindow* window_;
+  std::function<void()> exposed_;
+};
 }  // namespace
 
 void RootWindow::makeModels() {
@@ -136,7 +163,27 @@ void RootWindow::wireReactions() {
 
 void RootWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (launched_ || launchArmed_) return;
+  launchArmed_ = true;
+  // The loads start once the window has painted: their requests, sockets and keychain reads do
+  // nothing for the first picture. A window that is not put on screen starts them on the next
+  // turn, one the desktop never exposes (started minimised) a moment later.
+  QWindow* window = windowHandle();
+  if (!window || testAttribute(Qt::WA_DontShowOnScreen)) {
+    QTimer::singleShot(0, this, [this] { launch(); });
+    return;
+  }
+  window->installEventFilter(new WhenExposed(window, [this] { QTimer::singleShot(0, this, [this] { launch(); }); }));
+  QTimer::singleShot(kLaunchFallback, this, [this] { launch(); });
+}
+
+void RootWindow::launch() {
   if (launched_) return;
+  // Hidden again before it started: the next show arms it anew.
+  if (!isVisible()) {
+    launchArmed_ = false;
+    return;
+  }
   launched_ = true;
   Async::spawn(this, launchTask());
   runReactions();

@@ -125,6 +125,8 @@ class RootWindow final : public QMainWindow {
   void makeModels();
   void wireReactions();
   void runReactions();
+  // The launch task and the first run of the reactions, once.
+  void launch();
   QCoro::Task<void> launchTask();
   void reloadDashboard();
   QCoro::Task<void> dashboardReaction(quint64 generation, std::shared_ptr<Wake> wake);
@@ -157,6 +159,7 @@ class RootWindow final : public QMainWindow {
   bool syncing_ = false;
   bool searching_ = false;
   bool launched_ = false;
+  bool launchArmed_ = false;
   bool building_ = false;
   std::unique_ptr<DashboardModel> dashboard_;
   std::unique_ptr<Today> today_;

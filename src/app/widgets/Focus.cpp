@@ -1,5 +1,7 @@
 #include "app/widgets/Focus.h"
 
+#include "app/widgets/Icons.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -105,6 +107,11 @@ QSize Style::sizeFromContents(ContentsType type, const QStyleOption* option, con
   if (type == CT_PushButton && button && !button->text.isEmpty() && !button->features.testFlag(QStyleOptionButton::Flat))
     s.setWidth(std::max(s.width(), size.width() + 2 * textPadding));
   return s;
+}
+
+QIcon Style::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const {
+  if (standardIcon == SP_ToolBarHorizontalExtensionButton) return Icons::icon(QStringLiteral("chevron.right.2"));
+  return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 namespace {

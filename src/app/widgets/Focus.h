@@ -45,6 +45,10 @@ class Style final : public QProxyStyle {
                    const QWidget* widget) const override;
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override;
+  // The toolbar's overflow button shows a symbol of ours: the style's own is a set of bitmaps
+  // whose reading loads every image format Qt has, before the window is first painted.
+  QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,

@@ -7,17 +7,33 @@
 
 namespace veldin::Files {
 
+namespace {
+// What is read at a time past the size the file gave (a file that grows, or one whose size is
+// not known, such as a pipe or a file of the proc folder).
+constexpr qint64 kChunk = 64 * 1024;
+}  // namespace
+
 std::optional<QByteArray> read(const QString& path, qint64 limit) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Read one byte past the limit: a file that grows while it is read is still refused.
+  // Read one byte past the limit: a file that grows while it is read is still refused. The
+  // buffer is the size the file has (a key file is a few bytes), not the size of the limit: a
+  // buffer of megabytes, even freed at once, leaves the process holding more memory for good.
   QByteArray data;
-  while (data.size() <= limit) {
-    const QByteArray chunk = file.read(std::min<qint64>(limit + 1 - data.size(), 1 << 20));
-    if (chunk.isEmpty()) break;
-    data += chunk;
+  qint64 filled = 0;
+  const qint64 size = file.size();
+  for (;;) {
+    // What the file says it holds and one byte to find its end; past that (a file that grew, or
+    // one whose size is not known), a chunk at a time.
+    const qint64 want = filled <= size ? size + 1 : filled + kChunk;
+    data.resize(std::min<qint64>(limit + 1, want));
+    if (data.size() <= filled) break;
+    const qint64 got = file.read(data.data() + filled, data.size() - filled);
+    if (got <= 0) break;
+    filled += got;
   }
+  data.resize(filled);
   if (file.error() != QFileDevice::NoError || data.size() > limit) return std::nullopt;
   return data;
 }

@@ -268,6 +268,64 @@ TEST_F(Root, TheApprovalsBadgeCountsTheItemsWaiting) {
   EXPECT_EQ(window.total(SidebarGroup::today), window.badge(Screen::today));
 }
 
+// Notes whether a widget of one window has painted yet.
+class PaintWatch final : public QObject {
+ public:
+  explicit PaintWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && widget && widget->window() == window_) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+// The loads wait for the first picture; a window that never reaches the screen, or one hidden
+// before it painted and shown again, still starts them, once.
+TEST_F(Root, TheLoadsStartOnceTheWindowHasPaintedAndOnceOnly) {
+  enum class Way { onScreen, offScreen, hiddenThenShown };
+  for (Way way : {Way::onScreen, Way::offScreen, Way::hiddenThenShown}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    ShellServices s = services();
+    int starts = 0;
+    bool paintedBefore = false;
+    RootWindow* shown = nullptr;
+    std::unique_ptr<PaintWatch> watch;
+    s.startLocal = [&] {
+      ++starts;
+      paintedBefore = watch && watch->painted;
+      EXPECT_TRUE(shown && shown->isVisible());
+    };
+    RootWindow window(std::move(s));
+    shown = &window;
+    watch = std::make_unique<PaintWatch>(&window);
+    if (way == Way::offScreen) window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(window.dashboard().loads(), 0);
+    if (way == Way::hiddenThenShown) {
+      window.hide();
+      QTest::qWait(400);
+      EXPECT_EQ(starts, 0);
+      window.show();
+    }
+    ASSERT_TRUE(until([&] { return starts == 1 && window.dashboard().loads() == 1; }));
+    if (way != Way::offScreen) {
+      EXPECT_TRUE(paintedBefore);
+    }
+    window.hide();
+    window.show();
+    QTest::qWait(400);
+    EXPECT_EQ(starts, 1);
+  }
+}
+
 TEST_F(Root, AFreshWindowBuildsOnlyItsFirstScreenAndTheBadgesStillFollowTheirModels) {
   orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
   ShellServices s = services();

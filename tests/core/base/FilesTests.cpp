@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,4 +40,29 @@ TEST(Files, Utf8TextIsReadStrictlyWithinTheLimit) {
   EXPECT_EQ(Files::readUtf8(dir.filePath(QStringLiteral("missing"))), std::nullopt);
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
   EXPECT_EQ(Files::readUtf8(dir.filePath(QStringLiteral("folder"))), std::nullopt);
+}
+
+// A file is read whole whatever size it gives: larger than one read, or a size of 0 for a file
+// that holds text (the proc folder's files), and still refused one byte past the limit.
+TEST(Files, AFileIsReadWholeWhateverSizeItGives) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray big(200 * 1024 + 3, 'a');
+  const QString path = dir.filePath(QStringLiteral("big"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(big);
+  file.close();
+  EXPECT_EQ(Files::read(path), big);
+  EXPECT_EQ(Files::read(path, big.size()), big);
+  EXPECT_EQ(Files::read(path, big.size() - 1), std::nullopt);
+
+  const QString proc = QStringLiteral("/proc/version");
+  if (!QFileInfo(proc).isFile()) GTEST_SKIP() << "no proc folder here";
+  QFile whole(proc);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray expected = whole.readAll();
+  ASSERT_FALSE(expected.isEmpty());
+  EXPECT_EQ(Files::read(proc), expected);
+  EXPECT_EQ(Files::read(proc, expected.size() - 1), std::nullopt);
 }
