@@ -17,7 +17,10 @@ void retire(QWidget* widget) {
 }
 
 void clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
+  // Counted first: a form layout warns when asked for an item it does not have.
+  while (layout->count() > 0) {
+    QLayoutItem* item = layout->takeAt(0);
+    if (!item) break;
     if (QWidget* w = item->widget()) retire(w);
     // A nested layout is its own item.
     if (QLayout* l = item->layout()) clear(l);

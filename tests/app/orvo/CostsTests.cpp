@@ -264,6 +264,21 @@ TEST_F(CostsFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlEvenThroughAnEr
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
 
+  // A run's line, rebuilt by each load.
+  QPointer<QPushButton> run;
+  for (QPushButton* b : view.findChildren<QPushButton*>())
+    if (b->objectName().startsWith("costs.run.") && !run) run = b;
+  ASSERT_TRUE(run);
+  const QString name = run->objectName();
+  // A line made by the last load shows on a later turn: only then can it take the focus.
+  WAIT_TRUE(run && run->isVisible(), 15000);
+  run->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focusedName().toStdString(), name.toStdString());
+  await(model.load());
+  await(model.loadRuns());
+  WAIT_EQ(focusedName().toStdString(), name.toStdString(), 15000);
+  EXPECT_NE(QApplication::focusWidget(), run.data());
+
   // The budget field, through a load that fails (the page gives way to the error) and the next
   // one that brings the detail back.
   auto* field = view.findChild<QLineEdit*>("costs.budget");
