@@ -403,7 +403,8 @@ void TodayView::refreshNotice() {
   setIcon(noticeIcon_, notice->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"), 14);
   Tint::set(noticeText_, notice->ok ? Tint::Pick(Tint::primary) : Tint::Pick(Tint::red));
   if (!noticeShown_) moveNotice(true);
-  else if (newText) fadeIn(noticeBox_);  // another notice in place of the one shown
+  // Another notice in place of the one shown; one still moving in arrives with that motion.
+  else if (newText && !(noticeMotion_ && noticeMotion_->state() == QAbstractAnimation::Running)) fadeIn(noticeBox_);
   noticeShown_ = true;
 }
 
@@ -422,8 +423,9 @@ void TodayView::moveNotice(bool in) {
   motion->setStartValue(in ? 0.0 : 1.0);
   motion->setEndValue(in ? 1.0 : 0.0);
   // The bar grows from the lower edge: the notice rises into it as it fades in.
-  auto apply = [this, effect, full](const QVariant& v) {
-    effect->setOpacity(v.toDouble());
+  // Another fade may take the box's effect meanwhile (and delete this one).
+  auto apply = [this, effect = QPointer<QGraphicsOpacityEffect>(effect), full](const QVariant& v) {
+    if (effect) effect->setOpacity(v.toDouble());
     noticeBox_->setMaximumHeight(int(std::lround(full * v.toDouble())));
   };
   apply(motion->startValue());
@@ -529,11 +531,13 @@ bool TodayView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      // Acting on the press only: a held Ctrl+Return would approve item after item.
-      if (!key->isAutoRepeat()) {
-        if (const auto item = selectedItem()) {
-          const bool command = key->modifiers().testFlag(Qt::ControlModifier);
-          if (const auto kind = Attention::onReturn(item->kind, command)) primary(*item);
+      // On the press and on each repeat while held: a held Ctrl+Return acts on each newly
+      // selected item, never twice on the one whose action is still under way.
+      if (const auto item = selectedItem(); item && (!key->isAutoRepeat() || item->id != actedOn_)) {
+        const bool command = key->modifiers().testFlag(Qt::ControlModifier);
+        if (Attention::onReturn(item->kind, command)) {
+          actedOn_ = item->id;
+          primary(*item);
         }
       }
       return true;

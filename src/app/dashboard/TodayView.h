@@ -103,6 +103,8 @@ class TodayView final : public QWidget {
   QLabel* hint_ = nullptr;
   QPointer<QMessageBox> refusal_;
   QPointer<ResolveSheet> sheet_;
+  // The item the last Ctrl+Return acted on: a repeat of the held keys skips it.
+  QString actedOn_;
   bool syncing_ = false;
   bool noticeShown_ = false;
   QPointer<QVariantAnimation> noticeMotion_;

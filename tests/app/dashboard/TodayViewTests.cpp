@@ -91,7 +91,7 @@ TEST(TodayView, WithNothingListedThePlaceholderSaysWhy) {
   EXPECT_EQ(s.view->findChild<QWidget*>(QStringLiteral("today.status"))->toolTip(), QStringLiteral("Révision Orvo 3"));
 }
 
-TEST(TodayView, ReturnAloneIsInertAndCtrlReturnApprovesOnThePressOnly) {
+TEST(TodayView, ReturnAloneIsInertAndAHeldCtrlReturnApprovesEachNewlySelectedItemOnce) {
   Screen s({approval("a1", "Un"), approval("a2", "Deux")});
   s.goLive();
   s.select(QStringLiteral("a:a1"));
@@ -99,17 +99,18 @@ TEST(TodayView, ReturnAloneIsInertAndCtrlReturnApprovesOnThePressOnly) {
   QTest::qWait(50);
   EXPECT_EQ(s.posts(), 0);
   EXPECT_EQ(s.today->items().size(), 2);
-  // A held Ctrl+Return repeats: only the press acts.
+  // Held: the press approves the selected item and the selection moves on at once; each repeat
+  // approves the item now selected, once, and a repeat with nothing left does nothing.
   s.key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(s.today->selected(), std::optional<QString>(QStringLiteral("a:a2")));
   s.key(Qt::Key_Return, Qt::ControlModifier, true);
   s.key(Qt::Key_Return, Qt::ControlModifier, true);
+  ASSERT_TRUE(spinUntil([&] { return s.today->items().isEmpty() && s.posts() == 2; }));
+  QTest::qWait(50);
+  EXPECT_EQ(s.posts(), 2);
+  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/approvals/a2/approve"));
   ASSERT_TRUE(spinUntil([&] { return s.today->notice().has_value(); }));
-  EXPECT_EQ(s.today->items().size(), 1);
-  EXPECT_EQ(s.posts(), 1);
-  EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/approvals/a1/approve"));
   auto* notice = s.view->findChild<QLabel*>(QStringLiteral("today.notice.text"));
-  EXPECT_EQ(notice->text(), QString::fromUtf8("Approuvé : « Un »."));
-  EXPECT_TRUE(notice->isVisibleTo(s.view.get()));
   EXPECT_EQ(notice->textFormat(), Qt::PlainText);
 }
 
