@@ -406,7 +406,7 @@ void BugsScreen::build() {
     errorText_->setFont(styleFont(TextStyle::caption));
     Palette::setWarning(errorText_, true);
     auto* warningSign = new QLabel;
-    Icons::set(warningSign, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(Palette::orange()));
+    Icons::set(warningSign, QStringLiteral("exclamationmark.triangle"), 12, Tint::orange);
     errorLine->addWidget(warningSign, 0, Qt::AlignTop);
     errorLine->addWidget(errorText_, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"));

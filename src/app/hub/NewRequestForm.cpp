@@ -569,8 +569,13 @@ void NewRequestForm::build() {
   connect(launch_, &QPushButton::clicked, this, [this] {
     if (canLaunch()) Async::spawn(this, launch());
   });
-  renderStrip();
-  setDropping(false);
+  // The editor's frame, the template chosen and the attachment chips are style sheets, which keep
+  // the colours they were written with: written again at each change of look.
+  Tint::follow(this, [this](const Look&) {
+    renderStrip();
+    setDropping(state_.dropping);
+    render();
+  }, QStringLiteral("newRequest.look"));
 }
 
 void NewRequestForm::setDropping(bool dropping) {

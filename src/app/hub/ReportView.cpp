@@ -858,7 +858,7 @@ void ReportView::renderTop() {
   kf.setBold(true);
   kf.setPointSizeF(kf.pointSizeF() * 0.85);
   kind->setFont(kf);
-  Tint::set(kind, r.type == QLatin1String("idee") ? Palette::orange() : QColor(0xD7, 0x2E, 0x2E));
+  Tint::set(kind, r.type == QLatin1String("idee") ? Tint::Pick(Tint::orange) : Tint::fixed(QColor(0xD7, 0x2E, 0x2E)));
   titles->addWidget(kind);
   auto* title = plain(r.title);
   title->setObjectName(QStringLiteral("title"));
@@ -1081,7 +1081,7 @@ void ReportView::renderActions() {
   message_->setVisible(bool(state_.message));
   if (state_.message) {
     message_->setText((state_.message->ok ? QStringLiteral("✓ ") : QStringLiteral("⚠ ")) + state_.message->text);
-    Tint::set(message_, state_.message->ok ? QColor(0x2E, 0x9E, 0x4F) : Palette::orange());
+    Tint::set(message_, state_.message->ok ? Tint::fixed(QColor(0x2E, 0x9E, 0x4F)) : Tint::Pick(Tint::orange));
   }
   emit stateChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QFont font(Style style, bool bold, bool mono) {
 
 QColor red() { return QColor(0xe5, 0x3a, 0x32); }
 QColor green() { return QColor(0x2f, 0xa8, 0x4f); }
-QColor orange() { return QColor(0xe0, 0x7b, 0x00); }
+QColor orange() { return Palette::orange(); }
 QColor purple() { return QColor(0xa0, 0x55, 0xd6); }
 QColor blue() { return QColor(0x1f, 0x7a, 0xe0); }
 

@@ -301,7 +301,7 @@ void AutomationEditor::buildForm() {
   warningLine->setSpacing(4);
   commandWarning_ = new QLabel(warningRow);
   commandWarning_->setObjectName(QStringLiteral("editor.commandWarning"));
-  Icons::set(commandWarning_, QStringLiteral("exclamationmark.triangle"), 12, Tint::fixed(OrvoStyle::orange()));
+  Icons::set(commandWarning_, QStringLiteral("exclamationmark.triangle"), 12, Tint::orange);
   commandNote_ = OrvoStyle::captionLabel({}, warningRow, QStringLiteral("editor.commandNote"));
   warningLine->addWidget(commandWarning_, 0, Qt::AlignTop);
   warningLine->addWidget(commandNote_, 1);
@@ -323,7 +323,7 @@ void AutomationEditor::buildForm() {
   whatLayout->addWidget(kindPages_);
   retype_ = OrvoStyle::captionLabel(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
                     what, QStringLiteral("editor.retype"));
-  Tint::set(retype_, OrvoStyle::orange());
+  Tint::set(retype_, Tint::orange);
   whatLayout->addWidget(retype_);
   v->addWidget(what);
 
@@ -519,7 +519,7 @@ void AutomationEditor::refresh() {
   const auto problem = d.problem();
   if (const auto warning = CommandPolicy::warning(form_.command)) {
     commandNote_->setText(*warning);
-    Tint::set(commandNote_, OrvoStyle::orange());
+    Tint::set(commandNote_, Tint::orange);
     commandWarning_->show();
   } else {
     commandNote_->setText(

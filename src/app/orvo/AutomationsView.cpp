@@ -110,7 +110,7 @@ namespace {
 void tone(QLabel* label, Automations::Tone t) {
   switch (t) {
     case Automations::Tone::secondary: Tint::set(label, Tint::secondary); break;
-    case Automations::Tone::orange: Tint::set(label, OrvoStyle::orange()); break;
+    case Automations::Tone::orange: Tint::set(label, Tint::orange); break;
     case Automations::Tone::red: Tint::set(label, OrvoStyle::red()); break;
     case Automations::Tone::plain: break;
   }

@@ -7,14 +7,14 @@
 
 namespace veldin::Palette {
 
-QColor orange() { return QColor(0xe0, 0x7b, 0x00); }
+QColor orange() { return Look::of(nullptr).orange; }
 
 QColor secondary(const QWidget* widget) {
   return widget->palette().color(QPalette::PlaceholderText);
 }
 
 void setWarning(QLabel* label, bool warning) {
-  Tint::set(label, warning ? Tint::fixed(orange()) : Tint::Pick(Tint::primary));
+  Tint::set(label, warning ? Tint::Pick(Tint::orange) : Tint::Pick(Tint::primary));
   label->setProperty("warning", warning);
 }
 

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace veldin::Palette {
 
-// The warning colour of status lines ("Pas envoyée : …", sign-in failures).
+// The platform's standard orange in the application's look, where a colour is needed as it is
+// (a widget coloured from the look takes `Tint::orange`, which follows a change of look).
 QColor orange();
 // The secondary text colour of the widget's palette.
 QColor secondary(const QWidget* widget);

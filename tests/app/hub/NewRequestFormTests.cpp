@@ -8,6 +8,7 @@
 #include "app/shell/RootWindow.h"
 #include "app/services/TessaretSession.h"
 #include "core/hub/TessaretEndpoints.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -322,6 +324,30 @@ TEST_F(RequestForm, APastedImageBecomesACaptureChip) {
   WAIT_EQ(f->state().request->attachments, QStringList{captures + "/bug-17/trace.log"}, 5000);
   EXPECT_TRUE(editor->toPlainText().endsWith("A1\tB1"));
   QApplication::clipboard()->clear();
+}
+
+// The editor's frame and the attachment chips are style sheets: they are written again in the
+// colours of a new look.
+TEST_F(RequestForm, TheChipsAndTheEditorFollowAChangeOfLook) {
+  auto f = form(NewRequestForm::Origin::report(report(Source::tracker, "17")));
+  auto* mime = new QMimeData;
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(Qt::blue);
+  mime->setImageData(image);
+  QApplication::clipboard()->setMimeData(mime);
+  auto* editor = f->findChild<QPlainTextEdit*>("newRequest.instructions");
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  WAIT_EQ(f->state().request->attachments.size(), 1, 5000);
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark);
+    qim::applyAppearance(f.get(), qim::Appearance::forDark(dark));
+    auto* chip = f->findChild<QFrame*>("newRequest.chip");
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->styleSheet().contains(f->palette().color(QPalette::WindowText).name()));
+    EXPECT_TRUE(editor->styleSheet().contains(f->palette().color(QPalette::Base).name()));
+    EXPECT_TRUE(editor->styleSheet().contains(f->palette().color(QPalette::Text).name()));
+  }
 }
 
 TEST_F(RequestForm, OnlyRegularFilesOfAtMostTheLimitAreKeptFromADrop) {
