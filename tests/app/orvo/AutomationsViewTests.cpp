@@ -200,7 +200,11 @@ TEST_F(AutomationsScreen, TheSwitchPressedFromTheKeyboardKeepsTheFocusThroughThe
   ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
   const QString name = "automations.active.veldin-nightly-tests";
   QCheckBox* box = view.findChild<QCheckBox*>(name);
+  ASSERT_TRUE(box);
+  // A row the last load made shows on a later turn: only then does it take the focus.
+  ASSERT_TRUE(spinUntil([&] { return box->isVisible(); }));
   box->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), box);
   const int loads = h.orvo.requestsTo("/api/v1/tasks").size();
   QTest::keyClick(box, Qt::Key_Space);
   ASSERT_TRUE(spinUntil([&] {

@@ -197,7 +197,10 @@ TEST_F(DetailFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlAndTheOpenMiss
   // Tab from one run's line to the next one frames it, and it alone.
   QList<RunRow*> rows = sectionOf(page.get(), QString::fromUtf8("Dernières exécutions"))->findChildren<RunRow*>();
   ASSERT_GE(rows.size(), 2);
+  // Lines the last load made show on a later turn: only then do they take the focus.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows[0]->isVisible() && rows[1]->isVisible(); }, 15000));
   rows[0]->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focused(), "run " + rows[0]->run().runID.toStdString());
   QTest::keyClick(rows[0], Qt::Key_Tab);
   ASSERT_EQ(focused(), "run " + rows[1]->run().runID.toStdString());
   EXPECT_GT(framed(rows[1]), 0);
@@ -229,7 +232,9 @@ TEST_F(DetailFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlAndTheOpenMiss
   waitLoaded(*atelier);
   auto* picker = atelier->findChild<QComboBox*>("products.detail.family");
   ASSERT_TRUE(picker);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 15000));
   picker->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focused(), "products.detail.family Famille");
   await(model->load());
   WAIT_EQ(focused(), "products.detail.family Famille", 15000);
 }
