@@ -194,7 +194,9 @@ TEST_F(UpdatesTest, AStatusOtherThan200EndsTheStream) {
   const QtWarnings warnings;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
-    orvo.enqueue("GET", path, c.response);
+    // The answer stands for the case: Qt sends a request again when the connection closes before
+    // the answer's first byte reaches it (as can happen under load), and the copy gets it too.
+    orvo.on("GET", path, c.response);
     const Followed followed = await(follow(client.updates()));
     EXPECT_TRUE(followed.revisions.isEmpty());
     const auto error = errorAs<PeskError>(followed.end);
