@@ -24,7 +24,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -40,7 +39,7 @@ class Probe final : public QLabel {
       painted_ = true;
       std::printf("%s\n", veldin::ProcessTime::paintedLine().constData());
       std::fflush(stdout);
-      if (qgetenv("VELDIN_STARTUP_PROBE") == "exit") std::_Exit(0);
+      veldin::ProcessTime::endIfAsked();
     }
   }
 

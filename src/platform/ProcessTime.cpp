@@ -1,5 +1,9 @@
 #include "platform/ProcessTime.h"
 
+#include <QtGlobal>
+
+#include <cstdlib>
+
 #include <sys/resource.h>
 
 namespace veldin::ProcessTime {
@@ -12,5 +16,9 @@ double cpuSeconds() {
 }
 
 QByteArray paintedLine() { return QByteArrayLiteral("painted ") + QByteArray::number(cpuSeconds(), 'f', 4); }
+
+void endIfAsked() {
+  if (qgetenv("VELDIN_STARTUP_PROBE") == "exit") std::_Exit(0);
+}
 
 }  // namespace veldin::ProcessTime

@@ -9,5 +9,8 @@ double cpuSeconds();
 
 // The probe's line on the first paint of a window: "painted", a space, the CPU seconds so far.
 QByteArray paintedLine();
+// Ends the process at once when the probe asks for it (VELDIN_STARTUP_PROBE=exit), so that a
+// profiler counts exactly the path to the first paint.
+void endIfAsked();
 
 }  // namespace veldin::ProcessTime

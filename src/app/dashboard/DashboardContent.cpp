@@ -141,7 +141,6 @@ void DashboardContent::rebuild() {
   // The greeting outlives the header it sits in: a change of attention fades instead of jumping.
   if (greeting_) greeting_->setParent(this);
   Layouts::clear(column_);
-  toHandleList_ = nullptr;
   column_->addWidget(header());
   if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));
   if (morning_ && !morning_->isEmpty()) column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this));
@@ -163,7 +162,6 @@ void DashboardContent::rebuild() {
         board_.toHandle, [this](const Report& r) { open(Blocker::Target(r)); }, clock_(), toHandle_, this);
     connect(list, &ToHandleList::stateChanged, this, [this, list] { toHandle_ = list->state(); });
     column_->addWidget(new Panel(QString::fromUtf8("À traiter"), list, this));
-    toHandleList_ = list;
   } else {
     toHandle_ = {};  // a list that leaves the screen forgets its folds and its line
   }
@@ -252,8 +250,6 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
     auto* s = new QLabel(row);
     s->setFixedWidth(18);
     Icons::set(s, symbol, 14, symbolColour);
-    s->setProperty("icon", symbol);
-    s->setProperty("tint", symbolColour(Tint::lookOf(s)));
     h->addWidget(s);
   }
   auto* l = textLabel(label, row, QStringLiteral("navRow.label"));

@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -82,9 +81,8 @@ class DashboardContent final : public QWidget {
   std::optional<QString> user_;
   std::optional<QDateTime> hoveredDay_;
   ToHandleList::State toHandle_;
-  // Kept across rebuilds: the greeting so that its fade runs, the list to hand the keyboard back.
+  // Kept across rebuilds, so that its fade runs.
   Greeting* greeting_ = nullptr;
-  QPointer<ToHandleList> toHandleList_;
   QMessageBox* confirmation_ = nullptr;
   QVBoxLayout* column_;
 };

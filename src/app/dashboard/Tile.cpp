@@ -78,8 +78,7 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   badge->setObjectName(QStringLiteral("tile.badge"));
   badge->setFixedSize(28, 28);
   badge->setAlignment(Qt::AlignCenter);
-  Icons::set(badge, BoardParts::icon(face_.title), 16, [tint](const Look&) { return tint; });
-  badge->setProperty("icon", BoardParts::icon(face_.title));
+  Icons::set(badge, BoardParts::icon(face_.title), 16, Tint::fixed(tint));
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }")
                            .arg(withAlpha(tint, 0.14).name(QColor::HexArgb)));
   header->addWidget(badge);
@@ -114,7 +113,6 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
     row->setSpacing(3);
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("tile.trend.icon"));
-    arrow->setProperty("icon", t.symbol);
     const Tint::Pick colour = [c = t.colour](const Look& l) { return tintColor(c, l); };
     Icons::set(arrow, t.symbol, 12, colour);
     auto* text = textLabel(t.text, this, QStringLiteral("tile.trend"));

@@ -26,7 +26,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -263,7 +262,8 @@ void BugsScreen::showEvent(QShowEvent* event) {
   if (model_ && !model_->loading()) model_->load();
 }
 
-void BugsScreen::setAppearance(const qim::Appearance&) { Tint::set(banner_, Tint::secondary); }
+// The screen's colours come from the look through Tint, which follows a change of look.
+void BugsScreen::setAppearance(const qim::Appearance&) {}
 
 void BugsScreen::build() {
   auto* outer = new QHBoxLayout(this);

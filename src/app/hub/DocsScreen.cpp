@@ -6,7 +6,6 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Palette.h"
 #include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -284,7 +282,6 @@ void DocsList::render() {
     section->setFont(0, bold);
     if (f.notes.isEmpty()) {
       auto* nothing = new QTreeWidgetItem(section, {QStringLiteral("Rien pour l’instant")});
-      nothing->setFlags(Qt::ItemIsEnabled);
       // No brush of its own: the view draws it in its disabled text colour, which follows the look.
       nothing->setFlags(Qt::NoItemFlags);
     }

@@ -5,7 +5,6 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "core/base/Async.h"
 #include "core/base/Text.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -680,11 +679,8 @@ void NewRequestForm::renderStrip() {
 }
 
 void NewRequestForm::setAppearance(const qim::Appearance& appearance) {
+  // The change of palette writes the form's style sheets again (see the follower in build()).
   setPalette(appearance.palette());
-  Tint::set(error_, Tint::red);
-  setDropping(state_.dropping);
-  renderStrip();
-  render();
 }
 
 }  // namespace veldin

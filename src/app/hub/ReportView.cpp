@@ -639,9 +639,7 @@ void ReportView::build() {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* page = new QWidget;
-  page_ = page;
   page->setObjectName(QStringLiteral("reportPage"));
-  page->installEventFilter(this);
   page->setMaximumWidth(720);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(20, 20, 20, 20);
@@ -698,7 +696,6 @@ void ReportView::build() {
     box->addWidget(fixRefs_);
     fixSummary_ = plain(QString());
     Tint::set(fixSummary_, Tint::secondary);
-    secondaries_ << fixSummary_;
     box->addWidget(fixSummary_);
     resolveRow_ = new QWidget;
     auto* resolveBox = new QVBoxLayout(resolveRow_);
@@ -721,7 +718,6 @@ void ReportView::build() {
     resolveBox->addLayout(row);
     resolveCaption_ = plain(QString());
     Tint::set(resolveCaption_, Tint::secondary);
-    secondaries_ << resolveCaption_;
     resolveBox->addWidget(resolveCaption_);
     box->addWidget(resolveRow_);
   }
@@ -757,7 +753,6 @@ void ReportView::build() {
     box->addLayout(row);
     replyCaption_ = plain(QString());
     Tint::set(replyCaption_, Tint::secondary);
-    secondaries_ << replyCaption_;
     box->addWidget(replyCaption_);
   }
 
@@ -822,19 +817,8 @@ void ReportView::build() {
   }
 }
 
-void ReportView::setAppearance(const qim::Appearance&) {
-  for (QLabel* label : std::as_const(secondaries_)) Tint::set(label, Tint::secondary);
-  renderTop();
-}
-
-bool ReportView::eventFilter(QObject* watched, QEvent* event) {
-  // Colours taken from the palette follow a change of appearance.
-  if (watched == page_ && event->type() == QEvent::PaletteChange) {
-    for (QLabel* label : std::as_const(secondaries_)) Tint::set(label, Tint::secondary);
-    renderTop();
-  }
-  return QWidget::eventFilter(watched, event);
-}
+// Every colour of the sheet is taken from the look through Tint, which follows a change of look.
+void ReportView::setAppearance(const qim::Appearance&) {}
 
 void ReportView::render() {
   renderTop();

@@ -148,7 +148,6 @@ class ReportView final : public QWidget, public qim::Themed {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -172,8 +171,6 @@ class ReportView final : public QWidget, public qim::Themed {
   quint64 followGen_ = 0;  // a new run outdates the running loop
   quint64 fixGen_ = 0;     // of overlapping fix look-ups the last started wins
 
-  QWidget* page_ = nullptr;
-  QList<QLabel*> secondaries_;  // persistent labels in the secondary colour
   QVBoxLayout* top_ = nullptr;  // header, facts, notice and content: rebuilt from the report
   QPushButton* ask_ = nullptr;
   QWidget* fixBlock_ = nullptr;

@@ -5,7 +5,6 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"

@@ -234,7 +234,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   layout->addLayout(tools);
 
   stack_ = new QStackedWidget(this);
-  empty_ = new Insight::EmptyState(stack_);
+  empty_ = new Placeholder(stack_);
   empty_->setObjectName(QStringLiteral("debug.empty"));
   list_ = new QListView(stack_);
   list_->setObjectName(QStringLiteral("debug.list"));

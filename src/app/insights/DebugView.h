@@ -25,9 +25,6 @@ class QToolButton;
 namespace veldin {
 
 class Placeholder;
-namespace Insight {
-using EmptyState = Placeholder;
-}
 
 namespace DebugConsole {
 inline constexpr int maxLines = 8;
@@ -106,7 +103,7 @@ class DebugView final : public QWidget {
   QAction* keep_ = nullptr;
   QLabel* status_ = nullptr;
   QStackedWidget* stack_ = nullptr;
-  Insight::EmptyState* empty_ = nullptr;
+  Placeholder* empty_ = nullptr;
   QListView* list_ = nullptr;
   QPointer<NewBugForm> sheet_;
 };

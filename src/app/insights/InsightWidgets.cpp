@@ -12,7 +12,6 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace veldin::Insight {
 

@@ -20,9 +20,6 @@ class QVBoxLayout;
 namespace veldin {
 
 class Placeholder;
-namespace Insight {
-using EmptyState = Placeholder;
-}
 
 struct JournalState {
   std::optional<QList<JournalEntry>> entries{};  // none until the file is read once
@@ -79,7 +76,7 @@ class JournalView final : public QWidget {
   QToolButton* refresh_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  Insight::EmptyState* empty_ = nullptr;
+  Placeholder* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };
 

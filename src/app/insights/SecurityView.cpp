@@ -60,7 +60,7 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   layout->addLayout(bar);
 
   stack_ = new QStackedWidget(this);
-  empty_ = new Insight::EmptyState(stack_);
+  empty_ = new Placeholder(stack_);
   empty_->setObjectName(QStringLiteral("security.empty"));
   scroll_ = new QScrollArea(stack_);
   scroll_->setObjectName(QStringLiteral("security.list"));

@@ -17,9 +17,6 @@ class QToolButton;
 namespace veldin {
 
 class Placeholder;
-namespace Insight {
-using EmptyState = Placeholder;
-}
 
 class SecurityView final : public QWidget {
   Q_OBJECT
@@ -53,7 +50,7 @@ class SecurityView final : public QWidget {
   QToolButton* rerun_ = nullptr;
   QToolButton* reload_ = nullptr;
   QStackedWidget* stack_ = nullptr;
-  Insight::EmptyState* empty_ = nullptr;
+  Placeholder* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QLabel* notice_ = nullptr;
 };

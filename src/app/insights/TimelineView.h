@@ -27,9 +27,6 @@ class QToolButton;
 namespace veldin {
 
 class Placeholder;
-namespace Insight {
-using EmptyState = Placeholder;
-}
 
 // The main window's release list: none until the first fetch ends.
 class TimelineList final : public QObject {
@@ -99,7 +96,7 @@ class TimelineView final : public QWidget {
   QToolButton* reload_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  Insight::EmptyState* empty_ = nullptr;
+  Placeholder* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };
 

@@ -6,7 +6,6 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Focus.h"
-#include "app/widgets/Layouts.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -349,7 +348,7 @@ void AutomationsView::render() {
   // Each change rebuilds the page: the control with the keyboard focus keeps it.
   const Focus::Keeper keep(this);
   // The content: a placeholder with the error, the progress, the empty state or the list.
-  const bool showList = !(state_.error && state_.tasks.isEmpty()) && state_.loaded && !state_.tasks.isEmpty();
+  const bool showList = state_.loaded && !state_.tasks.isEmpty();
   QWidget* page = nullptr;
   if (showList) {
     page = listPage();

@@ -393,7 +393,6 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   headFont.setBold(true);
   head->setFont(headFont);
   runLayout->addWidget(head);
-  parts_.header = head;
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -523,7 +522,6 @@ void RunView::updateContent(const RunSummary& summary) {
   auto set = [](QLabel* label, const QString& text) {
     if (label && label->text() != text) label->setText(text);
   };
-  set(parts_.header, RunSheet::header(summary.run.runID));
   const QList<RunSheet::Row> rows = RunSheet::rows(summary, QTimeZone::systemTimeZone());
   for (qsizetype i = 0; i < rows.size() && i < parts_.values.size(); ++i) {
     set(parts_.values[i], rows[i].value);

@@ -103,7 +103,6 @@ class RunView final : public QDialog {
   struct Parts {
     QString shape;
     QPointer<QWidget> content;
-    QLabel* header = nullptr;
     QList<QLabel*> values;
     QLabel* failure = nullptr;
     QTextBrowser* agent = nullptr;

@@ -15,7 +15,6 @@
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;

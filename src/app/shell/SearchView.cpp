@@ -2,7 +2,7 @@
 
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Text.h"
 
 #include <QHBoxLayout>

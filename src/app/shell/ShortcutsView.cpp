@@ -2,7 +2,6 @@
 
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 

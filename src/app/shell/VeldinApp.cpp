@@ -28,8 +28,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <cstdlib>
-
 // The bundled icons and changelog live in the static library: their registration is asked for
 // by name, outside any namespace.
 static void initResources() { Q_INIT_RESOURCE(veldin); }
@@ -91,7 +89,7 @@ class FirstPaint final : public QObject {
       if (widget && widget->window() == window_) {
         Modes::printLine(QString::fromLatin1(ProcessTime::paintedLine()));
         qApp->removeEventFilter(this);
-        if (qgetenv("VELDIN_STARTUP_PROBE") == "exit") std::_Exit(0);
+        ProcessTime::endIfAsked();
       }
     }
     return QObject::eventFilter(watched, event);

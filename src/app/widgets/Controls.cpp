@@ -76,10 +76,7 @@ class MenuToolButton final : public QToolButton {
 }  // namespace
 
 QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectName) {
-  auto* title = new QLabel(parent);
-  title->setObjectName(objectName);
-  title->setTextFormat(Qt::PlainText);
-  title->setText(text);
+  auto* title = textLabel(text, parent, objectName);
   title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   title->setAccessibleName(text);
   return title;

@@ -12,13 +12,6 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent),
   fit();
 }
 
-void ElidedLabel::setFullText(const QString& text) {
-  if (text == full_) return;
-  full_ = text;
-  fit();
-  updateGeometry();
-}
-
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics fm(font());
   const QMargins m = contentsMargins();

@@ -12,7 +12,6 @@ class ElidedLabel final : public QLabel {
   explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
   // The whole text (QLabel::text() is the shown one).
   QString fullText() const { return full_; }
-  void setFullText(const QString& text);
   bool isElided() const { return text() != full_; }
 
   QSize minimumSizeHint() const override;

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPalette>
 #include <QWidget>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,21 +24,20 @@ Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   image_->setObjectName(QStringLiteral("placeholder.icon"));
   image_->setAlignment(Qt::AlignCenter);
   layout->addWidget(image_);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("placeholder.title"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setWordWrap(true);
-  title_->setAlignment(Qt::AlignCenter);
+  // The title and the description: plain text, wrapped and centred.
+  auto line = [this](const QString& name) {
+    QLabel* label = textLabel(QString(), this, name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+  };
+  title_ = line(QStringLiteral("placeholder.title"));
   QFont font = title_->font();
   font.setPointSizeF(font.pointSizeF() * 1.4);
   font.setBold(true);
   title_->setFont(font);
   layout->addWidget(title_);
-  description_ = new QLabel(this);
-  description_->setObjectName(QStringLiteral("placeholder.description"));
-  description_->setTextFormat(Qt::PlainText);
-  description_->setWordWrap(true);
-  description_->setAlignment(Qt::AlignCenter);
+  description_ = line(QStringLiteral("placeholder.description"));
   // The secondary text colour of whatever look the placeholder is shown in.
   description_->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(description_);

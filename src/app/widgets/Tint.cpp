@@ -77,9 +77,7 @@ void set(QWidget* widget, Pick pick) {
   followerOf(widget)->put(kText, [widget, pick = std::move(pick)](const Look& look) { setText(widget, pick(look)); });
 }
 
-void set(QWidget* widget, const QColor& colour) {
-  set(widget, Pick([colour](const Look&) { return colour; }));
-}
+void set(QWidget* widget, const QColor& colour) { set(widget, fixed(colour)); }
 
 void follow(QWidget* widget, std::function<void(const Look&)> apply, const QString& key) {
   if (!widget || !apply) return;
