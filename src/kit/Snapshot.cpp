@@ -69,19 +69,21 @@ QByteArray pngData(const QImage& image) {
   return data;
 }
 
+SnapshotError cannotWrite(const QString& path, const QString& why) {
+  return SnapshotError(QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ") + why);
+}
+
 void checkTarget(const QString& path) {
   const QFileInfo info(path);
   // The file is written aside and moved over whatever is there, a device included.
   if (info.exists() && !info.isFile())
-    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path +
-                        QStringLiteral(" » : ce n’est pas un fichier ordinaire."));
+    throw cannotWrite(path, QStringLiteral("ce n’est pas un fichier ordinaire."));
 }
 
 void writeFile(const QByteArray& data, const QString& path) {
   // Qt would otherwise make the missing folders of an absolute path.
   if (!QFileInfo(path).absoluteDir().exists())
-    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path +
-                        QStringLiteral(" » : le dossier n’existe pas."));
+    throw cannotWrite(path, QStringLiteral("le dossier n’existe pas."));
   checkTarget(path);
   QSaveFile file(path);
   // A write may take only part of the bytes (a full disk) without any error set.
@@ -90,7 +92,7 @@ void writeFile(const QByteArray& data, const QString& path) {
     const QString why = file.error() != QFileDevice::NoError ? file.errorString()
                                                              : QStringLiteral("écriture interrompue");
     file.cancelWriting();
-    throw SnapshotError(QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ") + why);
+    throw cannotWrite(path, why);
   }
 }
 

@@ -112,8 +112,7 @@ class RowDelegate final : public QStyledItemDelegate {
     if (option.state & QStyle::State_Selected)
       painter->fillRect(option.rect, withAlpha(option.palette.highlight().color(), 0.25));
     // The row the keyboard is on, which Ctrl+Return and Delete act on, gets the frame.
-    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
-      Focus::paintRing(*painter, QRectF(option.rect), option.widget);
+    if (Focus::shows(option)) Focus::paintRing(*painter, QRectF(option.rect), option.widget);
   }
 
  private:

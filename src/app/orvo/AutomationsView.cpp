@@ -365,9 +365,7 @@ void AutomationsView::render() {
   // Every other page goes; the list stays when it is still the one shown.
   for (int i = content_->count() - 1; i >= 0; --i) {
     QWidget* w = content_->widget(i);
-    if (w == page) continue;
-    content_->removeWidget(w);
-    w->deleteLater();
+    if (w != page) Layouts::retire(w);
   }
   if (!showList) {
     list_ = nullptr;
@@ -406,11 +404,7 @@ QWidget* AutomationsView::listPage() {
       ++it;
       continue;
     }
-    for (QWidget* w : {it->widget, it->rule}) {
-      rows_->removeWidget(w);
-      w->hide();
-      w->deleteLater();
-    }
+    for (QWidget* w : {it->widget, it->rule}) Layouts::retire(w);
     it = slots_.erase(it);
   }
   int at = 0;

@@ -138,6 +138,11 @@ void fillAgentText(QTextDocument* document, const QString& markdown, const QFont
 
 namespace {
 
+// The log as high as its lines, between 120 and 260.
+void fitLog(QPlainTextEdit* log, qsizetype lines) {
+  log->setFixedHeight(std::clamp(int(lines) * log->fontMetrics().lineSpacing() + 16, 120, 260));
+}
+
 QColor colorOf(RunSheet::Tone tone) {
   switch (tone) {
     case RunSheet::Tone::failure: return OrvoStyle::red();
@@ -505,8 +510,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     log->setFont(OrvoStyle::mono(log, 0.85));
     Focus::frame(log);
     log->setPlainText(RunSheet::logText(state_.logs));
-    const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
-    log->setFixedHeight(std::clamp(wanted, 120, 260));
+    fitLog(log, state_.logs.size());
     log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     log->moveCursor(QTextCursor::End);
     logLayout->addWidget(log);
@@ -563,8 +567,7 @@ void RunView::updateContent(const RunSummary& summary) {
         v->setValue(top);
         log->horizontalScrollBar()->setValue(left);
       }
-      const int wanted = int(state_.logs.size()) * log->fontMetrics().lineSpacing() + 16;
-      log->setFixedHeight(std::clamp(wanted, 120, 260));
+      fitLog(log, state_.logs.size());
       if (atEnd) v->setValue(v->maximum());
     }
   }

@@ -67,8 +67,7 @@ class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
     if (index.column() != 1) {
       qim::AppSidebarRowDelegate::paint(painter, option, index);
       // The kit draws no focus: the row the keyboard is on gets the frame (a group header too).
-      if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
-        Focus::paintRing(*painter, QRectF(option.rect), option.widget);
+      if (Focus::shows(option)) Focus::paintRing(*painter, QRectF(option.rect), option.widget);
       return;
     }
     const QString count = index.data(Qt::DisplayRole).toString();

@@ -186,8 +186,7 @@ void SearchView::refresh() {
     kind->setFont(small);
     // One column for every kind, as wide as the widest kind's name.
     int kindWidth = 0;
-    for (SearchHit::Kind k : {SearchHit::Kind::project, SearchHit::Kind::bug, SearchHit::Kind::run,
-                              SearchHit::Kind::automation, SearchHit::Kind::release, SearchHit::Kind::card})
+    for (SearchHit::Kind k : SearchHit::allCases())
       kindWidth = std::max(kindWidth, QFontMetrics(small).horizontalAdvance(rawValue(k)));
     kind->setFixedWidth(kindWidth + 4);
     Tint::set(kind, Tint::secondary);

@@ -26,6 +26,10 @@ bool shows(const QWidget* widget) {
   return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+bool shows(const QStyleOption& option) {
+  return option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange);
+}
+
 void paintRingIfFocused(QWidget* widget) {
   if (!shows(widget)) return;
   QPainter painter(widget);
@@ -95,8 +99,7 @@ void Style::drawControl(ControlElement element, const QStyleOption* option, QPai
   QProxyStyle::drawControl(element, option, painter, widget);
   if (element != CE_PushButton || !widget) return;
   const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-  const bool focused = option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange);
-  if (button && button->features.testFlag(QStyleOptionButton::Flat) && focused)
+  if (button && button->features.testFlag(QStyleOptionButton::Flat) && shows(*option))
     paintRing(*painter, QRectF(option->rect), widget);
 }
 

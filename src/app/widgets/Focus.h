@@ -21,6 +21,8 @@ void paintRing(QPainter& painter, const QRectF& rect, const QWidget* widget, dou
 // Whether the widget holds the focus and came by it from the keyboard (a click gives no frame,
 // as with the style's own controls).
 bool shows(const QWidget* widget);
+// The same for what a style option describes (a row of a list, a button being drawn).
+bool shows(const QStyleOption& option);
 // Draws it around the whole widget when `shows` holds; for its paint event.
 void paintRingIfFocused(QWidget* widget);
 // Draws it over what a widget of the library paints, for those the style leaves bare when they

@@ -303,8 +303,9 @@ TEST(DashboardView, TabReachesEveryActionOfTheBoardWithAFrameAndAReloadKeepsTheF
   // No control that takes a click is left out: every enabled button and row of the board.
   for (QWidget* w : s.view->content()->findChildren<QWidget*>()) {
     const bool control = qobject_cast<QAbstractButton*>(w) || w->objectName() == "navRow";
-    if (control && w->isVisibleTo(s.view.get()) && w->isEnabled())
+    if (control && w->isVisibleTo(s.view.get()) && w->isEnabled()) {
       EXPECT_TRUE(stops.contains(w)) << w->objectName().toStdString() << " " << w->accessibleName().toStdString();
+    }
   }
   // The focus shows: each stop is drawn otherwise while it holds it.
   QHash<QWidget*, QImage> focused;

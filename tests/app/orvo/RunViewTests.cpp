@@ -289,7 +289,9 @@ TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKey
     const QRect r(now->mapTo(form->viewport(), QPoint(0, 0)), now->size());
     EXPECT_TRUE(form->viewport()->rect().contains(r)) << now->objectName().toStdString();
     for (const QString& other : texts)
-      if (other != now->objectName()) EXPECT_EQ(framed(surface(view.findChild<QWidget*>(other))), 0);
+      if (other != now->objectName()) {
+        EXPECT_EQ(framed(surface(view.findChild<QWidget*>(other))), 0);
+      }
   }
   EXPECT_EQ(stops.join(' ').toStdString(),
             "run.relaunchClaude run.relaunch run.header run.failure run.agent run.log run.close");

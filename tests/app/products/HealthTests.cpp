@@ -66,7 +66,7 @@ struct HealthHarness : ProductsHarness {
 
   HealthHarness() {
     // Tobrin has a parent: never a row. Pellory and Atelier are apps; Wesk's folder is no app.
-    for (const QString& app : {"pellory", "atelier", "tobrin"}) {
+    for (const QString app : {"pellory", "atelier", "tobrin"}) {
       QDir(sites.path()).mkpath(app);
       QFile f(sites.filePath(app + "/Package.swift"));
       f.open(QIODevice::WriteOnly);
@@ -169,8 +169,9 @@ TEST(HealthView, ShowsTheGridsAndSnapshots) {
   EXPECT_FALSE(view.findChild<QLabel*>("health.empty")->isVisible());
   // Every Tab stop is a control: the scroll area around them is none.
   for (QWidget* w : view.findChildren<QWidget*>())
-    if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&view))
+    if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&view)) {
       EXPECT_FALSE(w->inherits("QScrollArea")) << w->objectName().toStdString();
+    }
   // Showing it again loads nothing.
   const int reads = int(h.orvo.requestsTo("/api/v1/projects").size());
   view.hide();

@@ -194,7 +194,7 @@ TEST_F(ViewFixture, AReloadKeepsExpansionSelectionAndScroll) {
 
 TEST_F(ViewFixture, TheProgressIsACaptionWithEvenDigitsInTheSecondaryColour) {
   QModelIndex progress;
-  for (const QString& id : {"p:p-pellory", "p:p-atelier", "p:p-tobrin", "p:p-wesk"}) {
+  for (const QString id : {"p:p-pellory", "p:p-atelier", "p:p-tobrin", "p:p-wesk"}) {
     const QModelIndex name = find(tree(), id);
     if (name.isValid() && !name.siblingAtColumn(1).data().toString().isEmpty()) progress = name.siblingAtColumn(1);
   }

@@ -116,7 +116,7 @@ TEST_F(Router, OtherAppsReferencesGoToTheirOwnerAndBeepWhenNoneTakesThem) {
 }
 
 TEST_F(Router, AnythingElseIsIgnoredSilently) {
-  for (const QString& url : {"https://example.com/open?ref=qim:bug/1", "veldin://elsewhere",
+  for (const QString url : {"https://example.com/open?ref=qim:bug/1", "veldin://elsewhere",
                              "qim:bug/", "qim:bug/a b", "veldin://open?ref=qim:nothing/1", "",
                              "javascript:alert(1)", "file:///etc/passwd"}) {
     router.route(url);

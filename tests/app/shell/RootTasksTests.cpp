@@ -388,8 +388,9 @@ TEST_F(Root, EachRouteBuildsItsScreenOnAFreshWindow) {
     EXPECT_EQ(page->objectName(), key(c.screen));
     // The loads end before the window goes (a view torn down mid-load is another matter).
     ASSERT_TRUE(until([&] { return !window.products().loading(); }));
-    if (auto* automations = qobject_cast<AutomationsView*>(page))
+    if (auto* automations = qobject_cast<AutomationsView*>(page)) {
       ASSERT_TRUE(until([&] { return automations->state().loaded; }));
+    }
   }
 }
 
