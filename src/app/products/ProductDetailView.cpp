@@ -520,7 +520,6 @@ void ProductDetailView::showMissions() {
     // Opened or closed, the mission's line looks the same: only its arrow turns.
     head->setAutoRaise(true);
     const bool open = openMissions_.contains(m.id);
-    head->setProperty("open", open);
     head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setText(m.title);
@@ -535,8 +534,7 @@ void ProductDetailView::showMissions() {
     inside->setVisible(open);
     missions_->addWidget(inside);
     connect(head, &QToolButton::clicked, inside, [this, head, inside, id = m.id] {
-      const bool open = !head->property("open").toBool();
-      head->setProperty("open", open);
+      const bool open = !openMissions_.contains(id);
       head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
       inside->setVisible(open);
       if (open) openMissions_.insert(id);

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -212,14 +211,7 @@ ProductsView::ProductsView(ProductsModel* model, ProductDetailView::Services det
   error_ = new Placeholder(content_);
   error_->setObjectName(QStringLiteral("products.error"));
   content_->addWidget(error_);
-  auto* busyPage = new QWidget(content_);
-  auto* busyLayout = new QVBoxLayout(busyPage);
-  QProgressBar* busy = busyBar(busyPage);
-  busy->setObjectName(QStringLiteral("products.busy"));
-  busyLayout->addStretch(1);
-  busyLayout->addWidget(busy, 0, Qt::AlignCenter);
-  busyLayout->addStretch(1);
-  content_->addWidget(busyPage);
+  content_->addWidget(busyPage(content_, QStringLiteral("products.busy")));
   resultRows_ = new RowsModel(this);
   results_ = makeView(content_, QStringLiteral("products.results"), QStringLiteral("Résultats"), resultRows_);
   results_->setRootIsDecorated(false);

@@ -299,13 +299,9 @@ void RootWindow::buildSidebar() {
     }
   }
   // The rows' symbols in the sidebar's text colour, redrawn when the look changes.
-  Tint::follow(sidebar_, [tree = sidebar_](const Look&) {
-    const QColor text = tree->palette().color(QPalette::Text);
-    for (int g = 0; g < tree->topLevelItemCount(); ++g)
-      for (int r = 0; r < tree->topLevelItem(g)->childCount(); ++r) {
-        QTreeWidgetItem* row = tree->topLevelItem(g)->child(r);
-        row->setIcon(0, Icons::tinted(icon(Screen(row->data(0, kScreenRole).toInt())), text));
-      }
+  Tint::follow(sidebar_, [this](const Look&) {
+    const QColor text = sidebar_->palette().color(QPalette::Text);
+    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it) it.value()->setIcon(0, Icons::tinted(icon(it.key()), text));
   });
   syncing_ = true;
   for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));
@@ -315,13 +311,16 @@ void RootWindow::buildSidebar() {
   // A group header folds and unfolds on a click anywhere on it, or Return or Space while it is the
   // current row, not only on its small arrow (which folds it by itself and sends no click).
   sidebar_->setExpandsOnDoubleClick(false);
-  auto toggle = [this](QTreeWidgetItem* item) {
+  // The group whose header the item is, if it is one.
+  auto groupOf = [this](const QTreeWidgetItem* item) -> std::optional<SidebarGroup> {
     for (SidebarGroup g : SidebarGroups::all())
-      if (headers_[g] == item) {
-        setOpen(g, !isOpen(g));
-        return true;
-      }
-    return false;
+      if (headers_[g] == item) return g;
+    return std::nullopt;
+  };
+  auto toggle = [this, groupOf](QTreeWidgetItem* item) {
+    const auto group = groupOf(item);
+    if (group) setOpen(*group, !isOpen(*group));
+    return group.has_value();
   };
   connect(sidebar_, &QTreeWidget::itemClicked, this, [toggle](QTreeWidgetItem* item) { toggle(item); });
   // A header taken as the current row selects nothing: the shown screen's row keeps its plate.
@@ -332,15 +331,11 @@ void RootWindow::buildSidebar() {
     const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
     return press && key->modifiers() == Qt::NoModifier && toggle(sidebar_->currentItem());
   }));
-  connect(sidebar_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-    if (syncing_) return;
-    for (SidebarGroup g : SidebarGroups::all())
-      if (headers_[g] == item) setOpen(g, true);
+  connect(sidebar_, &QTreeWidget::itemExpanded, this, [this, groupOf](QTreeWidgetItem* item) {
+    if (const auto group = groupOf(item); group && !syncing_) setOpen(*group, true);
   });
-  connect(sidebar_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-    if (syncing_) return;
-    for (SidebarGroup g : SidebarGroups::all())
-      if (headers_[g] == item) setOpen(g, false);
+  connect(sidebar_, &QTreeWidget::itemCollapsed, this, [this, groupOf](QTreeWidgetItem* item) {
+    if (const auto group = groupOf(item); group && !syncing_) setOpen(*group, false);
   });
   connect(sidebar_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (syncing_ || !item || !item->data(0, kScreenRole).isValid()) return;

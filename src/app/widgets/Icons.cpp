@@ -170,6 +170,9 @@ class SvgEngine final : public QIconEngine {
 
 QColor textColour(const QWidget* widget) { return widget->palette().color(widget->foregroundRole()); }
 
+// The key under which a widget's symbol drawing follows the look: a later one replaces it.
+const QString kSymbolKey = QStringLiteral("icon");
+
 }  // namespace
 
 bool has(const QString& name) {
@@ -217,7 +220,12 @@ void set(QAbstractButton* button, const QString& name, Tint::Pick pick) {
         button->setIcon(tinted(name, pick ? pick(look) : textColour(button)));
         button->setProperty("symbol", name);
       },
-      QStringLiteral("icon"));
+      kSymbolKey);
+}
+
+void clear(QLabel* label) {
+  if (!label) return;
+  Tint::follow(label, [label](const Look&) { label->setPixmap(QPixmap()); }, kSymbolKey);
 }
 
 void set(QLabel* label, const QString& name, int size, Tint::Pick pick) {
@@ -228,7 +236,7 @@ void set(QLabel* label, const QString& name, int size, Tint::Pick pick) {
         label->setPixmap(pixmap(name, pick ? pick(look) : textColour(label), size));
         label->setProperty("symbol", name);
       },
-      QStringLiteral("icon"));
+      kSymbolKey);
 }
 
 }  // namespace veldin::Icons

@@ -29,5 +29,7 @@ bool has(const QString& name);
 void set(QAbstractButton* button, const QString& name, Tint::Pick pick = {});
 // The label's picture: the symbol `size` points square, likewise.
 void set(QLabel* label, const QString& name, int size, Tint::Pick pick = {});
+// The label without a symbol, also after a change of look.
+void clear(QLabel* label);
 
 }  // namespace veldin::Icons

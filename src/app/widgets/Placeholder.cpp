@@ -11,11 +11,6 @@
 
 namespace veldin {
 
-namespace {
-// The key under which Icons::set keeps a label's symbol drawing: an empty one replaces it.
-const QString kSymbolKey = QStringLiteral("icon");
-}  // namespace
-
 Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(6);
@@ -108,8 +103,7 @@ void Placeholder::drawIcon() {
     Icons::set(image_, icon_, 48, Tint::secondary);
     return;
   }
-  QLabel* image = image_;
-  Tint::follow(image, [image](const Look&) { image->setPixmap(QPixmap()); }, kSymbolKey);
+  Icons::clear(image_);
 }
 
 }  // namespace veldin
