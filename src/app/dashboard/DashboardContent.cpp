@@ -198,7 +198,7 @@ QWidget* DashboardContent::header() {
     b->setObjectName(name);
     b->setAccessibleName(text);
     b->setText(text);
-    Icons::set(b, symbol, Tint::fixed(Look::coral()));
+    Icons::set(b, symbol);  // in the button's text colour, coral below
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setToolTip(tip);

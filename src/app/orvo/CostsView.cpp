@@ -1,6 +1,7 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/widgets/OrvoStyle.h"
+#include "app/widgets/Palette.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
@@ -135,7 +136,7 @@ void MonthChart::paintEvent(QPaintEvent*) {
   QFont small = OrvoStyle::caption(this);
   p.setFont(small);
   const double text = QFontMetricsF(small).height();
-  const QColor secondary = OrvoStyle::secondary(this);
+  const QColor secondary = Palette::secondary(this);
   for (const CostsScreen::Bar& b : CostsScreen::bars(months_, QRectF(rect()).adjusted(4, 4, -4, -4), text)) {
     QPainterPath path;
     path.addRoundedRect(b.bar, 2, 2);
@@ -278,10 +279,10 @@ void CostDetail::showBudget() {
   budgetBar_->setPalette(p);
   budgetLabel_->setText(state.text);
   const QString symbol = state.warn ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle");
-  Icons::set(budgetIcon_, symbol, 14, state.warn ? Tint::Pick(Tint::fixed(coral)) : Tint::Pick(Tint::secondary));
+  const Tint::Pick colour = state.warn ? Tint::fixed(coral) : Tint::Pick(Tint::secondary);
+  Icons::set(budgetIcon_, symbol, 14, colour);
   budgetIcon_->setProperty("icon", symbol);
-  if (state.warn) Tint::set(budgetLabel_, coral);
-  else Tint::set(budgetLabel_, Tint::secondary);
+  Tint::set(budgetLabel_, colour);
 }
 
 void CostDetail::showRuns() {

@@ -17,8 +17,6 @@ QColor red() { return QColor(215, 48, 39); }
 QColor orange() { return Palette::orange(); }
 QColor green() { return QColor(46, 150, 72); }
 
-QColor secondary(const QWidget* widget) { return Palette::secondary(widget); }
-
 QLabel* label(const QString& text, QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::PlainText);

@@ -14,7 +14,6 @@ namespace veldin::OrvoStyle {
 QColor red();
 QColor orange();
 QColor green();
-QColor secondary(const QWidget* widget);
 
 // A plain-text label; `name` is its objectName and accessibleName when given.
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
