@@ -234,7 +234,7 @@ struct JsonDecode<double> {
   static QString typeName() { return QStringLiteral("Double"); }
   static double decode(const JsonValue& value);
 };
-// Dates follow Orvo's date rule (PeskDate, core/Models.h), defined beside it.
+// Dates follow Orvo's date rule (PeskDate, core/orvo/Models.h), defined beside it.
 template <>
 struct JsonDecode<QDateTime> {
   static QString typeName() { return QStringLiteral("Date"); }

@@ -2,6 +2,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/Text.h"
+#include "core/orvo/Models.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -301,5 +302,8 @@ QCoro::Task<std::optional<MailboxOrder>> OrvoMailbox::ask(Kind kind, std::option
   }
   co_return last;
 }
+
+// The mailbox's run records speak Orvo's status words, so they take Orvo's labels.
+QString OrvoRun::statusLabel() const { return veldin::statusLabel(status); }
 
 }  // namespace veldin

@@ -122,7 +122,7 @@ class PeskClient {
   static QUrl baseURL();
   static QString keyPath();
 
-  // The same client, its requests made in `scope` (see core/Async.h).
+  // The same client, its requests made in `scope` (see core/base/Async.h).
   PeskClient within(std::shared_ptr<CancelScope> scope) const;
 
   // A request below baseURL, one path segment per element, query items in the given order.
@@ -167,7 +167,7 @@ class PeskClient {
   // Orvo's error text in a failed answer: the "error" member of an object of strings, else empty.
   static QString errorText(const QByteArray& body);
 
-  // The state-change stream (core/SSE.h): every state change in order; ends without error when
+  // The state-change stream (core/orvo/SSE.h): every state change in order; ends without error when
   // Orvo closes the answer, with PeskError::http(status, "flux indisponible") for a status other
   // than 200, or with the transport's error. Dropping the stream aborts the request.
   HttpRequest updatesRequest() const;

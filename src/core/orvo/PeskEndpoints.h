@@ -5,7 +5,7 @@
 //
 // Each operation takes the client by value and returns a task that throws what the transport
 // throws (PeskError, TransportError, DecodingError, Cancelled) unless it says otherwise. Run
-// them as children of a gathering through `client.within(group.scope())` (core/Async.h).
+// them as children of a gathering through `client.within(group.scope())` (core/base/Async.h).
 //
 // Identifiers, whether they come from Orvo or from the user, are one path segment each: an
 // identifier holding "/", "?" or ".." cannot reach another endpoint.
