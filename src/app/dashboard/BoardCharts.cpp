@@ -46,7 +46,6 @@ QWidget* legendEntry(const QString& label, const QColor& colour, QWidget* parent
   swatch->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 2px; }").arg(colour.name()));
   row->addWidget(swatch);
   QLabel* text = caption(label, w, QStringLiteral("legend.label"));
-  OrvoStyle::roomForAccents(text);
   row->addWidget(text);
   return w;
 }

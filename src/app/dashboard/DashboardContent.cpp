@@ -255,7 +255,6 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
   auto* l = textLabel(label, row, QStringLiteral("navRow.label"));
   l->setFixedWidth(labelWidth);
   l->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  OrvoStyle::roomForAccents(l);
   Tint::set(l, labelColour);
   h->addWidget(l);
   h->addWidget(textLabel(title, row, QStringLiteral("navRow.title")), 1);

@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Palette.h"
 
 #include <QFontDatabase>
@@ -38,9 +39,7 @@ QColor purple() { return QColor(0xa0, 0x55, 0xd6); }
 QColor blue() { return QColor(0x1f, 0x7a, 0xe0); }
 
 QLabel* label(const QString& text, QWidget* parent, Style style, bool selectable) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
+  auto* l = new Label(text, parent);
   l->setWordWrap(true);
   l->setFont(Insight::font(style));
   if (selectable) l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

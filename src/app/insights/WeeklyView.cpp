@@ -48,8 +48,6 @@ QLabel* cell(const QString& text, QWidget* parent, bool header, bool digits) {
   } else if (digits) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
-  // Every cell alike, so a row's cells stay level with its header's.
-  OrvoStyle::roomForAccents(l);
   return l;
 }
 

@@ -525,7 +525,6 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
     bold.setBold(true);
     status->setFont(bold);
     status->setAlignment(Qt::AlignRight);
-    OrvoStyle::roomForAccents(status);
     if (last.failed()) Tint::set(status, OrvoStyle::red());
     else Tint::set(status, Tint::secondary);
     auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);

@@ -411,7 +411,6 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       Tint::set(value, colorOf(row.tone));
     }
     auto* key = OrvoStyle::label(row.label, runBox);
-    for (QLabel* l : {key, value}) OrvoStyle::roomForAccents(l);
     form->addRow(key, value);
     parts_.values << value;
   }

@@ -101,7 +101,7 @@ void AppWindows::showSettings() {
     auto* layout = new QVBoxLayout(dialog);
     auto* tabs = new QTabWidget(dialog);
     tabs->setObjectName(QStringLiteral("settings.tabs"));
-    tabs->addTab(new NotificationsSettingsView({}, tabs), QStringLiteral("Notifications"));
+    tabs->addTab(new NotificationsSettingsView(root_->orvoServices(), tabs), QStringLiteral("Notifications"));
     const QString share = actions_.keyShareState ? actions_.keyShareState() : QString();
     tabs->addTab(new TessaretSettingsView(services_.hub, share, actions_.shareKey, tabs), QStringLiteral("Tessaret"));
     // The tabs' symbols in the tabs' text colour, redrawn when the look changes.

@@ -104,6 +104,8 @@ class RootWindow final : public QMainWindow {
   void open(const SearchHit& hit);
   // The global search index built from the models loaded so far.
   QList<SearchHit> searchIndex() const;
+  // The Orvo screens' services, on the window's Orvo client (the settings window's too).
+  OrvoServices orvoServices() const;
 
  signals:
   void screenChanged();
@@ -141,8 +143,6 @@ class RootWindow final : public QMainWindow {
   QWidget* dashboardPage();
   QWidget* todayPage();
   QString folded() const;
-  // The Orvo screens' services, on the window's Orvo client.
-  OrvoServices orvoServices() const;
   // The hub screens' services, from the window's.
   BugsModel::Services bugsServices() const;
   DocsModel::Services docsServices() const;

@@ -1,5 +1,7 @@
 #include "app/widgets/Look.h"
 
+#include "app/widgets/Label.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -85,9 +87,8 @@ QFont monoFont(TextStyle style) {
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new Label(text, parent);
   if (!objectName.isEmpty()) label->setObjectName(objectName);
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/OrvoStyle.h"
 
+#include "app/widgets/Label.h"
 #include "app/widgets/Palette.h"
 #include "app/widgets/Tint.h"
 
@@ -18,21 +19,12 @@ QColor orange() { return Palette::orange(); }
 QColor green() { return QColor(46, 150, 72); }
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
+  auto* l = new Label(text, parent);
   if (!name.isEmpty()) {
     l->setObjectName(name);
     l->setAccessibleName(name);
   }
   return l;
-}
-
-void roomForAccents(QLabel* label) {
-  const QFontMetrics metrics(label->font());
-  const int overshoot = -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent();
-  const QMargins m = label->contentsMargins();
-  label->setContentsMargins(m.left(), std::max(0, overshoot), m.right(), m.bottom());
 }
 
 QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name) {

@@ -15,11 +15,9 @@ QColor red();
 QColor orange();
 QColor green();
 
-// A plain-text label; `name` is its objectName and accessibleName when given.
+// A plain-text label with room for a capital's accent; `name` is its objectName and
+// accessibleName when given.
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
-// Room above a one-line label's text for the accent of a capital ("À faire", "État"), which
-// rises above the ascent of the font at the window's sizes; call it once its font is set.
-void roomForAccents(QLabel* label);
 // A plain-text note under a control: wrapped, in the caption size and the secondary colour.
 QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name = {});
 // A titled section, its title also its accessible name; `name` is its objectName when given.

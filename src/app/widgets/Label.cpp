@@ -1,0 +1,65 @@
+#include "app/widgets/Label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace veldin {
+
+Label::Label(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setText(text);
+  keepRoom();
+}
+
+int Label::accentRoom(const QFont& font) {
+  const QFontMetrics metrics(font);
+  return std::max(0, -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent());
+}
+
+bool Label::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  switch (event->type()) {
+    case QEvent::FontChange:
+      keepRoom();
+      break;
+    case QEvent::ChildAdded:
+      // Selectable text gets its document once the label's text control is made, after this.
+      QMetaObject::invokeMethod(this, [this] { keepRoom(); }, Qt::QueuedConnection);
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void Label::keepRoom() {
+  const int room = accentRoom(font());
+  if (!document_) {
+    document_ = findChild<QTextDocument*>();
+    // The label fills its document anew at each change of text, which resets the frame.
+    if (document_) connect(document_, &QTextDocument::contentsChanged, this, [this] { keepRoom(); });
+  }
+  // Plain text is drawn from the top of the contents; selectable text takes its room inside its
+  // document below.
+  const int added = document_ ? 0 : room;
+  const QMargins m = contentsMargins();
+  if (added != added_) {
+    setContentsMargins(m.left(), m.top() - added_ + added, m.right(), m.bottom());
+    added_ = added;
+  }
+  if (!document_) return;
+  // A selectable label draws its document clipped to the document's own rectangle: the room
+  // has to be inside it, above the first line.
+  QTextFrameFormat frame = document_->rootFrame()->frameFormat();
+  if (frame.topMargin() != room) {
+    frame.setTopMargin(room);
+    document_->rootFrame()->setFrameFormat(frame);
+    updateGeometry();
+  }
+}
+
+}  // namespace veldin
