@@ -195,8 +195,9 @@ TEST_F(AccentsWindow, EveryScreenWithItsSectionsOpenKeepsEveryCapitalsAccent) {
     window.setScreen(screen);
     settle();
     QWidget* page = window.page(screen);
-    if (screen == Screen::automations)
+    if (screen == Screen::automations) {
       ASSERT_TRUE(spinUntil([&] { return !page->findChildren<QToolButton*>(QRegularExpression("^automations.recent.")).isEmpty(); }));
+    }
     openSectionsAndWait(page);
     cut << cutAccents(page, rawValue(screen));
   }
