@@ -1,5 +1,6 @@
 #include "app/dashboard/DashboardModel.h"
 
+#include "app/services/OrvoServices.h"
 #include "app/services/TessaretSession.h"
 #include "core/base/Async.h"
 #include "core/dashboard/Budgets.h"
@@ -157,13 +158,8 @@ QCoro::Task<void> DashboardModel::load() {
 QCoro::Task<void> DashboardModel::once() {
   QPointer<DashboardModel> self(this);
   ++loads_;
-  std::optional<PeskClient> made;
-  try {
-    made = services_.client();
-  } catch (...) {
-    setError(PeskError::unreachable(std::current_exception()));
-    co_return;
-  }
+  const std::optional<PeskClient> made = makeOrvoClient(services_.client, [this](auto line) { setError(line); });
+  if (!made) co_return;
   const PeskClient client = *made;
   // A started load runs to its end: nothing here cancels it, so the hub and forum reads never
   // answer "unavailable" for a load that was merely outdated. A model gone meanwhile stores

@@ -1,5 +1,6 @@
 #include "app/dashboard/Today.h"
 
+#include "app/services/OrvoServices.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -60,16 +61,9 @@ void Today::cancel() {
 
 QCoro::Task<void> Today::run() {
   QPointer<Today> self(this);
-  std::optional<PeskClient> made;
-  try {
-    made = services_.client();
-  } catch (const PeskError& e) {
-    setStatus(e.errorDescription());
-    co_return;
-  } catch (...) {
-    setStatus(PeskError::unreachable(std::current_exception()).value_or(status_));
-    co_return;
-  }
+  const std::optional<PeskClient> made =
+      makeOrvoClient(services_.client, [this](std::optional<QString> line) { setStatus(line.value_or(status_)); });
+  if (!made) co_return;
   client_ = made;
   const quint64 generation = ++generation_;
   // Again 2 seconds after a pass that saw a change, otherwise twice as long each time, up to a minute.

@@ -1,5 +1,6 @@
 #include "app/insights/WeeklyModel.h"
 
+#include "app/services/OrvoServices.h"
 #include "app/insights/WeeklyView.h"
 #include "app/services/TessaretSession.h"
 #include "core/base/Async.h"
@@ -174,13 +175,8 @@ QCoro::Task<void> WeeklyModel::load() {
   // Opening the screen is what marks the week as seen, whatever follows.
   setLastSeen(WeeklyReport::weekID(now, calendar));
 
-  std::optional<PeskClient> made;
-  try {
-    made = services_.client();
-  } catch (...) {
-    setError(PeskError::unreachable(std::current_exception()));
-    co_return;
-  }
+  const std::optional<PeskClient> made = makeOrvoClient(services_.client, [this](auto line) { setError(line); });
+  if (!made) co_return;
   const PeskClient client = *made;
   const WeeklyReport::Week previousWeek = WeeklyReport::weekOf(now, true, calendar);
   WeeklyInput input;

@@ -63,15 +63,12 @@ QString CostsModel::name(const CostTarget& target) const {
 QCoro::Task<void> CostsModel::load() {
   QPointer<CostsModel> self(this);
   const int load = ++loads_;
-  std::optional<PeskClient> client;
-  try {
-    client = services_.client();
-  } catch (...) {
-    error_ = PeskError::unreachable(std::current_exception());
+  const std::optional<PeskClient> client = services_.makeClient([this](std::optional<QString> line) {
+    error_ = std::move(line);
     loaded_ = true;
     emit changed();
-    co_return;
-  }
+  });
+  if (!client) co_return;
   const QStringList months = Costs::months(6, services_.clock(), calendar_);
   months_ = months;
   emit changed();
@@ -118,14 +115,11 @@ QCoro::Task<void> CostsModel::loadRuns() {
   auto stillAsked = [self, load, target] {
     return self && self->runLoads_ == load && self->selected_ == target;
   };
-  std::optional<PeskClient> client;
-  try {
-    client = services_.client();
-  } catch (...) {
-    runsError_ = PeskError::unreachable(std::current_exception());
+  const std::optional<PeskClient> client = services_.makeClient([this](std::optional<QString> line) {
+    runsError_ = std::move(line);
     emit changed();
-    co_return;
-  }
+  });
+  if (!client) co_return;
 
   QStringList ids;
   if (target.kind == CostTarget::Kind::family) {

@@ -95,13 +95,8 @@ QCoro::Task<void> ProductsModel::runLoads() {
 
 QCoro::Task<void> ProductsModel::loadOnce() {
   QPointer<ProductsModel> self(this);
-  std::optional<PeskClient> made;
-  try {
-    made = services_.client();
-  } catch (...) {
-    setError(PeskError::unreachable(std::current_exception()));
-    co_return;
-  }
+  const std::optional<PeskClient> made = services_.makeClient([this](auto line) { setError(line); });
+  if (!made) co_return;
   scope_ = CancelScope::make(made->scope);
   Async::Group group(scope_);
   const PeskClient client = made->within(group.scope());

@@ -25,6 +25,20 @@ OrvoServices OrvoServices::from(const ShellServices& shell) {
   return s;
 }
 
+std::optional<PeskClient> OrvoServices::makeClient(const std::function<void(std::optional<QString>)>& failed) const {
+  return makeOrvoClient(client, failed);
+}
+
+std::optional<PeskClient> makeOrvoClient(const std::function<PeskClient()>& client,
+                                         const std::function<void(std::optional<QString>)>& failed) {
+  try {
+    return client();
+  } catch (...) {
+    failed(PeskError::unreachable(std::current_exception()));
+    return std::nullopt;
+  }
+}
+
 std::function<QCoro::Task<void>(std::chrono::milliseconds)> OrvoServices::defaultSleep() {
   return [](std::chrono::milliseconds ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); };
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace veldin {
 
@@ -33,9 +34,17 @@ struct OrvoServices {
   // router to show runs.
   static OrvoServices from(const ShellServices& shell);
 
+  // A fresh client, or nothing once `failed` was told why (see makeOrvoClient).
+  std::optional<PeskClient> makeClient(const std::function<void(std::optional<QString> line)>& failed) const;
+
   static std::function<QCoro::Task<void>(std::chrono::milliseconds)> defaultSleep();
   static std::function<void(const QUrl&)> defaultOpenLink();
 };
+
+// A fresh client from `client`; when none can be made (no key file, an unreadable key), nothing,
+// once `failed` has been given the French line that says why (nothing for a cancel).
+std::optional<PeskClient> makeOrvoClient(const std::function<PeskClient()>& client,
+                                         const std::function<void(std::optional<QString> line)>& failed);
 
 // Whether the error is Orvo's answer with that HTTP status.
 bool isHttpStatus(std::exception_ptr error, int status);
