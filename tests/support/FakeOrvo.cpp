@@ -136,6 +136,97 @@ FakeResponse FakeOrvo::sampleRuns(const RecordedRequest& r) const {
   return ok({{"runs", out}, {"total", double(total)}});
 }
 
+// Orvo takes a task in its creation form only: a name, a trigger, and the executor as one object
+// naming its plug-in, with its settings inside. The form Orvo shows a task in (the plug-in's name,
+// "executor_config" beside it) is refused.
+std::optional<QString> FakeOrvo::refusedTaskForm(const QJsonObject& body) {
+  const QJsonValue given = body["executor"];
+  const QJsonValue config = given.toObject().value(QStringLiteral("config"));
+  if (!body["name"].isString() || !body["trigger"].toObject()["type"].isString())
+    return QStringLiteral("invalid task: name and trigger are required");
+  if (!given.isObject() || given.toObject()["plugin"].toString().isEmpty() ||
+      !(config.isUndefined() || config.isObject()))
+    return QStringLiteral("invalid task: executor must be an object naming its plugin");
+  return std::nullopt;
+}
+
+void FakeOrvo::storeTask(const QString& id, const QJsonObject& body, const QJsonObject& stamp,
+                         QJsonObject state) {
+  // Read back as Orvo shows a task: the executor's plugin by name, its settings beside it.
+  QJsonObject task = body;
+  for (const char* key : {"origin", "source"}) task.remove(key);
+  for (auto it = stamp.begin(); it != stamp.end(); ++it) task.insert(it.key(), it.value());
+  task["id"] = id;
+  const QJsonObject executor = body["executor"].toObject();
+  task["executor"] = executor["plugin"].toString();
+  task["executor_config"] = executor["config"].toObject();
+  const QJsonObject row{{"id", id},
+                        {"name", body["name"].toString()},
+                        {"trigger_type", body["trigger"].toObject()["type"].toString("manual")},
+                        {"tags", body["tags"].toArray()}};
+  qsizetype at = sample_.taskRows.size();
+  for (qsizetype i = sample_.taskRows.size() - 1; i >= 0; --i) {
+    if (sample_.taskRows[i].toObject()["id"].toString() != id) continue;
+    sample_.taskRows.removeAt(i);
+    at = i;
+  }
+  sample_.taskRows.insert(at, row);
+  state.insert("task", task);
+  sample_.taskDetails.insert(id, state);
+}
+
+QJsonObject FakeOrvo::sampleCosts(const RecordedRequest& r) const {
+  // A family's report counts that family's projects only: its total, its family row and its
+  // split by model are theirs.
+  const QString family = queryValue(r, "family");
+  const auto counted = [&](const QJsonObject& row) { return family.isEmpty() || row["family"].toString() == family; };
+  QJsonArray projects, families;
+  QMap<QString, QJsonObject> byFamily;
+  double eur = 0, hours = 0;
+  qint64 tokens = 0;
+  for (const auto& v : sample_.costRows) {
+    const QJsonObject row = v.toObject();
+    if (!counted(row)) continue;
+    projects.append(row);
+    eur += row["est_eur"].toDouble();
+    hours += row["hours"].toDouble();
+    tokens += row["tokens"].toObject()["total"].toInteger();
+    const QString slug = row["family"].toString();
+    if (slug.isEmpty()) continue;
+    QJsonObject f = byFamily.value(slug, QJsonObject{{"project_id", slug},
+                                                     {"name", row["family_name"]},
+                                                     {"family", slug},
+                                                     {"family_name", row["family_name"]},
+                                                     {"tokens", QJsonObject{{"total", 0}}},
+                                                     {"est_eur", 0.0},
+                                                     {"hours", 0.0}});
+    f["est_eur"] = f["est_eur"].toDouble() + row["est_eur"].toDouble();
+    f["hours"] = f["hours"].toDouble() + row["hours"].toDouble();
+    f["tokens"] = QJsonObject{{"total", f["tokens"].toObject()["total"].toInteger() +
+                                            row["tokens"].toObject()["total"].toInteger()}};
+    byFamily.insert(slug, f);
+  }
+  for (const auto& f : byFamily) families.append(f);
+  // Every project spends seven tenths on one model and the rest on the other; nothing spent,
+  // no model.
+  QJsonArray byModel;
+  if (eur > 0) {
+    const double main = eur * 0.7;
+    byModel = {QJsonObject{{"model", "gpt-5-codex"}, {"est_eur", main}},
+               QJsonObject{{"model", "claude-sonnet"}, {"est_eur", eur - main}}};
+  }
+  return {{"month", queryValue(r, "month")},
+          {"total", QJsonObject{{"project_id", ""},
+                                {"name", "Total"},
+                                {"tokens", QJsonObject{{"total", tokens}}},
+                                {"est_eur", eur},
+                                {"hours", hours}}},
+          {"projects", projects},
+          {"families", families},
+          {"usd_eur", 0.92},
+          {"by_model", byModel}};
+}
+
 std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
   const QStringList s = segmentsOf(r.path);
   const QByteArray m = r.method;
@@ -232,32 +323,13 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
 
   if (is("GET", {"api", "v1", "tasks"})) return ok({{"tasks", sample_.taskRows}});
   if (is("POST", {"api", "v1", "tasks"})) {
-    // Orvo creates a task from its creation form only: a name, a trigger, and the executor as
-    // one object naming its plug-in, with its settings inside. The form Orvo shows a task in
-    // (the plug-in's name, "executor_config" beside it) is refused.
     const QJsonObject body = QJsonDocument::fromJson(r.body).object();
-    const QJsonValue given = body["executor"];
-    const QJsonValue config = given.toObject().value(QStringLiteral("config"));
-    if (!body["name"].isString() || !body["trigger"].toObject()["type"].isString())
-      return error(400, QStringLiteral("invalid task: name and trigger are required"));
-    if (!given.isObject() || given.toObject()["plugin"].toString().isEmpty() ||
-        !(config.isUndefined() || config.isObject()))
-      return error(400, QStringLiteral("invalid task: executor must be an object naming its plugin"));
+    if (const auto refused = refusedTaskForm(body)) return error(400, *refused);
     ++bumps_;
     const QString created = body["id"].toString(QStringLiteral("task-%1").arg(bumps_));
-    // Read back as Orvo shows a task: the executor's plugin by name, its settings beside it.
-    QJsonObject task = body;
-    task["id"] = created;
-    const QJsonObject executor = body["executor"].toObject();
-    task["executor"] = executor["plugin"].toString();
-    task["executor_config"] = executor["config"].toObject();
-    for (qsizetype i = sample_.taskRows.size() - 1; i >= 0; --i)
-      if (sample_.taskRows[i].toObject()["id"].toString() == created) sample_.taskRows.removeAt(i);
-    sample_.taskRows.append(QJsonObject{{"id", created},
-                                        {"name", body["name"].toString()},
-                                        {"trigger_type", body["trigger"].toObject()["type"].toString("manual")},
-                                        {"tags", body["tags"].toArray()}});
-    sample_.taskDetails.insert(created, QJsonObject{{"task", task}, {"active", true}});
+    // Orvo stamps a task made through its API: it writes it down and brings it back after a
+    // restart, whatever the body says.
+    storeTask(created, body, {{"origin", "api"}, {"source", "runtime"}}, QJsonObject{{"active", true}});
     return ok({{"id", created}, {"status", "created"}});
   }
   if (s.value(2) == "tasks" && s.size() >= 4) {
@@ -265,9 +337,19 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
     const QJsonObject detail = sample_.taskDetails.value(id);
     if (is("GET", {"api", "v1", "tasks", "*"})) return ok(detail);
     if (is("PUT", {"api", "v1", "tasks", "*"})) {
-      if (detail["task"].toObject()["origin"].toString() == "tasks.yaml")
+      const QJsonObject before = detail["task"].toObject();
+      if (before["origin"].toString() == "tasks.yaml")
         return error(409, QStringLiteral("task is defined in tasks.yaml"));
+      const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+      if (const auto refused = refusedTaskForm(body)) return error(400, *refused);
       ++bumps_;
+      // The new definition under the same identifier; where the task came from and its state stay.
+      QJsonObject kept;
+      for (const char* key : {"origin", "source"})
+        if (before.contains(key)) kept.insert(key, before[key]);
+      QJsonObject state = detail;
+      state.remove("task");
+      storeTask(id, body, kept, state);
       return ok({{"status", "updated"}});
     }
     if (is("DELETE", {"api", "v1", "tasks", "*"})) {
@@ -310,49 +392,7 @@ std::optional<FakeResponse> FakeOrvo::sampleAnswer(const RecordedRequest& r) {
     }
   }
 
-  if (is("GET", {"api", "v1", "costs", "by-project"})) {
-    QJsonArray families;
-    QMap<QString, QJsonObject> byFamily;
-    double eur = 0, hours = 0;
-    qint64 tokens = 0;
-    for (const auto& v : sample_.costRows) {
-      const QJsonObject row = v.toObject();
-      eur += row["est_eur"].toDouble();
-      hours += row["hours"].toDouble();
-      tokens += row["tokens"].toObject()["total"].toInteger();
-      const QString family = row["family"].toString();
-      if (family.isEmpty()) continue;
-      QJsonObject f = byFamily.value(family, QJsonObject{{"project_id", family},
-                                                         {"name", row["family_name"]},
-                                                         {"family", family},
-                                                         {"family_name", row["family_name"]},
-                                                         {"tokens", QJsonObject{{"total", 0}}},
-                                                         {"est_eur", 0.0},
-                                                         {"hours", 0.0}});
-      f["est_eur"] = f["est_eur"].toDouble() + row["est_eur"].toDouble();
-      f["hours"] = f["hours"].toDouble() + row["hours"].toDouble();
-      f["tokens"] = QJsonObject{{"total", f["tokens"].toObject()["total"].toInteger() +
-                                              row["tokens"].toObject()["total"].toInteger()}};
-      byFamily.insert(family, f);
-    }
-    for (const auto& f : byFamily) families.append(f);
-    const QString family = queryValue(r, "family");
-    QJsonArray projects;
-    for (const auto& v : sample_.costRows)
-      if (family.isEmpty() || v.toObject()["family"].toString() == family) projects.append(v);
-    return ok({{"month", queryValue(r, "month")},
-               {"total", QJsonObject{{"project_id", ""},
-                                     {"name", "Total"},
-                                     {"tokens", QJsonObject{{"total", tokens}}},
-                                     {"est_eur", eur},
-                                     {"hours", hours}}},
-               {"projects", projects},
-               {"families", families},
-               {"usd_eur", 0.92},
-               {"by_model", QJsonArray{QJsonObject{{"model", "gpt-5-codex"}, {"est_eur", eur * 0.7}},
-                                       QJsonObject{{"model", "claude-sonnet"},
-                                                   {"est_eur", eur * 0.3}}}}});
-  }
+  if (is("GET", {"api", "v1", "costs", "by-project"})) return ok(sampleCosts(r));
   if (is("GET", {"api", "v1", "timings"})) return ok({{"timings", sample_.timings}});
   if (is("POST", {"api", "v1", "timings"})) {
     ++bumps_;

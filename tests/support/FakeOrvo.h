@@ -97,6 +97,11 @@ class FakeOrvo : public QObject {
   std::optional<FakeResponse> answer(const RecordedRequest& request);
   std::optional<FakeResponse> sampleAnswer(const RecordedRequest& request);
   FakeResponse sampleRuns(const RecordedRequest& request) const;
+  QJsonObject sampleCosts(const RecordedRequest& request) const;
+  static std::optional<QString> refusedTaskForm(const QJsonObject& body);
+  // Keeps a task written through the API in the list and in its detail, beside `state`;
+  // `stamp` holds what Orvo says itself of where the task came from.
+  void storeTask(const QString& id, const QJsonObject& body, const QJsonObject& stamp, QJsonObject state);
   FakeResponse sampleStream() const;
   quint64 currentRevision() const;
 

@@ -3,6 +3,7 @@
 #include "app/orvo/AutomationsView.h"
 
 #include "OrvoTestSupport.h"
+#include "app/orvo/AutomationEditor.h"
 #include "../Pixels.h"
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -149,6 +151,33 @@ TEST_F(AutomationsScreen, TheLatestLoadStartedWins) {
   await(std::move(stale));
   EXPECT_FALSE(ids(view).contains("sync-hub"));
   EXPECT_FALSE(view.state().busy.contains("sync-hub"));
+}
+
+TEST_F(AutomationsScreen, ATaskMadeInTheEditorIsListedAsOrvoKeepsIt) {
+  AutomationsView view(h.services());
+  view.resize(900, 700);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  QTest::mouseClick(view.findChild<QPushButton*>("automations.new"), Qt::LeftButton);
+  auto* editor = view.findChild<AutomationEditor*>();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
+  EXPECT_EQ(editor->findChild<QLabel*>("editor.restartNote")->text(),
+            QString::fromUtf8("Orvo le garde, même après un redémarrage."));
+  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), "Sauvegarde");
+  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), "make backup");
+  const QString id = editor->form().draft.id;
+  const int loads = h.orvo.requestsTo("/api/v1/tasks").size();
+  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] {
+    return view.state().busy.isEmpty() && h.orvo.requestsTo("/api/v1/tasks").size() > loads + 1 &&
+           view.findChild<QWidget*>("automations.row." + id);
+  }));
+  QStringList lines;
+  for (QLabel* l : view.findChild<QWidget*>("automations.row." + id)->findChildren<QLabel*>()) lines << l->text();
+  EXPECT_TRUE(lines.contains("origine : Veldin")) << lines.join(" | ").toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("Orvo le garde au redémarrage."))) << lines.join(" | ").toStdString();
+  EXPECT_FALSE(lines.contains(QString::fromUtf8("Disparaît au redémarrage d’Orvo.")));
 }
 
 TEST_F(AutomationsScreen, APauseFailureKeepsTheSwitch) {

@@ -9,6 +9,8 @@
 #include "support/Await.h"
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -196,6 +198,25 @@ TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
   EXPECT_TRUE(sorted);
   ASSERT_TRUE(model.models());
   EXPECT_EQ(model.models()->first().name, "gpt-5-codex");
+  // The split by model is the family's month, as its row in the list says.
+  const auto family = model.current()->familyCost("outils");
+  ASSERT_TRUE(family);
+  double split = 0;
+  for (const Ranked& r : *model.models()) split += r.value;
+  EXPECT_NEAR(split, family->estEUR, 1e-9);
+  QGroupBox* byModel = nullptr;
+  for (QGroupBox* box : view.findChildren<QGroupBox*>())
+    if (box->title() == QString::fromUtf8("Par modèle, ce mois-ci")) byModel = box;
+  ASSERT_TRUE(byModel);
+  auto* form = byModel->findChild<QFormLayout*>();
+  ASSERT_TRUE(form);
+  QStringList shown;
+  for (int i = 0; i < form->rowCount(); ++i)
+    for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole})
+      shown << static_cast<QLabel*>(form->itemAt(i, role)->widget())->text();
+  QStringList expected;
+  for (const Ranked& r : *model.models()) expected << r.name << euro(r.value);
+  EXPECT_EQ(shown, expected);
 
   auto* field = byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)"));
   ASSERT_TRUE(field);

@@ -219,14 +219,60 @@ TEST_F(SampleTest, DraftsTheEditorSendsAreCreatedAndReadBackAsTheyWere) {
       {"veldin-revue", "Revue", "p-tobrin", AutomationDraft::Action::agent("Relis la PR.", "review"),
        AutomationSchedule::weekly(1, 9, 0), 30, 0},
   };
+  const auto readBack = [&](const QString& id) {
+    std::optional<ScheduledTask> found;
+    for (const ScheduledTask& task : await(Pesk::scheduledTasks(client)))
+      if (task.id == id) found = task;
+    return found;
+  };
   for (const AutomationDraft& draft : drafts) {
     SCOPED_TRACE(draft.id.toStdString());
     await(Pesk::createTask(client, draft));
-    std::optional<ScheduledTask> created;
-    for (const ScheduledTask& task : await(Pesk::scheduledTasks(client)))
-      if (task.id == draft.id) created = task;
+    const std::optional<ScheduledTask> created = readBack(draft.id);
     ASSERT_TRUE(created.has_value());
     EXPECT_EQ(AutomationDraft::editing(*created), draft);
+    // Orvo says where the task came from, and keeps it across its restarts.
+    EXPECT_EQ(created->origin, "api");
+    EXPECT_EQ(created->originLabel(), "Veldin");
+    EXPECT_EQ(created->survivesRestart(), true);
+
+    // A replaced task reads back as replaced, from the same origin.
+    AutomationDraft renamed = draft;
+    renamed.name = "Autre nom";
+    await(Pesk::updateTask(client, renamed));
+    const std::optional<ScheduledTask> updated = readBack(draft.id);
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_EQ(AutomationDraft::editing(*updated), renamed);
+    EXPECT_EQ(updated->origin, "api");
+  }
+}
+
+TEST_F(SampleTest, AFamilysCostReportCountsThatFamilyOnly) {
+  const QString month = "2026-03";
+  const CostReport whole = await(Pesk::costs(client, month, std::nullopt));
+  const auto sum = [](const QList<ProjectCost>& rows) {
+    double eur = 0;
+    for (const ProjectCost& row : rows) eur += row.estEUR;
+    return eur;
+  };
+  const auto modelSum = [](const CostReport& report) {
+    double eur = 0;
+    for (const CostReport::ModelCost& m : report.byModel.value_or(QList<CostReport::ModelCost>{})) eur += m.estEUR;
+    return eur;
+  };
+  EXPECT_NEAR(whole.total.estEUR, sum(whole.projects), 1e-9);
+  EXPECT_NEAR(modelSum(whole), whole.total.estEUR, 1e-9);
+
+  for (const QString slug : {"outils", "jeux", "creation", "nulle-part"}) {
+    SCOPED_TRACE(slug.toStdString());
+    const CostReport report = await(Pesk::costs(client, month, slug));
+    const auto row = whole.familyCost(slug);
+    const double expected = row ? row->estEUR : 0.0;
+    EXPECT_NEAR(report.total.estEUR, expected, 1e-9);
+    for (const ProjectCost& p : report.projects) EXPECT_EQ(p.family, slug);
+    EXPECT_NEAR(sum(report.projects), expected, 1e-9);
+    EXPECT_NEAR(modelSum(report), expected, 1e-9);
+    ASSERT_TRUE(report.byModel.has_value());
   }
 }
 

@@ -284,18 +284,15 @@ TEST_F(EndpointTest, ATaskPutBackAfterARefusedReplacementIsOneOrvoCreates) {
                                         R"("cwd":"/srv/tobrin","max_lines":400}})"));
   EXPECT_FALSE(putBack.contains("executor_config"));
 
-  // Listed again, paused, and read back as it was but for where it came from, which Orvo
-  // records itself.
+  // Listed again, paused, and read back as it was: Orvo records itself that the task came
+  // through its API again.
   orvo.server().clearRequests();
   const QList<ScheduledTask> tasks = await(Pesk::scheduledTasks(client));
   ASSERT_EQ(tasks.size(), 1);
   EXPECT_EQ(tasks[0].active, false);
   EXPECT_EQ(tasks[0].when(), QStringLiteral("Quand /srv/tobrin/package.json change"));
   const HttpResult read = await(client.session->send(client.request({"api", "v1", "tasks", "t1"})));
-  QJsonObject expected = held;
-  expected.remove("source");
-  expected.remove("origin");
-  EXPECT_EQ(object(read.body)["task"].toObject(), expected);
+  EXPECT_EQ(object(read.body)["task"].toObject(), held);
 
   // The fake refuses the form a task is shown in, as Orvo does.
   QJsonObject shown = held;
