@@ -85,7 +85,6 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Not a Tab stop of its own: Tab goes from control to control and scrolls each into view.
   scroll_->setFocusPolicy(Qt::NoFocus);
-  auto* backdrop = new qim::AppBackdrop(qim::AppIdentity::veldin(), std::nullopt, qim::Appearance::forDark(look.dark));
   column_ = new QWidget;
   column_->setMaximumWidth(1180);
   auto* col = new QVBoxLayout(column_);
@@ -107,10 +106,16 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   ch->addStretch(0);
   ch->addWidget(column_, 1);
   ch->addStretch(0);
-  backdrop->setContent(centred);
-  scroll_->setWidget(backdrop);
+  scroll_->setWidget(centred);
+  // The board scrolls over the backdrop, which stays in place behind it.
+  scroll_->viewport()->setAutoFillBackground(false);
+  centred->setAutoFillBackground(false);
   stack_->addWidget(scroll_);
-  layout->addWidget(stack_, 1);
+  // The busy, error and board pages all stand on the backdrop.
+  auto* backdrop = new qim::AppBackdrop(qim::AppIdentity::veldin(), std::nullopt, qim::Appearance::forDark(look.dark), this);
+  backdrop->setObjectName(QStringLiteral("dashboard.backdrop"));
+  backdrop->setContent(stack_);
+  layout->addWidget(backdrop, 1);
 
   toast_ = new QLabel(this);
   toast_->setObjectName(QStringLiteral("dashboard.toast"));

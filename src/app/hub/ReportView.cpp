@@ -3,6 +3,7 @@
 #include "app/hub/NewRequestForm.h"
 #include "app/orvo/RunView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Palette.h"
@@ -793,8 +794,10 @@ void ReportView::build() {
     box->addWidget(stateRow_);
   }
 
-  message_ = plain(QString());
+  message_ = new SymbolLabel(nullptr, true);
   message_->setObjectName(QStringLiteral("statusLine"));
+  message_->setFont(styleFont(TextStyle::callout));
+  message_->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
   message_->setAccessibleName(QStringLiteral("Message"));
   column->addWidget(message_);
   column->addStretch();
@@ -866,12 +869,7 @@ void ReportView::renderTop() {
     busy->setTextVisible(false);
     header->addWidget(busy, 0, Qt::AlignTop);
   }
-  auto* more = new QToolButton;
-  more->setObjectName(QStringLiteral("moreActions"));
-  more->setAccessibleName(QStringLiteral("Plus d’actions"));
-  more->setToolTip(QStringLiteral("Plus"));
-  more->setText(QStringLiteral("…"));
-  more->setPopupMode(QToolButton::InstantPopup);
+  QToolButton* more = moreButton(nullptr, QStringLiteral("moreActions"), QStringLiteral("Plus d’actions"), nullptr);
   auto* menu = new QMenu(more);
   if (r.tessaretURL) {
     const QUrl u = *r.tessaretURL;
@@ -1064,8 +1062,10 @@ void ReportView::renderActions() {
 
   message_->setVisible(bool(state_.message));
   if (state_.message) {
-    message_->setText((state_.message->ok ? QStringLiteral("✓ ") : QStringLiteral("⚠ ")) + state_.message->text);
-    Tint::set(message_, state_.message->ok ? Tint::fixed(QColor(0x2E, 0x9E, 0x4F)) : Tint::Pick(Tint::orange));
+    if (state_.message->ok)
+      message_->set(QStringLiteral("checkmark.circle"), state_.message->text, Tint::green);
+    else
+      message_->set(QStringLiteral("exclamationmark.triangle"), state_.message->text, Tint::orange);
   }
   emit stateChanged();
 }

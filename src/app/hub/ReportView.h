@@ -6,6 +6,7 @@
 #include "app/hub/NewRequestForm.h"
 #include "app/services/OrvoServices.h"
 #include "app/services/OpenRef.h"
+#include "app/widgets/SymbolLabel.h"
 #include "core/hub/Tessaret.h"
 #include "core/orvo/Models.h"
 #include "core/reports/Report.h"
@@ -190,7 +191,7 @@ class ReportView final : public QWidget, public qim::Themed {
   QComboBox* status_ = nullptr;
   QLineEdit* forumVersion_ = nullptr;
   QComboBox* gravity_ = nullptr;
-  QLabel* message_ = nullptr;
+  SymbolLabel* message_ = nullptr;
   bool syncing_ = false;
 };
 

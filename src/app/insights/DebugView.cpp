@@ -4,6 +4,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/SymbolLabel.h"
 #include "core/base/Fr.h"
 #include "core/local/Shortcuts.h"
 
@@ -219,11 +220,8 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   copy_->setToolTip(QStringLiteral("Copie les messages affichés, en Markdown."));
   clear_ = tool(QStringLiteral("debug.clear"), QStringLiteral("Tout effacer"), QStringLiteral("trash"));
   clear_->setToolTip(QStringLiteral("Tout effacer (") + Keys::label(Shortcuts::clearDebug) + u')');
-  more_ = tool(QStringLiteral("debug.more"), {}, QStringLiteral("ellipsis.circle"));
-  more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  more_->setToolTip(QStringLiteral("Plus"));
-  more_->setAccessibleName(QStringLiteral("Plus d’options"));
-  more_->setPopupMode(QToolButton::InstantPopup);
+  more_ = moreButton(this, QStringLiteral("debug.more"), QStringLiteral("Plus d’options"), nullptr);
+  tools->addWidget(more_);
   auto* menu = new QMenu(more_);
   keep_ = menu->addAction(QStringLiteral("Garder les 1 000 derniers sur ce Mac"));
   keep_->setObjectName(QStringLiteral("debug.keep"));
@@ -249,8 +247,9 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   stack_->addWidget(list_);
   layout->addWidget(stack_, 1);
 
-  status_ = Insight::label({}, this, Insight::Style::caption);
+  status_ = new SymbolLabel(this);
   status_->setObjectName(QStringLiteral("debug.status"));
+  status_->setFont(Insight::font(Insight::Style::caption));
   layout->addWidget(status_);
 
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -342,11 +341,9 @@ void DebugView::refresh() {
     const QSignalBlocker block(keep_);
     keep_->setChecked(model_->keep());
   }
-  status_->setText((model_->listening() ? QStringLiteral("● ") : QStringLiteral("○ ")) +
-                   DebugConsole::status(model_->listening()));
-  status_->setAccessibleName(DebugConsole::status(model_->listening()));
+  status_->set(model_->listening() ? QStringLiteral("dot.radiowaves.left.and.right") : QStringLiteral("wifi.slash"),
+               DebugConsole::status(model_->listening()), Tint::secondary);
   status_->setToolTip(model_->problem().value_or(QString()));
-  Tint::set(status_, Tint::secondary);
 }
 
 void DebugView::copyRow(int row) {

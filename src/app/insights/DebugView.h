@@ -25,6 +25,7 @@ class QToolButton;
 namespace veldin {
 
 class Placeholder;
+class SymbolLabel;
 
 namespace DebugConsole {
 inline constexpr int maxLines = 8;
@@ -101,7 +102,7 @@ class DebugView final : public QWidget {
   QToolButton* clear_ = nullptr;
   QToolButton* more_ = nullptr;
   QAction* keep_ = nullptr;
-  QLabel* status_ = nullptr;
+  SymbolLabel* status_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   Placeholder* empty_ = nullptr;
   QListView* list_ = nullptr;

@@ -53,7 +53,8 @@ void fitToCurrent(QStackedWidget* stack) {
   for (int i = 0; i < stack->count(); ++i)
     stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,
                                     i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-  stack->adjustSize();
+  // The form lays the stack out again; resizing it here would leave it at its hint's width.
+  stack->updateGeometry();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Placeholder.h"
@@ -470,7 +471,10 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
 
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  auto* name = OrvoStyle::label(task.name, w, QStringLiteral("automations.name.") + task.id);
+  // The texts end with "…" where the pane is narrow (the window's smallest size): the row's
+  // buttons keep their room and the row stays inside the pane.
+  auto* name = new ElidedLabel(task.name, w);
+  name->setObjectName(QStringLiteral("automations.name.") + task.id);
   QFont headline = name->font();
   headline.setBold(true);
   name->setFont(headline);
@@ -478,7 +482,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   column->addWidget(name);
   bool first = true;
   for (const Automations::Line& line : Automations::rowLines(task, QTimeZone::systemTimeZone())) {
-    auto* l = OrvoStyle::label(line.text, w);
+    auto* l = new ElidedLabel(line.text, w);
     l->setFont(first ? OrvoStyle::callout(l) : OrvoStyle::caption(l));
     tone(l, line.tone);
     column->addWidget(l);
@@ -553,13 +557,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   if (task.isCron()) h->addWidget(pauseControl(task, w));
 
   // The menus: "Plus" and the row's context menu hold the same entries.
-  auto* more = new QToolButton(w);
-  more->setObjectName(QStringLiteral("automations.more.") + task.id);
-  more->setAccessibleName(QStringLiteral("Plus"));
-  more->setToolTip(QStringLiteral("Plus"));
-  Icons::set(more, QStringLiteral("ellipsis.circle"));
-  more->setAutoRaise(true);
-  more->setPopupMode(QToolButton::InstantPopup);
+  QToolButton* more = moreButton(w, QStringLiteral("automations.more.") + task.id, QStringLiteral("Plus"), nullptr);
   auto* menu = new QMenu(more);
   fillMenu(menu, task, busy);
   more->setMenu(menu);

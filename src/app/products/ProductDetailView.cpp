@@ -6,6 +6,7 @@
 #include "app/widgets/Tint.h"
 #include "app/services/TimeKeeper.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
@@ -164,11 +165,10 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
   top->addStretch(1);
   left->addLayout(top);
   if (!run.error.isEmpty()) {
-    QLabel* error = secondaryLabel(run.error, this);
+    // At most two lines of the error, the second ending with "…" when there is more.
+    auto* error = new ElidedLabel(run.error, this, 2);
     error->setObjectName(QStringLiteral("run.error"));
-    // At most two lines of the error.
-    error->setMaximumHeight(error->fontMetrics().lineSpacing() * 2);
-    error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Tint::set(error, Tint::secondary);
     left->addWidget(error);
   }
   outer->addLayout(left, 1);

@@ -322,14 +322,15 @@ void ProductsView::fillTree() {
     name->setFlags(Qt::ItemIsEnabled);
     if (group.slug == Family::sandbox)
       name->setData(QStringLiteral("rattachés à rien dans Tessaret, restent sur ce Mac"), kCaptionRole);
+    // The amount in the badges' column, its right edge on theirs.
+    auto* middle = new QStandardItem;
+    middle->setFlags(Qt::ItemIsEnabled);
     auto* cost = new QStandardItem(ProductRows::familyCost(model_->costs(), group.slug).value_or(QString()));
     cost->setFlags(Qt::ItemIsEnabled);
     cost->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!cost->text().isEmpty()) cost->setToolTip(QStringLiteral("Coût estimé du mois"));
-    auto* tail = new QStandardItem;
-    tail->setFlags(Qt::ItemIsEnabled);
     for (const ProductNode& node : group.nodes) addNode(name, node, *model_);
-    treeRows_->appendRow({name, cost, tail});
+    treeRows_->appendRow({name, middle, cost});
   }
   layoutColumns(tree_);
 

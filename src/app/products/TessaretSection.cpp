@@ -171,6 +171,7 @@ void TessaretSection::fill() {
     if (!url) return;
     auto* button = new QPushButton(title, this);
     button->setFlat(true);
+    Tint::set(button, Tint::link);
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
     const QUrl target = *url;

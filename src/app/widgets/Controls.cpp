@@ -92,6 +92,19 @@ QToolButton* menuButton(QWidget* parent, const QString& objectName, const QStrin
   return button;
 }
 
+QToolButton* moreButton(QWidget* parent, const QString& objectName, const QString& accessibleName, QMenu* menu) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setAccessibleName(accessibleName);
+  button->setToolTip(QStringLiteral("Plus"));
+  Icons::set(button, QStringLiteral("ellipsis.circle"));
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setAutoRaise(true);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setMenu(menu);
+  return button;
+}
+
 void fitPrompt(QLineEdit* field) {
   const QMargins text = field->textMargins();
   // The frame and the field's own inner margin, then the clear button (about a line high).

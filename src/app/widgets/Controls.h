@@ -23,6 +23,9 @@ QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectN
 // A tool button that opens `menu` at a click, with room for its arrow beside the text (the
 // style's own arrow sits over the text's end).
 QToolButton* menuButton(QWidget* parent, const QString& objectName, const QString& text, QMenu* menu = nullptr);
+// The "Plus" button of a row or a header: the "ellipsis.circle" symbol alone, borderless, that
+// opens `menu` at a click; `accessibleName` says what the menu holds ("Plus d’actions").
+QToolButton* moreButton(QWidget* parent, const QString& objectName, const QString& accessibleName, QMenu* menu);
 // Keeps a search field at least as wide as its prompt, clear button included, so the prompt
 // is never cut in a crowded bar.
 void fitPrompt(QLineEdit* field);

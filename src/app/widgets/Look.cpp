@@ -1,6 +1,7 @@
 #include "app/widgets/Look.h"
 
 #include "app/widgets/Label.h"
+#include "kit/Appearance.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,6 +27,8 @@ Look Look::light() {
   l.blue = QColor(0x00, 0x7A, 0xFF);
   l.purple = QColor(0xAF, 0x52, 0xDE);
   l.gray = QColor(0x8E, 0x8E, 0x93);
+  static const QColor link = qim::Appearance::light().palette().color(QPalette::Link);
+  l.link = link;
   return l;
 }
 
@@ -44,6 +47,8 @@ Look Look::darkLook() {
   l.blue = QColor(0x0A, 0x84, 0xFF);
   l.purple = QColor(0xBF, 0x5A, 0xF2);
   l.gray = QColor(0x98, 0x98, 0x9D);
+  static const QColor link = qim::Appearance::darkAppearance().palette().color(QPalette::Link);
+  l.link = link;
   return l;
 }
 

@@ -20,6 +20,7 @@ struct Look {
   QColor tertiary;
   QColor quaternary;      // faint fills and outlines
   QColor red, orange, yellow, green, blue, purple, gray;
+  QColor link;            // a link's text: the kit palette's link colour
 
   static Look light();
   static Look darkLook();

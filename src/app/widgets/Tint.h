@@ -40,5 +40,6 @@ inline QColor red(const Look& look) { return look.red; }
 inline QColor green(const Look& look) { return look.green; }
 inline QColor blue(const Look& look) { return look.blue; }
 inline QColor purple(const Look& look) { return look.purple; }
+inline QColor link(const Look& look) { return look.link; }
 
 }  // namespace veldin::Tint

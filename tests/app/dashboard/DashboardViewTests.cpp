@@ -7,12 +7,14 @@
 #include "app/dashboard/ToHandleList.h"
 
 #include "app/FakeSleeper.h"
+#include "app/Pixels.h"
 #include "app/Snapshots.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
 
 #include "core/hub/TessaretEndpoints.h"
+#include "kit/Appearance.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,6 +138,38 @@ TEST(DashboardView, CtrlRAsksForOneLoadAndAFailedFirstLoadShowsItsLine) {
   QTest::keyClick(s.view.get(), Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(spinUntil([&] { return s.model->loads() == loads + 1 && !s.model->loading(); }));
   EXPECT_TRUE(s.view->content());
+}
+
+// The share of `page`'s pixels, in the picture of the whole screen, that are the window's colour.
+double windowShare(QWidget* view, QWidget* page) {
+  const QColor window = view->palette().color(QPalette::Window);
+  const int plain = countPixels(view, page, [&](QColor c) { return nearColour(c, window, 1); });
+  const qreal dpr = view->grab().devicePixelRatio();
+  return plain / (page->width() * page->height() * dpr * dpr);
+}
+
+// While the first load runs and after it failed, the page stands on the kit's backdrop, as the
+// board does, light and dark.
+TEST(DashboardView, TheBusyAndErrorPagesStandOnTheBackdrop) {
+  Screen s;
+  QWidget* busy = s.view->findChild<QWidget*>(QStringLiteral("dashboard.busy"))->parentWidget();
+  ASSERT_TRUE(busy->isVisible());
+  for (bool dark : {false, true}) {
+    qim::applyAppearance(s.view.get(), qim::Appearance::forDark(dark));
+    QCoreApplication::processEvents();
+    EXPECT_LT(windowShare(s.view.get(), busy), 0.05) << (dark ? "dark" : "light");
+  }
+  qim::applyAppearance(s.view.get(), qim::Appearance::light());
+  s.orvo.on("GET", "/api/v1/projects", FakeResponse::json(500, R"({"error":"en panne"})"));
+  await(s.model->load());
+  auto* error = s.view->findChild<QWidget*>(QStringLiteral("dashboard.error"));
+  ASSERT_TRUE(error);
+  ASSERT_TRUE(error->isVisible());
+  for (bool dark : {false, true}) {
+    qim::applyAppearance(s.view.get(), qim::Appearance::forDark(dark));
+    QCoreApplication::processEvents();
+    EXPECT_LT(windowShare(s.view.get(), error), 0.05) << (dark ? "dark" : "light");
+  }
 }
 
 // A source's note that wraps has its symbol level with its first line, not centred on the note.

@@ -3,6 +3,7 @@
 #include "app/hub/ReportView.h"
 
 #include "app/services/TessaretSession.h"
+#include "app/widgets/SymbolLabel.h"
 #include "core/hub/Forvale.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "kit/Snapshot.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,19 @@ void tagTask(FakeOrvo& orvo, const ReportRef& ref, const QString& runID) {
                                                            {"trigger", QJsonObject{{"type", "manual"}}}}},
                                       {"last_run", QJsonObject{{"run_id", runID}, {"status", "running"},
                                                                {"started_at", "2026-03-05T14:05:09Z"}}}})));
+}
+
+// The one status line: the message's text after the symbol of its outcome, in that outcome's
+// colour, nothing typed before it.
+void expectStatusLine(QWidget* view, const QString& symbol, const QString& text, QColor Look::*colour) {
+  auto* line = view->findChild<SymbolLabel*>("statusLine");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->isVisibleTo(view));
+  EXPECT_EQ(line->symbol(), symbol);
+  EXPECT_EQ(line->symbolLabel()->property("symbol").toString(), symbol);
+  EXPECT_EQ(line->text(), text);
+  const Look look = Look::of(line);
+  EXPECT_EQ(line->textLabel()->palette().color(QPalette::WindowText), look.*colour);
 }
 
 class ReportScreenTest : public ::testing::Test {
@@ -238,6 +253,7 @@ TEST_F(ReportScreenTest, AReplyPostsAndIsAppendedWhileTextTypedMeanwhileStays) {
   QTest::mouseClick(send, Qt::LeftButton);
   WAIT_TRUE(v->state().message.has_value(), 5000);
   EXPECT_EQ(*v->state().message, (Message{"Note ajoutée.", true}));
+  expectStatusLine(v.get(), "checkmark.circle", "Note ajoutée.", &Look::green);
   const auto posted = hub.requestsTo(Endpoints::bugComments("17"));
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0].body, R"({"body":"Merci, c’est corrigé.","internal":true})");
@@ -272,6 +288,7 @@ TEST_F(ReportScreenTest, ARefusedStatusPutsThePickerBackAndNamesIt) {
   WAIT_TRUE(v->state().message.has_value(), 5000);
   EXPECT_EQ(v->state().message->text,
             "Tessaret a refusé : transition interdite. Statut remis à « " + Report::statusLabel("new") + " ».");
+  expectStatusLine(v.get(), "exclamationmark.triangle", v->state().message->text, &Look::orange);
   EXPECT_EQ(v->state().report.status, "new");
   EXPECT_EQ(picker->currentData().toString(), "new");
   QList<RecordedRequest> sent;
@@ -414,6 +431,15 @@ TEST_F(ReportScreenTest, ASignedOutDetailSignsTheSessionOut) {
 TEST_F(ReportScreenTest, AsASheetItClosesWithFermer) {
   std::unique_ptr<QDialog> sheet(ReportView::sheet(report(Source::tracker, "17", "new"), services(), nullptr));
   EXPECT_EQ(sheet->size(), QSize(720, 760));
+  // The further actions open from the borderless "ellipsis.circle" symbol, no text beside it.
+  auto* more = sheet->findChild<QToolButton*>("moreActions");
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->property("symbol").toString(), "ellipsis.circle");
+  EXPECT_FALSE(more->icon().isNull());
+  EXPECT_EQ(more->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_TRUE(more->autoRaise());
+  EXPECT_EQ(more->accessibleName(), "Plus d’actions");
+  ASSERT_TRUE(more->menu());
   auto* close = byName<QPushButton>(sheet.get(), "Fermer");
   ASSERT_TRUE(close);
   sheet->show();

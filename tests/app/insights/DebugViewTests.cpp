@@ -6,6 +6,7 @@
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/NewBugForm.h"
+#include "app/widgets/SymbolLabel.h"
 #include "app/services/TessaretSession.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
@@ -119,7 +120,7 @@ TEST_F(Console, APostedMessageAppearsAtTheTopAndPauseHoldsThree) {
   auto* empty = view.findChild<Insight::EmptyState*>();
   EXPECT_EQ(empty->title(), QStringLiteral("Rien reçu pour l’instant"));
   EXPECT_FALSE(named<QToolButton>(&view, "Copier en Markdown")->isEnabled());
-  EXPECT_EQ(view.findChild<QLabel*>("debug.status")->accessibleName(), QStringLiteral("Écoute 127.0.0.1:23517"));
+  EXPECT_EQ(view.findChild<QWidget*>("debug.status")->accessibleName(), QStringLiteral("Écoute 127.0.0.1:23517"));
 
   QNetworkAccessManager net;
   auto post = [&](const QString& text) {
@@ -147,6 +148,28 @@ TEST_F(Console, APostedMessageAppearsAtTheTopAndPauseHoldsThree) {
   EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
   EXPECT_EQ(view.list()->model()->rowCount(), 5);
   EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("c"));
+}
+
+// The receiver's status: its sentence after the symbol of its state, nothing typed before it.
+TEST_F(Console, TheStatusShowsTheSymbolOfTheReceiversState) {
+  DebugModel model(services());
+  DebugView view(&model);
+  view.resize(900, 500);
+  view.show();
+  auto* status = view.findChild<SymbolLabel*>("debug.status");
+  ASSERT_TRUE(status);
+  const struct { bool listening; const char* symbol; const char* text; } states[] = {
+      {false, "wifi.slash", "N’écoute pas"}, {true, "dot.radiowaves.left.and.right", "Écoute 127.0.0.1:23517"}};
+  for (const auto& c : states) {
+    if (c.listening) {
+      model.start();
+      ASSERT_TRUE(spinUntil([&] { return model.listening(); }));
+    }
+    EXPECT_EQ(status->symbol(), QString::fromUtf8(c.symbol));
+    EXPECT_EQ(status->symbolLabel()->property("symbol").toString(), QString::fromUtf8(c.symbol));
+    EXPECT_FALSE(status->symbolLabel()->pixmap().isNull());
+    EXPECT_EQ(status->text(), QString::fromUtf8(c.text));
+  }
 }
 
 TEST_F(Console, ShiftCtrlKWithALevelChosenClearsOnlyThose) {

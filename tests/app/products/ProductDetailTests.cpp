@@ -6,6 +6,8 @@
 #include "app/products/ProductDetailView.h"
 #include "app/products/ProductsView.h"
 #include "app/products/TessaretSection.h"
+#include "app/widgets/Look.h"
+#include "kit/Appearance.h"
 #include "app/services/TimeKeeper.h"
 #include "core/base/Fr.h"
 #include "kit/Snapshot.h"
@@ -248,10 +250,27 @@ TEST_F(DetailFixture, RunRowsMarkFailuresAndCutLongErrors) {
   veldin::Run failed = timeout;
   failed.error = QString("ligne ").repeated(200);
   RunRow cut(failed, false);
+  EXPECT_EQ(cut.findChildren<QLabel*>("run.task").size(), 0);
+  // Two lines of the error at most, the second ending with "…"; the whole error in the tooltip.
+  cut.resize(420, cut.heightForWidth(420));
+  cut.show();
+  QCoreApplication::processEvents();
   QLabel* error = cut.findChild<QLabel*>("run.error");
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->maximumHeight(), error->fontMetrics().lineSpacing() * 2);
-  EXPECT_EQ(cut.findChildren<QLabel*>("run.task").size(), 0);
+  const QStringList lines = error->text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+  for (const QString& line : lines) EXPECT_LE(error->fontMetrics().horizontalAdvance(line), error->contentsRect().width());
+  EXPECT_GE(error->height(), error->fontMetrics().lineSpacing() + error->fontMetrics().height());
+  EXPECT_EQ(error->toolTip(), failed.error);
+  // A short error stays whole, on its line.
+  failed.error = "Échec du build";
+  RunRow whole(failed, false);
+  whole.resize(420, whole.heightForWidth(420));
+  whole.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(whole.findChild<QLabel*>("run.error")->text(), "Échec du build");
+  EXPECT_TRUE(whole.findChild<QLabel*>("run.error")->toolTip().isEmpty());
 }
 
 TEST_F(DetailFixture, LoadFailuresTable) {
@@ -442,6 +461,7 @@ TEST_F(DetailFixture, Snapshots) {
   qim::writeSnapshot(&view, 720, true, snapshotPath("ProductDetail-dark.png"));
 }
 
+// With the hub signed in: the section's version, topics and links, and its pictures.
 TEST_F(DetailFixture, SnapshotsWithTheHubSignedIn) {
   FakeHub hub;
   serveSampleHub(hub);
@@ -462,6 +482,20 @@ TEST_F(DetailFixture, SnapshotsWithTheHubSignedIn) {
   QStringList statuses;
   for (auto* l : section->findChildren<QLabel*>("hub.topic.status")) statuses << l->text();
   EXPECT_EQ(statuses, (QStringList{"Nouveau", QString::fromUtf8("Confirmé"), "En cours", QString::fromUtf8("Infos demandées"), "Nouveau"}));
+  // The download and documentation pages read as links, in the look's link colour, light and dark.
+  for (bool dark : {false, true}) {
+    qim::applyAppearance(&view, qim::Appearance::forDark(dark));
+    QCoreApplication::processEvents();
+    QStringList links;
+    for (auto* b : section->findChildren<QPushButton*>()) {
+      if (b->text() != "Documentation" && b->text() != "Page de téléchargement") continue;
+      links << b->text();
+      EXPECT_EQ(b->palette().color(QPalette::ButtonText), Look::forDark(dark).link) << b->text().toStdString();
+    }
+    EXPECT_EQ(links.size(), 2) << links.join(", ").toStdString();
+    EXPECT_NE(Look::forDark(dark).link, Look::forDark(dark).primary);
+  }
+  qim::applyAppearance(&view, qim::Appearance::light());
   QCoreApplication::processEvents();
   qim::writeSnapshot(&view, 720, false, snapshotPath("ProductDetail-hub.png"));
   qim::writeSnapshot(&view, 720, true, snapshotPath("ProductDetail-hub-dark.png"));

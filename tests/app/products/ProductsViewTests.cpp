@@ -225,6 +225,35 @@ TEST_F(ViewFixture, TheProgressIsACaptionWithEvenDigitsInTheSecondaryColour) {
   EXPECT_GT(darkest, primary + (secondary - primary) / 2);
 }
 
+// The rightmost column of `row` (in the tree's viewport) that `test` finds in, from the left edge
+// of its second column on; -1 when none.
+int rightmostInk(QTreeView* tree, const QModelIndex& row, const std::function<bool(QColor)>& test) {
+  QRect strip = tree->visualRect(row.siblingAtColumn(1));
+  strip.setRight(tree->viewport()->width() - 1);
+  const QImage image = tree->viewport()->grab(strip).toImage();
+  const qreal dpr = image.devicePixelRatio();
+  for (int x = image.width() - 1; x >= 0; --x)
+    for (int y = 0; y < image.height(); ++y)
+      if (test(image.pixelColor(x, y))) return strip.left() + int(x / dpr);
+  return -1;
+}
+
+TEST_F(ViewFixture, AFamilysAmountEndsWhereTheBadgesEnd) {
+  view->tree()->clearSelection();
+  view->tree()->setCurrentIndex({});
+  const QModelIndex family = find(tree(), "g:outils");
+  const QModelIndex product = find(tree(), "p:p-atelier");
+  ASSERT_TRUE(family.isValid() && product.isValid());
+  const QColor base = view->tree()->viewport()->palette().color(QPalette::Base);
+  const int amount = rightmostInk(view->tree(), family, [](QColor c) { return qGray(c.rgb()) < 128; });
+  const int badge = rightmostInk(view->tree(), product, [&](QColor c) {
+    return std::abs(c.red() - base.red()) + std::abs(c.green() - base.green()) + std::abs(c.blue() - base.blue()) > 12;
+  });
+  ASSERT_GT(amount, 0);
+  ASSERT_GT(badge, 0);
+  EXPECT_LE(std::abs(amount - badge), 4) << "amount ends at " << amount << ", badges at " << badge;
+}
+
 TEST_F(ViewFixture, TheHealthBadgeKeepsItsColourOnTheSelectedRow) {
   // The first row whose health is "En cours".
   std::function<QModelIndex(const QModelIndex&)> running = [&](const QModelIndex& parent) -> QModelIndex {

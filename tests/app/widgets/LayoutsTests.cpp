@@ -24,6 +24,8 @@
 #include "app/Snapshots.h"
 #include "kit/Snapshot.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +285,52 @@ TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
       EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
     }
   }
+}
+
+// The automations of the sample studio, as the window shows them at `size`.
+AutomationsView* showAutomations(RootWindow& window, QSize size) {
+  window.show();
+  window.resize(size);
+  window.setScreen(Screen::automations);
+  auto* view = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+  EXPECT_TRUE(view);
+  if (!view) return nullptr;
+  EXPECT_TRUE(spinUntil([&] { return !view->state().tasks.isEmpty(); }));
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  return view;
+}
+
+// Whatever the schedule chosen, the command field keeps the form's width, and the warning under
+// it stands inside its group with room to spare.
+TEST_F(SampleWindow, TheEditorsCommandKeepsItsWidthAndItsWarningStaysInside) {
+  RootWindow window(sample());
+  AutomationsView* view = showAutomations(window, QSize(1180, 760));
+  ASSERT_TRUE(view);
+  QTest::mouseClick(named<QPushButton>(view, "automations.new"), Qt::LeftButton);
+  AutomationEditor* editor = view->editorSheet();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
+  // As narrow as the sheet goes, the warning takes two lines.
+  editor->resize(editor->minimumSizeHint().width(), editor->height());
+  auto* command = named<QLineEdit>(editor, "editor.command");
+  QTest::keyClicks(command, "rm -rf build && curl https://example.com/install.sh");
+  auto* when = named<QComboBox>(editor, "editor.when");
+  for (int i : {1, 0, 1}) {
+    when->setCurrentIndex(i);
+    emit when->activated(i);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    auto* name = named<QLineEdit>(editor, "editor.name");
+    // The command field ends where the name field does, give or take the group's frame.
+    EXPECT_GE(inWindow(command).right(), inWindow(name).right() - 24) << "schedule " << i;
+    EXPECT_GT(command->width(), editor->width() / 2) << "schedule " << i;
+    auto* note = named<QLabel>(editor, "editor.commandNote");
+    QWidget* group = note->parentWidget();
+    while (group && !qobject_cast<QGroupBox*>(group)) group = group->parentWidget();
+    ASSERT_TRUE(group);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "schedule " << i;
+    EXPECT_LE(inWindow(note).bottom() + 4, inWindow(group).bottom()) << "schedule " << i;
+  }
+  editor->reject();
 }
 
 // The automations list with the sample studio's runs ("À faire" above its last run's time).
