@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -52,13 +53,8 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   family_->setAccessibleName(QStringLiteral("Famille"));
   familyLabel->setBuddy(family_);
   bar->addWidget(family_);
-  const Shortcut& shortcut = Shortcuts::refreshDashboard;
-  refresh_ = new QPushButton(shortcut.title, this);
-  Icons::set(refresh_, QStringLiteral("arrow.clockwise"));
-  refresh_->setObjectName(QStringLiteral("dashboard.refresh"));
-  refresh_->setAccessibleName(shortcut.title);
-  refresh_->setToolTip(shortcut.title + QStringLiteral(" (") + Keys::label(shortcut) + QLatin1Char(')'));
-  connect(refresh_, &QPushButton::clicked, this, &DashboardView::refresh);
+  refresh_ = refreshButton(this, QStringLiteral("dashboard.refresh"), Shortcuts::refreshDashboard);
+  connect(refresh_, &QToolButton::clicked, this, &DashboardView::refresh);
   bar->addWidget(refresh_);
   bar->addStretch(1);
   status_ = new QLabel(this);
@@ -70,7 +66,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   layout->addLayout(bar);
   if (services_.ownShortcut) {
     // Only while this screen holds the focus: other screens bind the same key.
-    auto* key = new QShortcut(Keys::sequence(shortcut), this);
+    auto* key = new QShortcut(Keys::sequence(Shortcuts::refreshDashboard), this);
     key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(key, &QShortcut::activated, this, &DashboardView::refresh);
   }

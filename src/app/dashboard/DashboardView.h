@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -55,7 +56,7 @@ class DashboardView final : public QWidget {
   DashboardModel& model_;
   Services services_;
   QComboBox* family_ = nullptr;
-  QPushButton* refresh_ = nullptr;
+  QToolButton* refresh_ = nullptr;
   QLabel* status_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   Placeholder* error_ = nullptr;

@@ -345,12 +345,9 @@ void BugsScreen::build() {
   connect(pin_, &QPushButton::clicked, this, [this] { togglePins(selected_); });
   actions->addWidget(pin_);
   actions->addStretch();
-  auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
-  refresh->setObjectName(QStringLiteral("refreshBugs"));
-  refresh->setAccessibleName(refresh->text());
   // Ctrl+R is the main window's (one shortcut per key, handed to the screen on display).
-  refresh->setToolTip(Keys::label(Shortcuts::refreshBugs));
-  connect(refresh, &QPushButton::clicked, this, [this] { model_->load(); });
+  QToolButton* refresh = refreshButton(this, QStringLiteral("refreshBugs"), Shortcuts::refreshBugs);
+  connect(refresh, &QToolButton::clicked, this, [this] { model_->load(); });
   actions->addWidget(refresh);
   column->addLayout(actions);
 

@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 namespace veldin {
 
@@ -325,12 +326,9 @@ DocsScreen::DocsScreen(DocsModel::Services services, DocDetail::Services detail,
   auto* bar = Layouts::bar({8, 8, 8, 0});
   bar->addWidget(screenTitle(QStringLiteral("Documentation"), this, QStringLiteral("docs.title")));
   bar->addStretch();
-  auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
-  refresh->setObjectName(QStringLiteral("refreshDocs"));
-  refresh->setAccessibleName(refresh->text());
   // Ctrl+R is the main window's (one shortcut per key, handed to the screen on display).
-  refresh->setToolTip(Keys::label(Shortcuts::refreshDocs));
-  connect(refresh, &QPushButton::clicked, this, [this] { this->refresh(); });
+  QToolButton* refresh = refreshButton(this, QStringLiteral("refreshDocs"), Shortcuts::refreshDocs);
+  connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
   bar->addWidget(refresh);
   outer->addLayout(bar);
   auto* body = new QWidget;

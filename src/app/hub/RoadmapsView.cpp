@@ -171,11 +171,8 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   auto* bar = Layouts::bar({8, 8, 8, 0});
   bar->addWidget(screenTitle(QStringLiteral("Feuilles de route"), this, QStringLiteral("roadmaps.title")));
   bar->addStretch();
-  auto* refresh = new QPushButton(QStringLiteral("Actualiser"));
-  refresh->setObjectName(QStringLiteral("refreshRoadmaps"));
-  refresh->setAccessibleName(refresh->text());
-  refresh->setToolTip(Keys::label(Shortcuts::refreshRoadmaps));
-  connect(refresh, &QPushButton::clicked, this, &RoadmapsView::refresh);
+  QToolButton* refresh = refreshButton(this, QStringLiteral("refreshRoadmaps"), Shortcuts::refreshRoadmaps);
+  connect(refresh, &QToolButton::clicked, this, &RoadmapsView::refresh);
   bar->addWidget(refresh);
   outer->addLayout(bar);
 

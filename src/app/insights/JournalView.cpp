@@ -78,10 +78,8 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   dayPicker_->setObjectName(QStringLiteral("journal.day"));
   dayPicker_->setAccessibleName(QStringLiteral("Jour"));
   fitEntries(dayPicker_);
-  refresh_ = Insight::toolButton(this, QStringLiteral("journal.refresh"), QStringLiteral("Actualiser"),
-                                 QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
-  refresh_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshJournal) + u')');
+  refresh_ = refreshButton(this, QStringLiteral("journal.refresh"), Shortcuts::refreshJournal);
   connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
   bar->addWidget(screenTitle(QStringLiteral("Journal"), this, QStringLiteral("journal.title")));
   bar->addSpacing(16);

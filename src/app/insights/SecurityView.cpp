@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Tint.h"
+#include "app/widgets/Controls.h"
 #include "core/base/Async.h"
 #include "platform/AppOpener.h"
 
@@ -53,8 +54,7 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   bar->addStretch(1);
   rerun_ = Insight::toolButton(this, QStringLiteral("security.rerun"), QStringLiteral("Relancer la veille"),
                                QStringLiteral("play"));
-  reload_ = Insight::toolButton(this, QStringLiteral("security.refresh"), QStringLiteral("Actualiser"),
-                                QStringLiteral("arrow.clockwise"));
+  reload_ = refreshButton(this, QStringLiteral("security.refresh"));
   bar->addWidget(rerun_);
   bar->addWidget(reload_);
   layout->addLayout(bar);

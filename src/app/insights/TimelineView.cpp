@@ -4,6 +4,7 @@
 #include "app/services/ShellServices.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Controls.h"
 #include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
 
@@ -68,10 +69,8 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   copy_->setToolTip(QStringLiteral(
       "Copie en Markdown les versions de cette semaine (de l’app choisie), avec leurs notes du CHANGELOG, pour Mireu."));
-  reload_ = Insight::toolButton(this, QStringLiteral("timeline.refresh"), QStringLiteral("Actualiser"),
-                                QStringLiteral("arrow.clockwise"));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
-  reload_->setToolTip(QStringLiteral("Actualiser (") + Keys::label(Shortcuts::refreshTimeline) + u')');
+  reload_ = refreshButton(this, QStringLiteral("timeline.refresh"), Shortcuts::refreshTimeline);
   bar->addWidget(Insight::screenTitle(QStringLiteral("Releases"), this));
   bar->addStretch(1);
   bar->addWidget(new QLabel(QStringLiteral("App"), this));

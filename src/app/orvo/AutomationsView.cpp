@@ -145,13 +145,12 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   header->addStretch(1);
   auto* add = toolButton(QStringLiteral("Nouvel automatisme"), QStringLiteral("plus"), this,
                          QStringLiteral("automations.new"));
-  auto* refresh = toolButton(QStringLiteral("Actualiser"), QStringLiteral("arrow.clockwise"), this,
-                             QStringLiteral("automations.refresh"));
+  QToolButton* refresh = refreshButton(this, QStringLiteral("automations.refresh"), Shortcuts::refreshAutomations);
   header->addWidget(add);
   header->addWidget(refresh);
   layout->addLayout(header);
   connect(add, &QPushButton::clicked, this, [this] { newAutomation(); });
-  connect(refresh, &QPushButton::clicked, this, [this] { load(); });
+  connect(refresh, &QToolButton::clicked, this, [this] { load(); });
 
   content_ = new QStackedWidget(this);
   layout->addWidget(content_, 1);

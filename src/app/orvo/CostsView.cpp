@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -363,13 +364,10 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   title->setFont(big);
   header->addWidget(title);
   header->addStretch(1);
-  auto* refreshButton = new QPushButton(QStringLiteral("Actualiser"), this);
-  Icons::set(refreshButton, QStringLiteral("arrow.clockwise"));
-  refreshButton->setObjectName(QStringLiteral("costs.refresh"));
-  refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
-  header->addWidget(refreshButton);
+  QToolButton* refresh = refreshButton(this, QStringLiteral("costs.refresh"), Shortcuts::refreshCosts);
+  header->addWidget(refresh);
   outer->addLayout(header);
-  connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+  connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
 
   auto* body = new QHBoxLayout;
   body->setSpacing(0);

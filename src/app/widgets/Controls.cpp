@@ -127,7 +127,8 @@ QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std
   button->setText(QStringLiteral("Actualiser"));
   button->setAccessibleName(QStringLiteral("Actualiser"));
   Icons::set(button, QStringLiteral("arrow.clockwise"));
-  if (shortcut) button->setToolTip(QStringLiteral("Actualiser (%1)").arg(Keys::label(*shortcut)));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setToolTip(shortcut ? QStringLiteral("Actualiser (%1)").arg(Keys::label(*shortcut)) : QStringLiteral("Actualiser"));
   return button;
 }
 

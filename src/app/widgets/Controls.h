@@ -32,8 +32,8 @@ void fitPrompt(QLineEdit* field);
 // Keeps a picker as wide as its longest entry as entries change: a crowded bar never puts the
 // arrow over the text ("Tous les projets").
 void fitEntries(QComboBox* picker);
-// The "Actualiser" tool button: the circular arrow, its French name, and the screen's shortcut
-// in its tooltip ("Actualiser (Ctrl+R)") when it has one.
+// The "Actualiser" button of every screen: the circular arrow beside its French name, and the
+// screen's shortcut in its tooltip ("Actualiser (Ctrl+R)") when it has one.
 QToolButton* refreshButton(QWidget* parent, const QString& objectName,
                            const std::optional<Shortcut>& shortcut = std::nullopt);
 // An indeterminate bar without text, at most `maxWidth` wide.

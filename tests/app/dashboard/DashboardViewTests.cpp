@@ -134,7 +134,7 @@ TEST(DashboardView, CtrlRAsksForOneLoadAndAFailedFirstLoadShowsItsLine) {
   EXPECT_EQ(error->accessibleName(), PeskError::http(500, QStringLiteral("en panne")).errorDescription());
   s.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, QJsonDocument(QJsonObject{{"projects", s.orvo.sample().projects}}).toJson()));
   const int loads = s.model->loads();
-  s.view->findChild<QPushButton*>(QStringLiteral("dashboard.refresh"))->setFocus();
+  s.view->findChild<QToolButton*>(QStringLiteral("dashboard.refresh"))->setFocus();
   QTest::keyClick(s.view.get(), Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(spinUntil([&] { return s.model->loads() == loads + 1 && !s.model->loading(); }));
   EXPECT_TRUE(s.view->content());

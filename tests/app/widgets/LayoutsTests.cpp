@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,6 +230,34 @@ TEST_F(LayoutWindow, EveryLabelHoldsALineOfItsFont) {
       expectLabelsHoldALine(window.page(s), rawValue(s).toStdString() + " " + std::to_string(size.width()));
     }
   }
+}
+
+// Every screen's "Actualiser" is the one button: the circular arrow beside its name, and the
+// shortcut the window binds for that screen in its tooltip, spelt one way.
+TEST_F(LayoutWindow, EveryRefreshButtonIsTheOneWithTheOneTooltip) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  const QString withKey = QStringLiteral("Actualiser (") + QKeySequence(QStringLiteral("Ctrl+R")).toString(QKeySequence::NativeText) + ')';
+  QStringList shown;
+  for (Screen s : Screens::all()) {
+    window.setScreen(s);
+    QCoreApplication::processEvents();
+    for (QAbstractButton* b : window.page(s)->findChildren<QAbstractButton*>()) {
+      if (b->text() != QLatin1String("Actualiser") && b->accessibleName() != QLatin1String("Actualiser")) continue;
+      const std::string where = rawValue(s).toStdString();
+      shown << rawValue(s);
+      auto* tool = qobject_cast<QToolButton*>(b);
+      ASSERT_TRUE(tool) << where;
+      EXPECT_EQ(tool->text(), "Actualiser") << where;
+      EXPECT_EQ(tool->accessibleName(), "Actualiser") << where;
+      EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << where;
+      EXPECT_FALSE(tool->icon().isNull()) << where;
+      const bool bound = s != Screen::health && s != Screen::security;
+      EXPECT_EQ(tool->toolTip(), bound ? withKey : QStringLiteral("Actualiser")) << where;
+    }
+  }
+  EXPECT_EQ(shown.size(), 12) << shown.join(", ").toStdString();
 }
 
 // Every screen with the sample studio's data: a one-line label that holds a capital's accent
