@@ -203,6 +203,8 @@ VeldinApp::Flags VeldinApp::flags(const QStringList& arguments) {
   if (f.mode == Mode::shortcutsJson || f.mode == Mode::check) return f;
   // The snapshot only starts a task beside the launch, so the share-key mode still decides.
   f.snapshot = after(arguments, QStringLiteral("--snapshot"));
+  // A forgotten path reads as an empty one, which the start refuses.
+  if (!f.snapshot && arguments.contains(QStringLiteral("--snapshot"))) f.snapshot = QString();
   if (f.snapshot) {
     f.family = after(arguments, QStringLiteral("--family"));
     f.dark = arguments.contains(QStringLiteral("--dark"));
@@ -240,10 +242,11 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
       break;
   }
 
-  // A path the snapshot cannot be written to is refused before anything starts or is written.
+  // A missing path, or one the snapshot cannot be written to, is refused before anything starts or is written.
   if (f.snapshot) {
     const qsizetype at = arguments.indexOf(QStringLiteral("--snapshot")) + 1;
-    if (const auto problem = Modes::snapshotTargetProblem(QByteArray(argv[at]))) {
+    const QByteArray argument = at < argc ? QByteArray(argv[at]) : QByteArray();
+    if (const auto problem = Modes::snapshotTargetProblem(argument)) {
       Modes::printLine(QStringLiteral("erreur: ") + *problem);
       return 1;
     }

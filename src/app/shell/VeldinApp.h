@@ -26,7 +26,7 @@ class VeldinApp {
 
   struct Flags {
     Mode mode = Mode::launch;
-    // The path after the first "--snapshot"; none when it is the last argument.
+    // The path after the first "--snapshot"; empty when it is the last argument.
     std::optional<QString> snapshot;
     // The slug after the first "--family"; none when it is the last argument.
     std::optional<QString> family;
