@@ -24,7 +24,10 @@
 #include <QMessageBox>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <qcoro/qcorotask.h>
 
@@ -212,6 +215,21 @@ VeldinApp::Flags VeldinApp::flags(const QStringList& arguments) {
   return f;
 }
 
+bool VeldinApp::translateQt() {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* translator = new QTranslator(qApp);
+  // Qt's own texts are English: an English-speaking user, like any language Qt has no file for,
+  // gets them in French, beside the application's.
+  if ((QLocale().language() == QLocale::English ||
+       !translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) &&
+      !translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        folder)) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
 int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   initResources();
   QStringList arguments;
@@ -254,6 +272,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   // A snapshot is drawn off-screen when there is no display to draw on.
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  translateQt();
   // The platform's style, with a focus frame on the flat buttons it leaves bare.
   QApplication::setStyle(new Focus::Style);
   Focus::keepInView();

@@ -39,6 +39,11 @@ class VeldinApp {
   // not the order on the command line.
   static Flags flags(const QStringList& arguments);
 
+  // Qt's own texts (the buttons and labels of its file and message dialogs) in the user's
+  // language, or in French, the application's, when Qt has none for it; kept by the running
+  // application. Whether a translation was installed.
+  static bool translateQt();
+
   // Runs the process: a mode or the normal launch; gives the exit status.
   static int main(int argc, char** argv, LaunchServices services = {});
 };
