@@ -72,9 +72,9 @@ struct TriageReplay {
 };
 
 struct TriageQueue {
-  QList<TriageChange> changes;
-  QMap<QString, QString> duplicates;         // bug → the bug it duplicates
-  std::optional<QMap<QString, QString>> keys;  // bug → key of its pending update
+  QList<TriageChange> changes{};
+  QMap<QString, QString> duplicates{};         // bug → the bug it duplicates
+  std::optional<QMap<QString, QString>> keys{};  // bug → key of its pending update
 
   static inline const QString defaultsKey = QStringLiteral("bugs.triage");
 
