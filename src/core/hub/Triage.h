@@ -114,7 +114,8 @@ struct TriageQueue {
   // The queue stored under "bugs.triage", or an empty one; dropped parts are logged. The stored
   // bytes stay as they are until the next save.
   static TriageQueue load(const Defaults& defaults);
-  void save(Defaults& defaults) const;
+  // The French sentence of a write that failed (the file keeps the queue it held).
+  std::optional<QString> save(Defaults& defaults) const;
 };
 
 }  // namespace veldin
