@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/IdleTime.h"
+#include "platform/SettingsStore.h"
 
 namespace qim {
 
@@ -17,8 +18,8 @@ bool shouldInstallNow(std::optional<double> idleSeconds, bool canRestart) {
 
 std::optional<QString> note() {
   const QString version = QCoreApplication::applicationVersion();
-  const QSettings settings;
-  return note(version.isEmpty() ? std::nullopt : std::optional(version), settings);
+  const auto settings = veldin::SettingsStore::user();
+  return note(version.isEmpty() ? std::nullopt : std::optional(version), *settings);
 }
 
 std::optional<QString> note(const std::optional<QString>& current, const QSettings& settings,
@@ -38,7 +39,7 @@ std::optional<QString> note(const std::optional<QString>& current, const QSettin
 
 AutoInstaller& AutoInstaller::shared() {
   static AutoInstaller* installer =
-      new AutoInstaller(std::make_shared<QSettings>(), [] { return veldin::idleSeconds(); });
+      new AutoInstaller(veldin::SettingsStore::user(), [] { return veldin::idleSeconds(); });
   return *installer;
 }
 
@@ -76,7 +77,8 @@ void AutoInstaller::tick() {
   stop();
   settings_->setValue(QLatin1String(AutoInstall::installedVersionKey), version);
   settings_->setValue(QLatin1String(AutoInstall::installedDateKey), now_());
-  settings_->sync();
+  // A record the disk could not take only loses the note of the menu: the update goes ahead.
+  (void)veldin::SettingsStore::sync(*settings_);
   if (install) install();
 }
 

@@ -1,5 +1,7 @@
 #include "kit/WhatsNew.h"
 
+#include "platform/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -143,11 +145,14 @@ void showIfUpdated(const QString& appName, QSettings* settings) {
   (void)appName;
   const QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty()) return;
+  // A record the disk could not take leaves the file as it was: the window shows again next time.
   if (settings) {
     settings->setValue(QLatin1String(lastSeenKey), version);
+    (void)veldin::SettingsStore::sync(*settings);
   } else {
-    QSettings standard;
-    standard.setValue(QLatin1String(lastSeenKey), version);
+    const auto standard = veldin::SettingsStore::user();
+    standard->setValue(QLatin1String(lastSeenKey), version);
+    (void)veldin::SettingsStore::sync(*standard);
   }
 }
 

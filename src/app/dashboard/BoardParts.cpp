@@ -9,7 +9,6 @@ namespace veldin::BoardParts {
 
 namespace {
 
-QString n(double v) { return Formats::wholeRange(v) ? QString::number(qint64(v)) : Formats::none(); }
 QString n(int v) { return QString::number(v); }
 
 }  // namespace

@@ -24,12 +24,12 @@ enum class Tint { none, secondary, ok, ko, orange, accent };
 struct TileSpec {
   QString title;
   QString value;
-  std::optional<QString> note;
-  std::optional<Trend> trend;
-  QString unit;
-  std::optional<bool> goodWhenUp;
+  std::optional<QString> note{};
+  std::optional<Trend> trend{};
+  QString unit{};
+  std::optional<bool> goodWhenUp{};
   Tint status = Tint::none;
-  std::optional<Blocker::Target> action;
+  std::optional<Blocker::Target> action{};
   friend bool operator==(const TileSpec&, const TileSpec&) = default;
 };
 

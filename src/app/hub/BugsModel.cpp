@@ -79,7 +79,10 @@ QString BugsModel::lostNotes(const QStringList& titles) {
          QStringLiteral(". Veldin ne la renvoie pas tout seul : refais « Doublon de… ».");
 }
 
-void BugsModel::saveQueue() { queue_.save(services_.defaults); }
+void BugsModel::saveQueue() {
+  // The edits still go to the hub; only their keeping across a restart failed, which the line says.
+  if (const auto failure = queue_.save(services_.defaults)) setTriageError(*failure);
+}
 
 void BugsModel::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
 

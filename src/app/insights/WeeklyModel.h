@@ -40,18 +40,18 @@ class WeeklyModel final : public QObject {
 
   struct Services {
     Defaults defaults = Defaults::standard();
-    std::function<PeskClient()> client;  // PeskClient::local by default
-    std::function<QDateTime()> clock;
-    std::function<Calendar()> calendar;
+    std::function<PeskClient()> client{};  // PeskClient::local by default
+    std::function<QDateTime()> clock{};
+    std::function<Calendar()> calendar{};
     TessaretSession* session = nullptr;  // the process-wide session when none
-    std::shared_ptr<SecretStore> secrets;
-    SendFunction hubSend;
+    std::shared_ptr<SecretStore> secrets{};
+    SendFunction hubSend{};
     // The save panel: a proposed name and a file-type filter; the chosen path, none when
     // cancelled. A file dialog by default.
-    std::function<std::optional<QString>(const QString& name, const QString& filter)> ask;
-    std::function<bool(const QUrl&)> open;     // the desktop opener by default
-    std::function<void(const QString&)> copy;  // the clipboard by default
-    QString syncFile;                          // the notes app's sync file by default
+    std::function<std::optional<QString>(const QString& name, const QString& filter)> ask{};
+    std::function<bool(const QUrl&)> open{};     // the desktop opener by default
+    std::function<void(const QString&)> copy{};  // the clipboard by default
+    QString syncFile{};                          // the notes app's sync file by default
   };
 
   explicit WeeklyModel(Defaults defaults, QObject* parent = nullptr);

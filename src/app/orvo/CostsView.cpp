@@ -218,8 +218,11 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
     const auto input = CostsScreen::readBudget(text);
     if (input.kind == CostsScreen::BudgetInput::Kind::invalid) return;  // the stored budget stays
     budget_ = input.kind == CostsScreen::BudgetInput::Kind::amount ? std::optional<double>(input.euros) : std::nullopt;
-    Budgets(model_->services().defaults).set(target_, budget_);
+    Budgets budgets(model_->services().defaults);
+    const auto failure = budgets.set(target_, budget_);
+    if (failure) budget_ = budgets.budget(target_);  // the stored budget stays
     showBudget();
+    if (failure) budgetLabel_->setText(*failure);
     emit budgetChanged();
   });
 

@@ -40,6 +40,7 @@ QCoro::Task<int> snapshot(std::function<PeskClient()> orvo, QString path, std::o
 }
 
 std::optional<QString> snapshotTargetProblem(const QByteArray& argument) {
+  if (argument.isEmpty()) return QStringLiteral("Il manque le chemin du fichier PNG après --snapshot.");
   const QString path = QFile::decodeName(argument);
   if (QFile::encodeName(path) != argument)
     return QStringLiteral("Impossible d’écrire « ") + path + QStringLiteral(" » : ce chemin n’est pas en UTF-8.");

@@ -17,7 +17,7 @@ QCoro::Task<int> snapshot(std::function<PeskClient()> orvo, QString path, std::o
                           bool dark, std::function<void(const QString&)> print);
 
 // Why the path argument of "--snapshot", as the command line gave its bytes, cannot be written
-// to: bytes that are not UTF-8 (the file would get another name), or something other than a
+// to: no path at all (missing or empty), bytes that are not UTF-8 (the file would get another name), or something other than a
 // regular file already there. Nothing when the snapshot may go ahead.
 std::optional<QString> snapshotTargetProblem(const QByteArray& argument);
 

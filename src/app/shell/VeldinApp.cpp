@@ -24,7 +24,10 @@
 #include <QMessageBox>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <qcoro/qcorotask.h>
 
@@ -203,11 +206,28 @@ VeldinApp::Flags VeldinApp::flags(const QStringList& arguments) {
   if (f.mode == Mode::shortcutsJson || f.mode == Mode::check) return f;
   // The snapshot only starts a task beside the launch, so the share-key mode still decides.
   f.snapshot = after(arguments, QStringLiteral("--snapshot"));
+  // A forgotten path reads as an empty one, which the start refuses.
+  if (!f.snapshot && arguments.contains(QStringLiteral("--snapshot"))) f.snapshot = QString();
   if (f.snapshot) {
     f.family = after(arguments, QStringLiteral("--family"));
     f.dark = arguments.contains(QStringLiteral("--dark"));
   }
   return f;
+}
+
+bool VeldinApp::translateQt() {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* translator = new QTranslator(qApp);
+  // Qt's own texts are English: an English-speaking user, like any language Qt has no file for,
+  // gets them in French, beside the application's.
+  if ((QLocale().language() == QLocale::English ||
+       !translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) &&
+      !translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        folder)) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 int VeldinApp::main(int argc, char** argv, LaunchServices services) {
@@ -240,10 +260,11 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
       break;
   }
 
-  // A path the snapshot cannot be written to is refused before anything starts or is written.
+  // A missing path, or one the snapshot cannot be written to, is refused before anything starts or is written.
   if (f.snapshot) {
     const qsizetype at = arguments.indexOf(QStringLiteral("--snapshot")) + 1;
-    if (const auto problem = Modes::snapshotTargetProblem(QByteArray(argv[at]))) {
+    const QByteArray argument = at < argc ? QByteArray(argv[at]) : QByteArray();
+    if (const auto problem = Modes::snapshotTargetProblem(argument)) {
       Modes::printLine(QStringLiteral("erreur: ") + *problem);
       return 1;
     }
@@ -251,6 +272,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   // A snapshot is drawn off-screen when there is no display to draw on.
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  translateQt();
   // The platform's style, with a focus frame on the flat buttons it leaves bare.
   QApplication::setStyle(new Focus::Style);
   Focus::keepInView();

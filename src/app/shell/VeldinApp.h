@@ -26,7 +26,7 @@ class VeldinApp {
 
   struct Flags {
     Mode mode = Mode::launch;
-    // The path after the first "--snapshot"; none when it is the last argument.
+    // The path after the first "--snapshot"; empty when it is the last argument.
     std::optional<QString> snapshot;
     // The slug after the first "--family"; none when it is the last argument.
     std::optional<QString> family;
@@ -38,6 +38,11 @@ class VeldinApp {
   // Whole arguments only, the program path included; the fixed order of the tests decides,
   // not the order on the command line.
   static Flags flags(const QStringList& arguments);
+
+  // Qt's own texts (the buttons and labels of its file and message dialogs) in the user's
+  // language, or in French, the application's, when Qt has none for it; kept by the running
+  // application. Whether a translation was installed.
+  static bool translateQt();
 
   // Runs the process: a mode or the normal launch; gives the exit status.
   static int main(int argc, char** argv, LaunchServices services = {});

@@ -1,24 +1,43 @@
 #include "core/base/Defaults.h"
 
+#include "platform/SettingsStore.h"
+
 namespace veldin {
 
 Defaults::Defaults(std::shared_ptr<QSettings> settings) : settings_(std::move(settings)) {}
 
 Defaults Defaults::standard() {
-  return Defaults(std::make_shared<QSettings>(QStringLiteral("qimco"), QStringLiteral("veldin")));
+  return Defaults(SettingsStore::user());
 }
 
 Defaults Defaults::iniFile(const QString& path) {
-  return Defaults(std::make_shared<QSettings>(path, QSettings::IniFormat));
+  return Defaults(SettingsStore::file(path));
 }
 
 bool Defaults::contains(const QString& key) const { return settings_->contains(key); }
 
 QVariant Defaults::value(const QString& key) const { return settings_->value(key); }
 
-void Defaults::setValue(const QString& key, const QVariant& value) { settings_->setValue(key, value); }
+std::optional<QString> Defaults::write(const QString& key, const std::optional<QVariant>& value) {
+  const bool had = settings_->contains(key);
+  const QVariant old = settings_->value(key);
+  if (value)
+    settings_->setValue(key, *value);
+  else
+    settings_->remove(key);
+  const auto failure = SettingsStore::sync(*settings_);
+  if (failure) {
+    if (had)
+      settings_->setValue(key, old);
+    else
+      settings_->remove(key);
+  }
+  return failure;
+}
 
-void Defaults::remove(const QString& key) { settings_->remove(key); }
+std::optional<QString> Defaults::setValue(const QString& key, const QVariant& value) { return write(key, value); }
+
+std::optional<QString> Defaults::remove(const QString& key) { return write(key, std::nullopt); }
 
 std::optional<QString> Defaults::string(const QString& key) const {
   const QVariant v = settings_->value(key);
@@ -26,7 +45,7 @@ std::optional<QString> Defaults::string(const QString& key) const {
   return v.toString();
 }
 
-void Defaults::setString(const QString& key, const QString& value) { settings_->setValue(key, value); }
+std::optional<QString> Defaults::setString(const QString& key, const QString& value) { return write(key, value); }
 
 std::optional<QByteArray> Defaults::data(const QString& key) const {
   const QVariant v = settings_->value(key);
@@ -36,11 +55,11 @@ std::optional<QByteArray> Defaults::data(const QString& key) const {
   return std::nullopt;
 }
 
-void Defaults::setData(const QString& key, const QByteArray& data) {
+std::optional<QString> Defaults::setData(const QString& key, const QByteArray& data) {
   // Kept as text so the stored JSON stays readable in the settings file.
-  settings_->setValue(key, QString::fromUtf8(data));
+  return write(key, QString::fromUtf8(data));
 }
 
-void Defaults::sync() { settings_->sync(); }
+void Defaults::sync() { (void)SettingsStore::sync(*settings_); }
 
 }  // namespace veldin

@@ -29,7 +29,7 @@ JsonValue::JsonValue(QJsonValue value, QStringList codingPath)
     : value_(std::move(value)), type_(value_.type()), path_(std::move(codingPath)) {}
 
 JsonValue::JsonValue(const JsonValue& other)
-    : value_(other.value_), type_(other.type_), path_(other.codingPath()), object_(other.object_) {}
+    : value_(other.value_), type_(other.type_), object_(other.object_), path_(other.codingPath()) {}
 
 JsonValue& JsonValue::operator=(const JsonValue& other) {
   if (this == &other) return *this;

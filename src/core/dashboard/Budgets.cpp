@@ -48,7 +48,7 @@ std::optional<double> Budgets::budget(const CostTarget& target) const {
   return *it;
 }
 
-void Budgets::set(const CostTarget& target, std::optional<double> euros) {
+std::optional<QString> Budgets::set(const CostTarget& target, std::optional<double> euros) {
   QMap<QString, double> map = all();
   if (euros && std::isfinite(*euros) && *euros > 0)
     map.insert(target.key(), *euros);
@@ -56,7 +56,7 @@ void Budgets::set(const CostTarget& target, std::optional<double> euros) {
     map.remove(target.key());
   QVariantMap stored;
   for (auto it = map.cbegin(); it != map.cend(); ++it) stored.insert(it.key(), it.value());
-  defaults_.setValue(defaultsKey, stored);
+  return defaults_.setValue(defaultsKey, stored);
 }
 
 }  // namespace veldin

@@ -25,7 +25,8 @@ class Budgets {
   QMap<QString, double> all() const;
   std::optional<double> budget(const CostTarget& target) const;
   // Stores the amount when it is finite and above 0; removes the target's budget otherwise.
-  void set(const CostTarget& target, std::optional<double> euros);
+  // The French sentence of a write that failed (the budgets stay as they were).
+  std::optional<QString> set(const CostTarget& target, std::optional<double> euros);
 
  private:
   Defaults defaults_;

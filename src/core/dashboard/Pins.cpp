@@ -41,12 +41,12 @@ bool Pins::isPinned(const QString& ref) const {
   return std::any_of(pins.begin(), pins.end(), [&](const Pin& p) { return p.ref == ref; });
 }
 
-void Pins::toggle(const QString& ref, const QString& title) {
+std::optional<QString> Pins::toggle(const QString& ref, const QString& title) {
   QList<Pin> pins = all();
   if (!pins.removeIf([&](const Pin& p) { return p.ref == ref; })) pins.prepend({ref, title});
   QJsonArray array;
   for (const Pin& p : pins) array.append(p.encoded());
-  defaults_.setData(defaultsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+  return defaults_.setData(defaultsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 namespace {

@@ -33,7 +33,8 @@ class Pins {
   QList<Pin> all() const;
   bool isPinned(const QString& ref) const;
   // Unpins every pin of the reference, or pins it first with the title.
-  void toggle(const QString& ref, const QString& title);
+  // The French sentence of a write that failed (the pins stay as they were).
+  std::optional<QString> toggle(const QString& ref, const QString& title);
 
  private:
   Defaults defaults_;

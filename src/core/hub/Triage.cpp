@@ -325,6 +325,6 @@ TriageQueue TriageQueue::load(const Defaults& defaults) {
   return queue;
 }
 
-void TriageQueue::save(Defaults& defaults) const { defaults.setData(defaultsKey, encoded()); }
+std::optional<QString> TriageQueue::save(Defaults& defaults) const { return defaults.setData(defaultsKey, encoded()); }
 
 }  // namespace veldin

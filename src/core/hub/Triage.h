@@ -72,9 +72,9 @@ struct TriageReplay {
 };
 
 struct TriageQueue {
-  QList<TriageChange> changes;
-  QMap<QString, QString> duplicates;         // bug → the bug it duplicates
-  std::optional<QMap<QString, QString>> keys;  // bug → key of its pending update
+  QList<TriageChange> changes{};
+  QMap<QString, QString> duplicates{};         // bug → the bug it duplicates
+  std::optional<QMap<QString, QString>> keys{};  // bug → key of its pending update
 
   static inline const QString defaultsKey = QStringLiteral("bugs.triage");
 
@@ -114,7 +114,8 @@ struct TriageQueue {
   // The queue stored under "bugs.triage", or an empty one; dropped parts are logged. The stored
   // bytes stay as they are until the next save.
   static TriageQueue load(const Defaults& defaults);
-  void save(Defaults& defaults) const;
+  // The French sentence of a write that failed (the file keeps the queue it held).
+  std::optional<QString> save(Defaults& defaults) const;
 };
 
 }  // namespace veldin

@@ -47,8 +47,8 @@ TEST(VeldinAppFlags, TheFixedOrderDecidesWhateverTheOrderOfTheArguments) {
        "/tmp/a.png", "widgets", true},
       // "--dark" right after "--snapshot" is the path.
       {{app, "--snapshot", "--dark"}, Mode::launch, "--dark", {}, true},
-      // The last argument: no snapshot, the normal launch.
-      {{app, "--snapshot"}, Mode::launch, {}, {}, false},
+      // The last argument: an empty path, which the start refuses.
+      {{app, "--snapshot"}, Mode::launch, "", {}, false},
       {{app, "--family", "widgets", "--dark"}, Mode::launch, {}, {}, false},
       {{app, "--snapshot", "a.png", "--family"}, Mode::launch, "a.png", {}, false},
       // Whole arguments only.
@@ -177,6 +177,19 @@ TEST(ShortcutsJsonMode, PrintsTheTableBytesWithoutANewlineEvenWithCheck) {
   }
 }
 
+// Through the set-up command too: its build of this very tree (up to date, so it only checks)
+// reports on standard error, and standard output holds the mode's bytes alone.
+TEST(ShortcutsJsonMode, TheDevRunCommandLeavesStandardOutputToTheMode) {
+  writeKey("k-test");  // a key file: the command starts Veldin itself, no sample Orvo
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELDIN_BUILD_DIR", VELDIN_BUILD_DIR);
+  env.insert("VELDIN_JOBS", "2");
+  const Finished f = runApp("bash", {VELDIN_DEV, "run", "--shortcuts-json"}, env, 110000);
+  ASSERT_TRUE(f.ended);
+  EXPECT_EQ(f.status, 0) << f.err.toStdString();
+  EXPECT_EQ(f.out, ShortcutsFile::json());
+}
+
 TEST(SnapshotMode, DrawsTheDashboard2360PixelsWideAndEndsTheProcess) {
   SampleOrvo fake;
   const QString path = QDir::homePath() + "/board.png";
@@ -219,6 +232,22 @@ TEST(SnapshotMode, WithoutAKeyFilePrintsTheErrorAndWritesNothing) {
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(QString::fromUtf8(f.out), "erreur: Clé Orvo introuvable (" + keyFile() + ").\n");
   EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SnapshotMode, AMissingOrEmptyPathIsOneErrorLineWithoutAWindow) {
+  // No display: a window would abort the process.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  const QList<QStringList> cases = {{"--snapshot"}, {"--snapshot", ""}, {"--dark", "--snapshot"}};
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Finished f = runApp(VELDIN_EXECUTABLE, args, env);
+    ASSERT_TRUE(f.ended);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(QString::fromUtf8(f.out),
+              QString::fromUtf8("erreur: Il manque le chemin du fichier PNG après --snapshot.\n"));
+    EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+  }
 }
 
 TEST(SnapshotMode, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {

@@ -78,8 +78,9 @@ TEST(Calendar, StepsIntoAMidnightGapLandAfterIt) {
     ASSERT_TRUE(got.isValid());
     EXPECT_EQ(got, utc(c.to));
     // Inside the gap: the day's first instant, as startOfDay gives it.
-    if (c.cal.date(got) == QDate(2026, 3, 29) || c.cal.date(got) == QDate(2026, 9, 6))
+    if (c.cal.date(got) == QDate(2026, 3, 29) || c.cal.date(got) == QDate(2026, 9, 6)) {
       EXPECT_EQ(got, c.cal.startOfDay(got));
+    }
   }
 }
 

@@ -132,7 +132,9 @@ class UpdatesTest : public ::testing::Test {
 };
 
 TEST_F(UpdatesTest, AsksForTheStreamWithTheKeyAndNoContentType) {
-  orvo.on("GET", path, FakeResponse::stream(200, {}));
+  // A first byte of body (a comment, which carries no change): Qt sends a request again when
+  // the connection closes before any byte of the body, and the count would see the copy.
+  orvo.on("GET", path, FakeResponse::stream(200, {{0, ": hello\n\n"}}));
   await(follow(client.updates()));
   ASSERT_EQ(orvo.count(), 1);
   const RecordedRequest seen = orvo.last();

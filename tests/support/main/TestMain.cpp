@@ -13,6 +13,7 @@ using TestApplication = QCoreApplication;
 #endif
 
 #include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
 
 #include <cstdlib>
 
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
   // its fake: a closed port on this machine answers at once, where a name lookup would go out to
   // the network (and wait seconds when the resolver is busy). The hub's and the forum's built-in
   // hosts stay: the fake hub answers for them.
-  QSettings(QStringLiteral("qimco"), QStringLiteral("veldin"))  // the standard defaults
-      .setValue(QStringLiteral("timeline.updateHost"), QStringLiteral("http://127.0.0.1:9"));
+  {
+    const auto standard = veldin::SettingsStore::user();  // the standard defaults
+    standard->setValue(QStringLiteral("timeline.updateHost"), QStringLiteral("http://127.0.0.1:9"));
+    (void)veldin::SettingsStore::sync(*standard);
+  }
 #endif
   // Every test starts with an empty in-memory keychain; none reaches the real one.
   veldin::SecretStore::setShared(std::make_shared<veldin::MemorySecretStore>());

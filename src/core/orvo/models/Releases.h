@@ -12,10 +12,10 @@ namespace veldin {
 
 // One check of a release recipe.
 struct ReleaseGate {
-  QString name;  // the identity within the recipe
-  QString label;
-  QString status;  // "pass" when the check passed
-  QString output;
+  QString name{};  // the identity within the recipe
+  QString label{};
+  QString status{};  // "pass" when the check passed
+  QString output{};
 
   QString id() const { return name; }
   bool passed() const;
