@@ -15,8 +15,10 @@
 #include "app/orvo/CostsModel.h"
 #include "app/products/ProductsModel.h"
 #include "app/services/OpenRef.h"
+#include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Look.h"
 
 #include "app/FakeSleeper.h"
 #include "support/AppProcess.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -550,6 +553,73 @@ TEST_F(Root, EverySheetTheWindowPresentsEndsOnItsButtonEscapeOrWindowCloseAndGiv
   // Every run sheet set the router once and was cleared once.
   EXPECT_EQ(runValues, 3);
   EXPECT_EQ(runClears, 3);
+}
+
+// On a desktop of its own palette, dark or light, every window and sheet the program opens is
+// drawn in the main window's look: its page, its texts and its fields' placeholders.
+TEST_F(Root, EveryWindowAndSheetTakesTheMainWindowsLook) {
+  // The desktop's palette comes back however the test ends.
+  const std::unique_ptr<const QPalette, void (*)(const QPalette*)> desktop(new QPalette(QApplication::palette()),
+                                                                          [](const QPalette* p) {
+                                                                            QApplication::setPalette(*p);
+                                                                            delete p;
+                                                                          });
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
+    // Qt's palette made from one colour: its placeholders are near-black, whatever the colour.
+    QApplication::setPalette(QPalette(dark ? QColor(0x20, 0x20, 0x22) : QColor(0xF0, 0xF0, 0xF0)));
+    AppWindows windows(services(), {});
+    RootWindow& window = *windows.root();
+    window.resize(1180, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(Look::of(&window).dark, dark);
+    const QPalette look = window.palette();
+    const auto expectInLook = [&](QWidget* shown, const char* name) {
+      ASSERT_TRUE(shown) << name;
+      for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                              QPalette::PlaceholderText, QPalette::Button, QPalette::Highlight})
+        EXPECT_EQ(shown->palette().color(role), look.color(role)) << name << " role " << int(role);
+      for (auto* field : shown->findChildren<QLineEdit*>()) {
+        if (field->placeholderText().isEmpty()) continue;
+        EXPECT_EQ(field->palette().color(QPalette::PlaceholderText), look.color(QPalette::PlaceholderText))
+            << name << " " << field->placeholderText().toStdString();
+      }
+    };
+
+    // The automation editor, from the automations screen's key.
+    clickRow(window, Screen::automations);
+    auto* automations = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+    ASSERT_TRUE(automations);
+    ASSERT_TRUE(until([&] { return automations->state().loaded; }));
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    QDialog* editor = nullptr;
+    ASSERT_TRUE(until([&] { return (editor = shownDialog()); }));
+    expectInLook(editor, "editor");
+    editor->close();
+
+    // A run sheet, from an automation's last run.
+    auto* last = automations->findChild<QPushButton*>("automations.lastRun.veldin-nightly-tests");
+    ASSERT_TRUE(last);
+    QTest::mouseClick(last, Qt::LeftButton);
+    QDialog* run = nullptr;
+    ASSERT_TRUE(until([&] { return (run = window.findChild<RunView*>()) && run->isVisible(); }));
+    expectInLook(run, "run");
+    run->close();
+
+    // The settings and shortcuts windows, from their keys.
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(windows.settings());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.settings()));
+    expectInLook(windows.settings(), "settings");
+    windows.settings()->close();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Slash, Qt::ControlModifier);
+    ASSERT_TRUE(windows.shortcuts());
+    expectInLook(windows.shortcuts(), "shortcuts");
+    windows.shortcuts()->close();
+  }
 }
 
 TEST_F(Root, TheRunSheetGoesWhenTheRouterLetsGoOfItsRunAndMakesWayForAnother) {
