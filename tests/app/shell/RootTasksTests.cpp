@@ -18,6 +18,7 @@
 #include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Look.h"
 
 #include "app/FakeSleeper.h"
@@ -27,7 +28,9 @@
 #include "support/FakeOrvo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QStyleOptionButton>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QPushButton>
@@ -555,19 +558,64 @@ TEST_F(Root, EverySheetTheWindowPresentsEndsOnItsButtonEscapeOrWindowCloseAndGiv
   EXPECT_EQ(runClears, 3);
 }
 
+// A desktop palette of its own, dark or light, for as long as it lives. Qt's palette made from
+// one colour: its placeholders are near-black, whatever the colour.
+struct DesktopPalette {
+  explicit DesktopPalette(bool dark) : before(QApplication::palette()) {
+    QApplication::setPalette(QPalette(dark ? QColor(0x20, 0x20, 0x22) : QColor(0xF0, 0xF0, 0xF0)));
+  }
+  ~DesktopPalette() { QApplication::setPalette(before); }
+  DesktopPalette(const DesktopPalette&) = delete;
+  DesktopPalette& operator=(const DesktopPalette&) = delete;
+  const QPalette before;
+};
+
+// An unticked box keeps an edge that shows on the page, in the dark look and the light one.
+TEST_F(Root, AnUntickedBoxShowsItsEdgeInBothLooks) {
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const DesktopPalette desktop(dark);
+    RootWindow window(services());
+    window.resize(1180, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clickRow(window, Screen::automations);
+    // A task paused as the user pauses it: its box, unticked, now reads "En pause".
+    QCheckBox* active = nullptr;
+    ASSERT_TRUE(until([&] { return (active = window.findChild<QCheckBox*>("automations.active.sync-hub")); }));
+    QStyleOptionButton option;
+    option.initFrom(active);
+    const QRect clickable = active->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, active);
+    QTest::mouseClick(active, Qt::LeftButton, {}, clickable.center());
+    QCheckBox* paused = nullptr;
+    ASSERT_TRUE(until([&] {
+      for (auto* box : window.page(Screen::automations)->findChildren<QCheckBox*>())
+        if (box->text() == "En pause" && box->isVisible()) paused = box;
+      return paused;
+    }));
+    ASSERT_FALSE(paused->isChecked());
+    Focus::Style style;
+    paused->setStyle(&style);
+    option.initFrom(paused);
+    const QRect indicator = style.subElementRect(QStyle::SE_CheckBoxIndicator, &option, paused);
+    const QImage drawn = paused->grab().toImage();
+    const int page = qGray(paused->palette().color(QPalette::Window).rgb());
+    int edge = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+      for (int x = indicator.left(); x <= indicator.right(); ++x)
+        edge += std::abs(qGray(drawn.pixel(x, y)) - page) >= 40;
+    // At least the four sides of the box.
+    EXPECT_GE(edge, 2 * (indicator.width() + indicator.height()) - 8);
+    paused->setStyle(nullptr);
+  }
+}
+
 // On a desktop of its own palette, dark or light, every window and sheet the program opens is
 // drawn in the main window's look: its page, its texts and its fields' placeholders.
 TEST_F(Root, EveryWindowAndSheetTakesTheMainWindowsLook) {
-  // The desktop's palette comes back however the test ends.
-  const std::unique_ptr<const QPalette, void (*)(const QPalette*)> desktop(new QPalette(QApplication::palette()),
-                                                                          [](const QPalette* p) {
-                                                                            QApplication::setPalette(*p);
-                                                                            delete p;
-                                                                          });
   for (const bool dark : {true, false}) {
     SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
-    // Qt's palette made from one colour: its placeholders are near-black, whatever the colour.
-    QApplication::setPalette(QPalette(dark ? QColor(0x20, 0x20, 0x22) : QColor(0xF0, 0xF0, 0xF0)));
+    const DesktopPalette desktop(dark);
     AppWindows windows(services(), {});
     RootWindow& window = *windows.root();
     window.resize(1180, 760);
