@@ -27,6 +27,7 @@
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -556,6 +557,34 @@ TEST_F(Root, EverySheetTheWindowPresentsEndsOnItsButtonEscapeOrWindowCloseAndGiv
   // Every run sheet set the router once and was cleared once.
   EXPECT_EQ(runValues, 3);
   EXPECT_EQ(runClears, 3);
+}
+
+// Ctrl+Q asks to quit from a sheet as from the main window.
+TEST_F(Root, CtrlQQuitsAlsoWithTheRunSheetOpen) {
+  AppWindows windows(services(), {});
+  RootWindow& window = *windows.root();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* quit = window.findChild<QAction*>("menu.quit");
+  ASSERT_TRUE(quit);
+  int asked = 0;
+  QObject::connect(quit, &QAction::triggered, [&] { ++asked; });
+  router.route("qim:run/run-104");
+  RunView* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window.findChild<RunView*>()) && sheet->isVisible(); }));
+  // The sheet is the window the keys go to, as on a desktop.
+  QApplication::setActiveWindow(sheet);
+  ASSERT_EQ(QApplication::activeWindow(), sheet);
+  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == sheet
+                        ? QApplication::focusWidget()
+                        : sheet;
+  QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(asked, 1);
+  sheet->close();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(asked, 2);
 }
 
 // A desktop palette of its own, dark or light, for as long as it lives. Qt's palette made from
