@@ -1,5 +1,8 @@
 #include "kit/Appearance.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace qim {
@@ -50,6 +53,8 @@ QPalette Appearance::palette() const {
   return p;
 }
 
+bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+
 QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight) {
   QFont font = base;
   if (font.pointSizeF() > 0)
@@ -66,6 +71,33 @@ void applyAppearance(QWidget* root, const Appearance& appearance) {
   if (auto* themed = dynamic_cast<Themed*>(root)) themed->setAppearance(appearance);
   for (QWidget* child : root->findChildren<QWidget*>())
     if (auto* themed = dynamic_cast<Themed*>(child)) themed->setAppearance(appearance);
+}
+
+namespace {
+
+class WindowDresser final : public QObject {
+ public:
+  explicit WindowDresser(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Polish || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    // A window given a palette on purpose (a snapshot's frame, a tooltip) keeps it.
+    if (!window->isWindow() || window == root_ || window->testAttribute(Qt::WA_SetPalette)) return false;
+    const QWidget* owner = window->parentWidget() ? window->parentWidget() : root_.data();
+    if (!owner) return false;
+    applyAppearance(window, Appearance::forDark(isDark(owner->palette())));
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> root_;
+};
+
+}  // namespace
+
+void dressNewWindows(QWidget* root) {
+  if (root && qApp) new WindowDresser(root);
 }
 
 }  // namespace qim

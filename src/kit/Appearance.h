@@ -34,11 +34,21 @@ class Themed {
   virtual void setAppearance(const Appearance& appearance) = 0;
 };
 
+// Whether a palette is a dark one: its window colour is.
+bool isDark(const QPalette& palette);
+
 // A font `ratio` times the size of `base`, at `weight`: the kit's title, headline and caption
 // sizes are ratios of the body font.
 QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight);
 
 // Gives `root` the appearance's palette and hands the appearance to every kit view in it.
 void applyAppearance(QWidget* root, const Appearance& appearance);
+
+// For as long as `root` lives, every window opened without a palette of its own (sheets,
+// dialogs, menus, the application's other windows) is dressed, before it first shows, in the
+// appearance of the window it belongs to, or in `root`'s when it belongs to none. Qt hands a
+// window its own palette, not its parent's, so without this a sheet of a dark window would be
+// drawn in the desktop's colours.
+void dressNewWindows(QWidget* root);
 
 }  // namespace qim

@@ -9,6 +9,18 @@
 
 namespace veldin::test {
 
+// Whether a Qt warning tells of a drawing or layout fault: a painter begun on a device it cannot
+// draw on, a layout given a second owner, a widget given a size or geometry it cannot take.
+inline bool isDrawingFault(const QString& text) {
+  static const char* const kinds[] = {"QPainter::", "Painter not active", "QPaintDevice", "QWidget::repaint",
+                                      "QLayout",    "QBoxLayout",         "QGridLayout",  "QFormLayout",
+                                      "QStackedLayout", "QWidget::setGeometry", "QWidget::setMinimumSize",
+                                      "QWidget::setMaximumSize", "Unable to set geometry"};
+  for (const char* kind : kinds)
+    if (text.contains(QLatin1String(kind))) return true;
+  return false;
+}
+
 class QtWarnings {
  public:
   QtWarnings() : previous_(qInstallMessageHandler(&QtWarnings::handle)) { current() = this; }

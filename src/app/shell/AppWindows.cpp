@@ -24,6 +24,33 @@ AppWindows::AppWindows(ShellServices services, Actions actions, QObject* parent)
     : QObject(parent), services_(services), actions_(std::move(actions)),
       root_(std::make_unique<RootWindow>(std::move(services))) {
   buildMenus();
+  qApp->installEventFilter(this);
+}
+
+namespace {
+
+// A window of ours that is no sheet closes on Escape, and every one on Ctrl+W.
+void closesOnKeys(QWidget* window, bool escape) {
+  auto* close = new QAction(QStringLiteral("Fermer"), window);
+  close->setObjectName(QStringLiteral("window.close"));
+  QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+  if (escape) keys << QKeySequence(Qt::Key_Escape);
+  close->setShortcuts(keys);
+  QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+  window->addAction(close);
+}
+
+}  // namespace
+
+bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType() && quit_) {
+    auto* window = static_cast<QWidget*>(watched);
+    const Qt::WindowType type = window->windowType();
+    if (window->isWindow() && window != root_.get() && (type == Qt::Window || type == Qt::Dialog) &&
+        !window->actions().contains(quit_))
+      window->addAction(quit_);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 AppWindows::~AppWindows() {
@@ -66,10 +93,11 @@ void AppWindows::buildMenus() {
   cheat->setShortcut(Keys::sequence(Shortcuts::cheatSheet));
   connect(cheat, &QAction::triggered, this, &AppWindows::showShortcuts);
   app->addSeparator();
-  auto* quit = app->addAction(QStringLiteral("Quitter Veldin"));
+  auto* quit = quit_ = app->addAction(QStringLiteral("Quitter Veldin"));
   quit->setObjectName(QStringLiteral("menu.quit"));
   quit->setMenuRole(QAction::QuitRole);
-  quit->setShortcut(QKeySequence::Quit);
+  // Spelt out: the standard quit key is empty where the platform gives no key bindings.
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
   QMenu* help = bar->addMenu(QStringLiteral("Aide"));
@@ -86,6 +114,7 @@ void AppWindows::showShortcuts() {
     auto* view = new ShortcutsView();
     view->setAttribute(Qt::WA_DeleteOnClose, false);
     view->setWindowFlag(Qt::Window);
+    closesOnKeys(view, true);
     shortcutsWindow_ = view;
   }
   shortcutsWindow_->show();
@@ -111,6 +140,8 @@ void AppWindows::showSettings() {
       tabs->setTabIcon(1, Icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), text));
     });
     layout->addWidget(tabs);
+    // Escape rejects the dialog by itself.
+    closesOnKeys(dialog, false);
     settings_ = dialog;
   }
   settings_->show();

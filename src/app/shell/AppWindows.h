@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QDialog>
+class QAction;
 class QMenu;
 
 namespace veldin {
@@ -40,6 +41,11 @@ class AppWindows final : public QObject {
   QDialog* settings() const { return settings_; }
   QWidget* shortcuts() const;
 
+ protected:
+  // Gives every window and sheet the program opens the quit key: a sheet is modal, so the main
+  // window's menu does not hear its keys while it shows.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildMenus();
 
@@ -48,6 +54,7 @@ class AppWindows final : public QObject {
   std::unique_ptr<RootWindow> root_;
   QPointer<QWidget> shortcutsWindow_;
   QPointer<QDialog> settings_;
+  QAction* quit_ = nullptr;
 };
 
 }  // namespace veldin

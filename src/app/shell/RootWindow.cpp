@@ -173,6 +173,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   wireReactions();
   // The look of the desktop at start: a dark desktop palette opens the window in the dark look.
   qim::applyAppearance(this, qim::Appearance::forDark(Look::of(nullptr).dark));
+  qim::dressNewWindows(this);
 }
 
 RootWindow::~RootWindow() {

@@ -1,6 +1,8 @@
 #include "app/widgets/Focus.h"
 
 #include "app/widgets/Icons.h"
+#include "app/widgets/Look.h"
+#include "kit/Appearance.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -101,6 +103,18 @@ void Style::drawControl(ControlElement element, const QStyleOption* option, QPai
   const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
   if (button && button->features.testFlag(QStyleOptionButton::Flat) && shows(*option))
     paintRing(*painter, QRectF(option->rect), widget);
+}
+
+void Style::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                          const QWidget* widget) const {
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(Look::forDark(qim::isDark(option->palette)).tertiary, 1));
+  painter->drawRect(QRect(option->rect).adjusted(0, 0, -1, -1));
+  painter->restore();
 }
 
 QSize Style::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

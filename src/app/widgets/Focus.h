@@ -47,6 +47,10 @@ class Style final : public QProxyStyle {
                    const QWidget* widget) const override;
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override;
+  // A check box keeps an edge that shows on the page in both looks: the platform style draws it
+  // a shade off the window colour, which is lost on the dark page.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
   // The toolbar's overflow button shows a symbol of ours: the style's own is a set of bitmaps
   // whose reading loads every image format Qt has, before the window is first painted.
   QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,

@@ -56,7 +56,7 @@ Look Look::forDark(bool dark) { return dark ? darkLook() : light(); }
 
 Look Look::of(const QWidget* widget) {
   const QPalette p = widget ? widget->palette() : QApplication::palette();
-  return forDark(p.color(QPalette::Window).lightnessF() < 0.5);
+  return forDark(qim::isDark(p));
 }
 
 QColor Look::ok() { return QColor::fromRgbF(0.2f, 0.62f, 0.38f, 1.0f); }

@@ -15,8 +15,11 @@
 #include "app/orvo/CostsModel.h"
 #include "app/products/ProductsModel.h"
 #include "app/services/OpenRef.h"
+#include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Focus.h"
+#include "app/widgets/Look.h"
 
 #include "app/FakeSleeper.h"
 #include "support/AppProcess.h"
@@ -24,8 +27,12 @@
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QStyleOptionButton>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -550,6 +557,146 @@ TEST_F(Root, EverySheetTheWindowPresentsEndsOnItsButtonEscapeOrWindowCloseAndGiv
   // Every run sheet set the router once and was cleared once.
   EXPECT_EQ(runValues, 3);
   EXPECT_EQ(runClears, 3);
+}
+
+// Ctrl+Q asks to quit from a sheet as from the main window.
+TEST_F(Root, CtrlQQuitsAlsoWithTheRunSheetOpen) {
+  AppWindows windows(services(), {});
+  RootWindow& window = *windows.root();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* quit = window.findChild<QAction*>("menu.quit");
+  ASSERT_TRUE(quit);
+  int asked = 0;
+  QObject::connect(quit, &QAction::triggered, [&] { ++asked; });
+  router.route("qim:run/run-104");
+  RunView* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window.findChild<RunView*>()) && sheet->isVisible(); }));
+  // The sheet is the window the keys go to, as on a desktop.
+  QApplication::setActiveWindow(sheet);
+  ASSERT_EQ(QApplication::activeWindow(), sheet);
+  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == sheet
+                        ? QApplication::focusWidget()
+                        : sheet;
+  QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(asked, 1);
+  sheet->close();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(asked, 2);
+}
+
+// A desktop palette of its own, dark or light, for as long as it lives. Qt's palette made from
+// one colour: its placeholders are near-black, whatever the colour.
+struct DesktopPalette {
+  explicit DesktopPalette(bool dark) : before(QApplication::palette()) {
+    QApplication::setPalette(QPalette(dark ? QColor(0x20, 0x20, 0x22) : QColor(0xF0, 0xF0, 0xF0)));
+  }
+  ~DesktopPalette() { QApplication::setPalette(before); }
+  DesktopPalette(const DesktopPalette&) = delete;
+  DesktopPalette& operator=(const DesktopPalette&) = delete;
+  const QPalette before;
+};
+
+// An unticked box keeps an edge that shows on the page, in the dark look and the light one.
+TEST_F(Root, AnUntickedBoxShowsItsEdgeInBothLooks) {
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const DesktopPalette desktop(dark);
+    RootWindow window(services());
+    window.resize(1180, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clickRow(window, Screen::automations);
+    // A task paused as the user pauses it: its box, unticked, now reads "En pause".
+    QCheckBox* active = nullptr;
+    ASSERT_TRUE(until([&] { return (active = window.findChild<QCheckBox*>("automations.active.sync-hub")); }));
+    QStyleOptionButton option;
+    option.initFrom(active);
+    const QRect clickable = active->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, active);
+    QTest::mouseClick(active, Qt::LeftButton, {}, clickable.center());
+    QCheckBox* paused = nullptr;
+    ASSERT_TRUE(until([&] {
+      for (auto* box : window.page(Screen::automations)->findChildren<QCheckBox*>())
+        if (box->text() == "En pause" && box->isVisible()) paused = box;
+      return paused;
+    }));
+    ASSERT_FALSE(paused->isChecked());
+    Focus::Style style;
+    paused->setStyle(&style);
+    option.initFrom(paused);
+    const QRect indicator = style.subElementRect(QStyle::SE_CheckBoxIndicator, &option, paused);
+    const QImage drawn = paused->grab().toImage();
+    const int page = qGray(paused->palette().color(QPalette::Window).rgb());
+    int edge = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+      for (int x = indicator.left(); x <= indicator.right(); ++x)
+        edge += std::abs(qGray(drawn.pixel(x, y)) - page) >= 40;
+    // At least the four sides of the box.
+    EXPECT_GE(edge, 2 * (indicator.width() + indicator.height()) - 8);
+    paused->setStyle(nullptr);
+  }
+}
+
+// On a desktop of its own palette, dark or light, every window and sheet the program opens is
+// drawn in the main window's look: its page, its texts and its fields' placeholders.
+TEST_F(Root, EveryWindowAndSheetTakesTheMainWindowsLook) {
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
+    const DesktopPalette desktop(dark);
+    AppWindows windows(services(), {});
+    RootWindow& window = *windows.root();
+    window.resize(1180, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(Look::of(&window).dark, dark);
+    const QPalette look = window.palette();
+    const auto expectInLook = [&](QWidget* shown, const char* name) {
+      ASSERT_TRUE(shown) << name;
+      for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                              QPalette::PlaceholderText, QPalette::Button, QPalette::Highlight})
+        EXPECT_EQ(shown->palette().color(role), look.color(role)) << name << " role " << int(role);
+      for (auto* field : shown->findChildren<QLineEdit*>()) {
+        if (field->placeholderText().isEmpty()) continue;
+        EXPECT_EQ(field->palette().color(QPalette::PlaceholderText), look.color(QPalette::PlaceholderText))
+            << name << " " << field->placeholderText().toStdString();
+      }
+    };
+
+    // The automation editor, from the automations screen's key.
+    clickRow(window, Screen::automations);
+    auto* automations = qobject_cast<AutomationsView*>(window.page(Screen::automations));
+    ASSERT_TRUE(automations);
+    ASSERT_TRUE(until([&] { return automations->state().loaded; }));
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    QDialog* editor = nullptr;
+    ASSERT_TRUE(until([&] { return (editor = shownDialog()); }));
+    expectInLook(editor, "editor");
+    editor->close();
+
+    // A run sheet, from an automation's last run.
+    auto* last = automations->findChild<QPushButton*>("automations.lastRun.veldin-nightly-tests");
+    ASSERT_TRUE(last);
+    QTest::mouseClick(last, Qt::LeftButton);
+    QDialog* run = nullptr;
+    ASSERT_TRUE(until([&] { return (run = window.findChild<RunView*>()) && run->isVisible(); }));
+    expectInLook(run, "run");
+    run->close();
+
+    // The settings and shortcuts windows, from their keys.
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(windows.settings());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.settings()));
+    expectInLook(windows.settings(), "settings");
+    windows.settings()->close();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Slash, Qt::ControlModifier);
+    ASSERT_TRUE(windows.shortcuts());
+    expectInLook(windows.shortcuts(), "shortcuts");
+    windows.shortcuts()->close();
+  }
 }
 
 TEST_F(Root, TheRunSheetGoesWhenTheRouterLetsGoOfItsRunAndMakesWayForAnother) {

@@ -8,6 +8,7 @@
 #include "support/AppProcess.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +86,35 @@ TEST_F(Windows, TheMenusCarryTheirItemsAndTheSettingsOpenOnCtrlComma) {
   QTest::keyClick(windows.root(), Qt::Key_Slash, Qt::ControlModifier);
   ASSERT_TRUE(windows.shortcuts());
   EXPECT_EQ(windows.shortcuts()->windowTitle(), "Raccourcis");
+}
+
+// The shortcuts and settings windows, opened from their keys, close on Escape and on Ctrl+W.
+TEST_F(Windows, TheShortcutsAndSettingsWindowsCloseOnEscapeAndCtrlW) {
+  AppWindows windows(services(), {});
+  windows.root()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.root()));
+  const struct {
+    const char* name;
+    Qt::Key key;
+    std::function<QWidget*()> window;
+  } cases[] = {{"shortcuts", Qt::Key_Slash, [&] { return windows.shortcuts(); }},
+               {"settings", Qt::Key_Comma, [&]() -> QWidget* { return windows.settings(); }}};
+  for (const auto& c : cases)
+    for (const auto& [close, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+                                           std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+      SCOPED_TRACE(std::string(c.name) + (close == Qt::Key_W ? " on Ctrl+W" : " on Escape"));
+      windows.root()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(windows.root()));
+      QTest::keyClick(windows.root(), c.key, Qt::ControlModifier);
+      QWidget* shown = c.window();
+      ASSERT_TRUE(shown);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+      QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == shown
+                            ? QApplication::focusWidget()
+                            : shown;
+      QTest::keyClick(target, close, modifiers);
+      EXPECT_FALSE(shown->isVisible());
+    }
 }
 
 TEST_F(Windows, TheTessaretTabFollowsTheSession) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #ifdef VELDIN_TEST_WIDGETS
 #include <QApplication>
+
+#include "support/QtWarnings.h"
 using TestApplication = QApplication;
 #else
 using TestApplication = QCoreApplication;
@@ -16,6 +18,22 @@ using TestApplication = QCoreApplication;
 #include "platform/SettingsStore.h"
 
 #include <cstdlib>
+
+#ifdef VELDIN_TEST_WIDGETS
+namespace {
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// A screen that draws on nothing or lays out wrong only says so on the terminal: here it fails
+// the test that was running.
+void failOnDrawingFaults(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (qtDefaultHandler) qtDefaultHandler(type, context, text);
+  if ((type == QtWarningMsg || type == QtCriticalMsg) && veldin::test::isDrawingFault(text))
+    ADD_FAILURE() << "Qt warned: " << text.toStdString();
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -66,5 +84,8 @@ int main(int argc, char** argv) {
   // Every test starts with an empty in-memory keychain; none reaches the real one.
   veldin::SecretStore::setShared(std::make_shared<veldin::MemorySecretStore>());
   ::testing::InitGoogleTest(&argc, argv);
+#ifdef VELDIN_TEST_WIDGETS
+  qtDefaultHandler = qInstallMessageHandler(failOnDrawingFaults);
+#endif
   return RUN_ALL_TESTS();
 }
