@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListView>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -572,3 +574,81 @@ TEST_F(Root, TheRunSheetGoesWhenTheRouterLetsGoOfItsRunAndMakesWayForAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widget that holds the keyboard, as a key press reaches it; the window when none does.
+void pressKey(RootWindow& window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : &window, Qt::Key(key), mods);
+}
+
+}  // namespace
+
+TEST_F(Root, ClosingASheetOfTheApprovalsSelectsNothingAndCtrlReturnThenDecidesNothing) {
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::today);
+  QWidget* page = window.page(Screen::today);
+  ASSERT_TRUE(until([&] { return page->findChild<QPushButton*>("today.row.run") &&
+                                 page->findChild<QPushButton*>("today.row.resolve"); }));
+  // The user clicks into the list below its rows: the list holds the keyboard, no row is chosen.
+  auto* list = page->findChild<QListView*>("today.list");
+  ASSERT_TRUE(list);
+  const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+  const QPoint below(list->viewport()->width() / 2, list->visualRect(last).bottom() + 20);
+  ASSERT_LT(below.y(), list->viewport()->height());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_EQ(window.today().selected(), std::nullopt);
+  auto posts = [&] {
+    int n = 0;
+    for (const auto& r : orvo.requests()) n += r.method == "POST";
+    return n;
+  };
+  struct Case {
+    const char* name;
+    const char* opener;  // the row button that presents it
+    const char* closer;  // the sheet's button that closes it
+  };
+  const QList<Case> cases{{"run", "today.row.run", "run.close"},
+                          {"resolve", "today.row.resolve", "resolve.cancel"},
+                          {"refusal", "today.row.refuse", "today.refusal.cancel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* opener = page->findChild<QPushButton*>(c.opener);
+    ASSERT_TRUE(opener);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(until([&] { return (shown = shownDialog()); }));
+    auto* close = shown->findChild<QPushButton*>(c.closer);
+    ASSERT_TRUE(close);
+    QPointer<QDialog> gone(shown);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !gone; }));
+    // The window system hands the window back, and with it the list its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(window.today().selected(), std::nullopt);
+    pressKey(window, Qt::Key_Return, Qt::ControlModifier);
+    pressKey(window, Qt::Key_Delete);
+    QTest::qWait(50);
+    EXPECT_EQ(shownDialog(), nullptr);
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(router.run(), std::nullopt);
+  }
+  // A row the user picks is the one the keys act on.
+  const AttentionItem second = window.today().items().at(1);
+  ASSERT_EQ(second.kind, AttentionItem::Kind::approval);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).topLeft() + QPoint(4, 4));
+  EXPECT_EQ(window.today().selected(), second.id);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  pressKey(window, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return posts() == 1; }));
+  EXPECT_EQ(orvo.last().path, "/api/v1/approvals/" + second.sourceID() + "/approve");
+}
