@@ -10,6 +10,8 @@
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
 #include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/widgets/Placeholder.h"
 #include "app/insights/SecurityModel.h"
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
@@ -30,6 +32,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -651,4 +655,88 @@ TEST_F(Root, ClosingASheetOfTheApprovalsSelectsNothingAndCtrlReturnThenDecidesNo
   pressKey(window, Qt::Key_Return, Qt::ControlModifier);
   ASSERT_TRUE(until([&] { return posts() == 1; }));
   EXPECT_EQ(orvo.last().path, "/api/v1/approvals/" + second.sourceID() + "/approve");
+}
+
+TEST_F(Root, TheBugsListWalksEveryBugByKeyboardAndAReloadKeepsSelectionFocusAndScroll) {
+  // Ten bugs in each of three products: more than the list shows at once.
+  const QStringList products{"pellory", "wesk", "tobrin"};
+  auto bugs = [&](const QString& changedStatus) {
+    QList<QPair<QString, QJsonObject>> rows;
+    for (int i = 0; i < 30; ++i)
+      rows.append({QString::number(100 + i),
+                   QJsonObject{{"title", QString("Bug numéro %1").arg(i)},
+                               {"status", i == 5 ? changedStatus : QString("new")},
+                               {"project", products.at(i % 3)}}});
+    return FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", rows));
+  };
+  const TessaretAPI::Path bugsPath("v1/interactions/bugs");
+  hub.on("GET", bugsPath, bugs("new"));
+  store->set("tessaret", "tok-1");
+  TessaretSession::Services s;
+  s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+  s.secrets = store;
+  s.send = hub.sender();
+  session = std::make_unique<TessaretSession>(std::move(s));
+  ASSERT_TRUE(session->signedIn());
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::bugs);
+  auto* screen = qobject_cast<BugsScreen*>(window.page(Screen::bugs));
+  ASSERT_TRUE(screen);
+  QTreeView* list = screen->list();
+  ASSERT_TRUE(until([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
+  ASSERT_TRUE(until([&] { return !window.bugs().loading(); }));
+  // The bugs as the list orders them, across the sections.
+  QStringList order;
+  QAbstractItemModel* rows = list->model();
+  for (int g = 0; g < rows->rowCount(); ++g)
+    for (int r = 0; r < rows->rowCount(rows->index(g, 0)); ++r)
+      order << rows->index(r, 0, rows->index(g, 0)).data(BugRows::id).toString();
+  ASSERT_EQ(order.size(), 30);
+  auto* detail = screen->findChild<Placeholder*>("bugsDetailState");
+  auto shows = [&](const QString& id) {
+    return screen->selected() == QSet<QString>{id} && screen->report() && screen->report()->isVisible() &&
+           screen->report()->state().report.ref.id == id;
+  };
+
+  const QModelIndex first = rows->index(0, 0, rows->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_TRUE(shows(order.first()));
+  for (int i = 1; i < order.size(); ++i) {
+    SCOPED_TRACE("down to " + order.at(i).toStdString());
+    pressKey(window, Qt::Key_Down);
+    ASSERT_TRUE(shows(order.at(i))) << detail->title().toStdString();
+  }
+  // At the end of the list, scrolled down: a reload that changes one bug keeps what the user had.
+  QApplication::processEvents();  // the list's own pending layout
+  const int scroll = list->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+  const QModelIndex current = list->currentIndex();
+  hub.on("GET", bugsPath, bugs("in_progress"));
+  const int loads = window.bugs().loads();
+  pressKey(window, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1 && !window.bugs().loading(); }));
+  QStringList statuses;
+  for (const Bug& b : window.bugs().bugs()) statuses << b.status;
+  ASSERT_EQ(statuses.count("in_progress"), 1);
+  EXPECT_TRUE(shows(order.last()));
+  EXPECT_EQ(list->currentIndex(), current);
+  EXPECT_EQ(list->verticalScrollBar()->value(), scroll);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  for (int i = order.size() - 2; i >= 0; --i) {
+    SCOPED_TRACE("up to " + order.at(i).toStdString());
+    pressKey(window, Qt::Key_Up);
+    ASSERT_TRUE(shows(order.at(i))) << detail->title().toStdString();
+  }
+  // Up at the top stays on the first bug; Shift+Down takes the next ones along.
+  pressKey(window, Qt::Key_Up);
+  EXPECT_TRUE(shows(order.first()));
+  pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
+  pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(screen->selected(), (QSet<QString>{order.at(0), order.at(1), order.at(2)}));
+  EXPECT_EQ(detail->title(), "3 bugs choisis");
 }
