@@ -740,3 +740,42 @@ TEST_F(Root, TheBugsListWalksEveryBugByKeyboardAndAReloadKeepsSelectionFocusAndS
   EXPECT_EQ(screen->selected(), (QSet<QString>{order.at(0), order.at(1), order.at(2)}));
   EXPECT_EQ(detail->title(), "3 bugs choisis");
 }
+
+TEST_F(Root, GoingBackFromAProductPageGivesTheFocusToTheProductRowThatWasOpened) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::products);
+  ASSERT_TRUE(until([&] { return window.products().loaded() && !window.products().projects().isEmpty(); }));
+  auto* products = qobject_cast<ProductsView*>(window.page(Screen::products));
+  ASSERT_TRUE(products);
+  QTreeView* tree = products->tree();
+  ASSERT_TRUE(until([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  // By keyboard: into the tree, on the first product of the last section, Return.
+  tree->setFocus(Qt::TabFocusReason);
+  ASSERT_GE(tree->model()->rowCount(), 2);
+  const QModelIndex section = tree->model()->index(tree->model()->rowCount() - 1, 0);
+  ASSERT_GE(tree->model()->rowCount(section), 1);
+  const QModelIndex row = tree->model()->index(0, 0, section);
+  tree->setCurrentIndex(row);
+  const QString name = row.data().toString();
+  pressKey(window, Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return products->detail() != nullptr; }));
+  ASSERT_EQ(window.products().path().last().name, name);
+  // Tab to "Produits", the way back, and press it with the space bar.
+  auto* back = window.findChild<QPushButton*>("products.back");
+  ASSERT_TRUE(back);
+  for (int i = 0; i < 40 && QApplication::focusWidget() != back; ++i) pressKey(window, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), back);
+  pressKey(window, Qt::Key_Space);
+  ASSERT_TRUE(until([&] { return window.products().path().isEmpty(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), tree);
+  EXPECT_EQ(tree->currentIndex().data().toString(), name);
+  // Return now opens that product again, not a link of the sidebar.
+  pressKey(window, Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return !window.products().path().isEmpty(); }));
+  EXPECT_EQ(window.products().path().last().name, name);
+}
