@@ -119,6 +119,26 @@ class RowDelegate final : public QStyledItemDelegate {
   QListView* view_;
 };
 
+// The list of what waits. A row is chosen only by the user (or moved on by a decision): the
+// keyboard arriving by Tab takes the row it lands on, as Qt makes it current; focus that comes
+// back to the list (a sheet closing, the window activated again) leaves no row under it.
+class RowList final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    const bool chosen = selectionModel() && selectionModel()->hasSelection();
+    QListView::focusInEvent(event);
+    if (chosen || !selectionModel()) return;
+    if (!tabbed)
+      selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    else if (currentIndex().isValid())
+      selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+  }
+};
+
 }  // namespace
 
 // ---- ResolveSheet -------------------------------------------------------------------------
@@ -280,7 +300,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   layout->addLayout(header);
 
   stack_ = new QStackedWidget(this);
-  list_ = new QListView(stack_);
+  list_ = new RowList(stack_);
   list_->setObjectName(QStringLiteral("today.list"));
   list_->setAccessibleName(QStringLiteral("À traiter"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -295,6 +315,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   list_->setItemDelegate(new RowDelegate(list_));
   // Before the list's own handler, which takes a leaving row's widget away.
   connect(today_.list(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+    removing_ = true;
     for (int r = first; r <= last; ++r)
       if (QWidget* row = list_->indexWidget(today_.list()->index(r))) fadeOut(row);
   });
@@ -336,11 +357,17 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
     }
     refreshRows();
   });
-  connect(today_.list(), &QAbstractItemModel::rowsRemoved, this, &TodayView::refreshRows);
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    if (syncing_) return;
-    today_.setSelected(current.isValid() ? std::optional<QString>(current.data(TodayItems::idRole).toString())
-                                         : std::nullopt);
+  connect(today_.list(), &QAbstractItemModel::rowsRemoved, this, [this] {
+    removing_ = false;
+    refreshRows();
+  });
+  // The selection, not the current row: Qt moves the current row by itself (a focus coming
+  // back, a row leaving), and a row that leaves takes no choice with it.
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (syncing_ || removing_) return;
+    const QModelIndexList rows = list_->selectionModel()->selectedIndexes();
+    today_.setSelected(rows.isEmpty() ? std::nullopt
+                                      : std::optional<QString>(rows.first().data(TodayItems::idRole).toString()));
   });
   connect(&today_, &Today::selectedChanged, this, &TodayView::syncSelection);
   connect(&today_, &Today::statusChanged, this, &TodayView::refreshStatus);
@@ -463,8 +490,8 @@ void TodayView::syncSelection() {
   const QModelIndex index = today_.selected() ? today_.list()->indexOf(*today_.selected()) : QModelIndex();
   if (index.isValid())
     list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  else
-    list_->selectionModel()->clearSelection();
+  else  // nothing chosen: no row under the keyboard either
+    list_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   syncing_ = false;
 }
 

@@ -106,6 +106,8 @@ class TodayView final : public QWidget {
   // The item the last Ctrl+Return acted on: a repeat of the held keys skips it.
   QString actedOn_;
   bool syncing_ = false;
+  // Rows are leaving: the selection they take along is no choice of the user.
+  bool removing_ = false;
   bool noticeShown_ = false;
   QPointer<QVariantAnimation> noticeMotion_;
 };

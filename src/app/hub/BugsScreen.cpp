@@ -58,6 +58,66 @@ const QStringList& triageStatuses() {
   return statuses;
 }
 
+bool isSection(const QModelIndex& index) { return index.isValid() && !index.data(BugRows::id).isValid(); }
+
+// The bugs list: the arrow keys go from bug to bug across the sections, over their headers.
+class BugList final : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = QTreeView::moveCursor(action, modifiers);
+    if (!isSection(to)) return to;
+    const bool sideways = action == MoveLeft || action == MoveRight;
+    if (sideways && from.isValid() && !isSection(from)) return from;
+    const bool up = action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    QModelIndex bug = up ? indexAbove(to) : indexBelow(to);
+    while (isSection(bug)) bug = up ? indexAbove(bug) : indexBelow(bug);
+    if (bug.isValid()) return bug;
+    // Above the first section: the bug the keyboard is on stays, or the first one takes it.
+    if (from.isValid() && !isSection(from)) return from;
+    for (bug = indexBelow(to); isSection(bug);) bug = indexBelow(bug);
+    return bug.isValid() ? bug : from;
+  }
+};
+
+// What a row shows and says; what a refresh compares.
+const int kRowRoles[] = {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::FontRole,
+                         BugRows::id, BugRows::gravity, BugRows::idea, BugRows::pending,
+                         BugRows::duplicateOf, BugRows::detailsLine, BugRows::section};
+
+QString rowKey(const QModelIndex& index) {
+  if (!index.isValid()) return {};
+  const QVariant id = index.data(BugRows::id);
+  return id.isValid() ? QStringLiteral("b:") + id.toString() : QStringLiteral("g:") + index.data(BugRows::section).toString();
+}
+
+// Brings the rows under `parent` to `wanted` in place: each row keeps its item and only what
+// differs is written, so the list keeps its scroll position and the keyboard's anchor; rows
+// are added or dropped at the end only. Takes the wanted items; the sections it adds are
+// returned to be unfolded.
+void syncRows(QStandardItem* parent, const QList<QStandardItem*>& wanted, QList<QStandardItem*>& added) {
+  for (int i = 0; i < wanted.size(); ++i) {
+    QStandardItem* want = wanted.at(i);
+    if (i >= parent->rowCount()) {
+      parent->appendRow(want);
+      added << want;
+      continue;
+    }
+    QStandardItem* have = parent->child(i);
+    for (int role : kRowRoles)
+      if (have->data(role) != want->data(role)) have->setData(want->data(role), role);
+    if (have->flags() != want->flags()) have->setFlags(want->flags());
+    QList<QStandardItem*> children;
+    while (want->rowCount() > 0) children << want->takeRow(0).first();
+    syncRows(have, children, added);
+    delete want;
+  }
+  if (parent->rowCount() > wanted.size()) parent->removeRows(int(wanted.size()), parent->rowCount() - int(wanted.size()));
+}
+
 }  // namespace
 
 namespace BugRows {
@@ -362,7 +422,7 @@ void BugsScreen::build() {
     auto* box = new QVBoxLayout(listPage);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    tree_ = new QTreeView;
+    tree_ = new BugList;
     tree_->setObjectName(QStringLiteral("bugsList"));
     tree_->setAccessibleName(QStringLiteral("Liste des bugs"));
     tree_->setHeaderHidden(true);
@@ -493,12 +553,14 @@ void BugsScreen::renderList() {
   }
   listPane_->setCurrentIndex(1);
   syncing_ = true;
-  rows_->clear();
+  const QString current = rowKey(tree_->currentIndex());
+  QList<QStandardItem*> sections;
   const QDateTime now = reportServices_.orvo.clock();
   const QTimeZone zone = QTimeZone::systemTimeZone();
   const TriageQueue& queue = model_->queue();
   for (const BugGroup& g : groups) {
     auto* section = new QStandardItem(g.title + QStringLiteral(" (") + QString::number(g.bugs.size()) + QStringLiteral(")"));
+    section->setData(g.id, BugRows::section);
     section->setSelectable(false);
     QFont f = section->font();
     f.setBold(true);
@@ -517,9 +579,21 @@ void BugsScreen::renderList() {
       if (queue.isPending(b.id)) row->setToolTip(QStringLiteral("En attente de Tessaret"));
       section->appendRow(row);
     }
-    rows_->appendRow(section);
+    sections << section;
   }
-  tree_->expandAll();
+  QList<QStandardItem*> added;
+  syncRows(rows_->invisibleRootItem(), sections, added);
+  for (QStandardItem* item : std::as_const(added))
+    if (!item->parent()) tree_->expand(item->index());
+  // The keyboard stays on its bug (or section) when a refresh moved it to another row.
+  if (!current.isEmpty() && rowKey(tree_->currentIndex()) != current)
+    for (int g = 0; g < rows_->rowCount(); ++g) {
+      const QModelIndex section = rows_->index(g, 0);
+      if (rowKey(section) == current) tree_->selectionModel()->setCurrentIndex(section, QItemSelectionModel::NoUpdate);
+      for (int r = 0; r < rows_->rowCount(section); ++r)
+        if (rowKey(rows_->index(r, 0, section)) == current)
+          tree_->selectionModel()->setCurrentIndex(rows_->index(r, 0, section), QItemSelectionModel::NoUpdate);
+    }
   syncSelection();
   syncing_ = false;
 

@@ -32,7 +32,7 @@ class Placeholder;
 
 // The rows' data, for the delegate and for assistive technology.
 namespace BugRows {
-enum Role { id = Qt::UserRole + 1, gravity, idea, pending, duplicateOf, detailsLine };
+enum Role { id = Qt::UserRole + 1, gravity, idea, pending, duplicateOf, detailsLine, section };
 // "Gravité haute · Nouveau · Camille · il y a 2 jours", the absent parts left out.
 QString details(const Bug& bug, const QDateTime& now, const QTimeZone& zone);
 // "3 changements en attente de Tessaret : Veldin les renverra."

@@ -13,6 +13,7 @@
 #include "core/local/Shortcuts.h"
 #include "kit/QimRef.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -424,6 +425,13 @@ void ProductsView::showLinking() {
 
 void ProductsView::showContent() {
   const QList<Project>& path = model_->path();
+  // Going back from a page that held the keyboard: the focus goes to the product's row, not to
+  // whatever Qt finds next once the page is gone.
+  QString leftRow;
+  if (detail_ && path.isEmpty() && page_) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && detail_->isAncestorOf(focus)) leftRow = QStringLiteral("p:") + page_->project().id;
+  }
   if (detail_) {
     page_ = nullptr;
     pages_->removeWidget(detail_);
@@ -432,6 +440,7 @@ void ProductsView::showContent() {
   }
   if (path.isEmpty()) {
     pages_->setCurrentIndex(0);
+    if (!leftRow.isEmpty()) focusRow(leftRow);
     return;
   }
   // The product pushed on the path: the way back, its name, then its page.
@@ -456,6 +465,27 @@ void ProductsView::showContent() {
   connect(back, &QPushButton::clicked, this, [this] { model_->setPath({}); });
   pages_->addWidget(detail_);
   pages_->setCurrentWidget(detail_);
+}
+
+void ProductsView::focusRow(const QString& rowKey) {
+  auto* view = qobject_cast<QTreeView*>(content_->currentWidget());
+  if (!view) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+    for (int r = 0; r < view->model()->rowCount(parent); ++r) {
+      const QModelIndex i = view->model()->index(r, 0, parent);
+      if (key(i) == rowKey) return i;
+      if (const QModelIndex below = find(i); below.isValid()) return below;
+    }
+    return {};
+  };
+  if (const QModelIndex row = find({}); row.isValid()) {
+    view->setCurrentIndex(row);
+    view->scrollTo(row);
+  }
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace veldin

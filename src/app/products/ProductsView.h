@@ -69,6 +69,8 @@ class ProductsView final : public QWidget {
   void showContent();
   void showLinking();
   void openRow(const QModelIndex& index);
+  // The keyboard to the row of that key in the list shown (the product just left).
+  void focusRow(const QString& rowKey);
   void contextMenu(QTreeView* view, const QPoint& at);
   const Project* projectAt(const QModelIndex& index) const;
 

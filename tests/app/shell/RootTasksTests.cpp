@@ -10,6 +10,8 @@
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
 #include "app/hub/BugsModel.h"
+#include "app/hub/BugsScreen.h"
+#include "app/widgets/Placeholder.h"
 #include "app/insights/SecurityModel.h"
 #include "app/orvo/AutomationsView.h"
 #include "app/orvo/CostsModel.h"
@@ -31,10 +33,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QStyleOptionButton>
 #include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QStyleOptionButton>
 #include <QStackedWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -719,3 +725,204 @@ TEST_F(Root, TheRunSheetGoesWhenTheRouterLetsGoOfItsRunAndMakesWayForAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widget that holds the keyboard, as a key press reaches it; the window when none does.
+void pressKey(RootWindow& window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : &window, Qt::Key(key), mods);
+}
+
+}  // namespace
+
+TEST_F(Root, ClosingASheetOfTheApprovalsSelectsNothingAndCtrlReturnThenDecidesNothing) {
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::today);
+  QWidget* page = window.page(Screen::today);
+  ASSERT_TRUE(until([&] { return page->findChild<QPushButton*>("today.row.run") &&
+                                 page->findChild<QPushButton*>("today.row.resolve"); }));
+  // The user clicks into the list below its rows: the list holds the keyboard, no row is chosen.
+  auto* list = page->findChild<QListView*>("today.list");
+  ASSERT_TRUE(list);
+  const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+  const QPoint below(list->viewport()->width() / 2, list->visualRect(last).bottom() + 20);
+  ASSERT_LT(below.y(), list->viewport()->height());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_EQ(window.today().selected(), std::nullopt);
+  auto posts = [&] {
+    int n = 0;
+    for (const auto& r : orvo.requests()) n += r.method == "POST";
+    return n;
+  };
+  struct Case {
+    const char* name;
+    const char* opener;  // the row button that presents it
+    const char* closer;  // the sheet's button that closes it
+  };
+  const QList<Case> cases{{"run", "today.row.run", "run.close"},
+                          {"resolve", "today.row.resolve", "resolve.cancel"},
+                          {"refusal", "today.row.refuse", "today.refusal.cancel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* opener = page->findChild<QPushButton*>(c.opener);
+    ASSERT_TRUE(opener);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(until([&] { return (shown = shownDialog()); }));
+    auto* close = shown->findChild<QPushButton*>(c.closer);
+    ASSERT_TRUE(close);
+    QPointer<QDialog> gone(shown);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !gone; }));
+    // The window system hands the window back, and with it the list its focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(window.today().selected(), std::nullopt);
+    pressKey(window, Qt::Key_Return, Qt::ControlModifier);
+    pressKey(window, Qt::Key_Delete);
+    QTest::qWait(50);
+    EXPECT_EQ(shownDialog(), nullptr);
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(router.run(), std::nullopt);
+  }
+  // A row the user picks is the one the keys act on.
+  const AttentionItem second = window.today().items().at(1);
+  ASSERT_EQ(second.kind, AttentionItem::Kind::approval);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).topLeft() + QPoint(4, 4));
+  EXPECT_EQ(window.today().selected(), second.id);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  pressKey(window, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return posts() == 1; }));
+  EXPECT_EQ(orvo.last().path, "/api/v1/approvals/" + second.sourceID() + "/approve");
+}
+
+TEST_F(Root, TheBugsListWalksEveryBugByKeyboardAndAReloadKeepsSelectionFocusAndScroll) {
+  // Ten bugs in each of three products: more than the list shows at once.
+  const QStringList products{"pellory", "wesk", "tobrin"};
+  auto bugs = [&](const QString& changedStatus) {
+    QList<QPair<QString, QJsonObject>> rows;
+    for (int i = 0; i < 30; ++i)
+      rows.append({QString::number(100 + i),
+                   QJsonObject{{"title", QString("Bug numéro %1").arg(i)},
+                               {"status", i == 5 ? changedStatus : QString("new")},
+                               {"project", products.at(i % 3)}}});
+    return FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", rows));
+  };
+  const TessaretAPI::Path bugsPath("v1/interactions/bugs");
+  hub.on("GET", bugsPath, bugs("new"));
+  store->set("tessaret", "tok-1");
+  TessaretSession::Services s;
+  s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
+  s.secrets = store;
+  s.send = hub.sender();
+  session = std::make_unique<TessaretSession>(std::move(s));
+  ASSERT_TRUE(session->signedIn());
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::bugs);
+  auto* screen = qobject_cast<BugsScreen*>(window.page(Screen::bugs));
+  ASSERT_TRUE(screen);
+  QTreeView* list = screen->list();
+  ASSERT_TRUE(until([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
+  ASSERT_TRUE(until([&] { return !window.bugs().loading(); }));
+  // The bugs as the list orders them, across the sections.
+  QStringList order;
+  QAbstractItemModel* rows = list->model();
+  for (int g = 0; g < rows->rowCount(); ++g)
+    for (int r = 0; r < rows->rowCount(rows->index(g, 0)); ++r)
+      order << rows->index(r, 0, rows->index(g, 0)).data(BugRows::id).toString();
+  ASSERT_EQ(order.size(), 30);
+  auto* detail = screen->findChild<Placeholder*>("bugsDetailState");
+  auto shows = [&](const QString& id) {
+    return screen->selected() == QSet<QString>{id} && screen->report() && screen->report()->isVisible() &&
+           screen->report()->state().report.ref.id == id;
+  };
+
+  const QModelIndex first = rows->index(0, 0, rows->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_TRUE(shows(order.first()));
+  for (int i = 1; i < order.size(); ++i) {
+    SCOPED_TRACE("down to " + order.at(i).toStdString());
+    pressKey(window, Qt::Key_Down);
+    ASSERT_TRUE(shows(order.at(i))) << detail->title().toStdString();
+  }
+  // At the end of the list, scrolled down: a reload that changes one bug keeps what the user had.
+  QApplication::processEvents();  // the list's own pending layout
+  const int scroll = list->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+  const QModelIndex current = list->currentIndex();
+  hub.on("GET", bugsPath, bugs("in_progress"));
+  const int loads = window.bugs().loads();
+  pressKey(window, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return window.bugs().loads() == loads + 1 && !window.bugs().loading(); }));
+  QStringList statuses;
+  for (const Bug& b : window.bugs().bugs()) statuses << b.status;
+  ASSERT_EQ(statuses.count("in_progress"), 1);
+  EXPECT_TRUE(shows(order.last()));
+  EXPECT_EQ(list->currentIndex(), current);
+  EXPECT_EQ(list->verticalScrollBar()->value(), scroll);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  for (int i = order.size() - 2; i >= 0; --i) {
+    SCOPED_TRACE("up to " + order.at(i).toStdString());
+    pressKey(window, Qt::Key_Up);
+    ASSERT_TRUE(shows(order.at(i))) << detail->title().toStdString();
+  }
+  // Up at the top stays on the first bug; Shift+Down takes the next ones along.
+  pressKey(window, Qt::Key_Up);
+  EXPECT_TRUE(shows(order.first()));
+  pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
+  pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(screen->selected(), (QSet<QString>{order.at(0), order.at(1), order.at(2)}));
+  EXPECT_EQ(detail->title(), "3 bugs choisis");
+}
+
+TEST_F(Root, GoingBackFromAProductPageGivesTheFocusToTheProductRowThatWasOpened) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  clickRow(window, Screen::products);
+  ASSERT_TRUE(until([&] { return window.products().loaded() && !window.products().projects().isEmpty(); }));
+  auto* products = qobject_cast<ProductsView*>(window.page(Screen::products));
+  ASSERT_TRUE(products);
+  QTreeView* tree = products->tree();
+  ASSERT_TRUE(until([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  // By keyboard: into the tree, on the first product of the last section, Return.
+  tree->setFocus(Qt::TabFocusReason);
+  ASSERT_GE(tree->model()->rowCount(), 2);
+  const QModelIndex section = tree->model()->index(tree->model()->rowCount() - 1, 0);
+  ASSERT_GE(tree->model()->rowCount(section), 1);
+  const QModelIndex row = tree->model()->index(0, 0, section);
+  tree->setCurrentIndex(row);
+  const QString name = row.data().toString();
+  pressKey(window, Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return products->detail() != nullptr; }));
+  ASSERT_EQ(window.products().path().last().name, name);
+  // Tab to "Produits", the way back, and press it with the space bar.
+  auto* back = window.findChild<QPushButton*>("products.back");
+  ASSERT_TRUE(back);
+  for (int i = 0; i < 40 && QApplication::focusWidget() != back; ++i) pressKey(window, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), back);
+  pressKey(window, Qt::Key_Space);
+  ASSERT_TRUE(until([&] { return window.products().path().isEmpty(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), tree);
+  EXPECT_EQ(tree->currentIndex().data().toString(), name);
+  // Return now opens that product again, not a link of the sidebar.
+  pressKey(window, Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return !window.products().path().isEmpty(); }));
+  EXPECT_EQ(window.products().path().last().name, name);
+}
