@@ -1,5 +1,6 @@
 #include "app/products/ReleaseFollowUp.h"
 
+#include "app/widgets/Focus.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
@@ -157,7 +158,7 @@ void Published::setJustPublished(bool just) {
 
 void Published::sync() {
   const bool in = services_.session->signedIn();
-  button_->setEnabled(!busy_ && in);
+  Focus::setEnabledInPlace(button_, !busy_ && in);
   button_->setToolTip(FollowUp::help(in, info_.released));
   spinner_->setVisible(busy_);
   messageLabel_->setVisible(message_.has_value());

@@ -4,6 +4,7 @@
 #include "app/products/ReleasesModel.h"
 #include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
@@ -259,6 +260,9 @@ class ReleaseCard final : public QFrame {
       status_->hide();
       log_->hide();
       for (GateRow* row : rows_) row->hide();
+      // What followed a release that the product no longer has.
+      for (QWidget* part : std::initializer_list<QWidget*>{unreleased_, published_, recent_})
+        if (part) part->hide();
       return;
     }
     const ReleaseInfo& info = *item.info;
@@ -300,8 +304,8 @@ class ReleaseCard final : public QFrame {
         log_->show();
       }
     }
-    check_->setEnabled(!running);
-    publish_->setEnabled(ReleaseInfo::canPublish(gates, running));
+    Focus::setEnabledInPlace(check_, !running);
+    Focus::setEnabledInPlace(publish_, ReleaseInfo::canPublish(gates, running));
     followUp(info, hasJob ? std::optional<ReleaseJob>(*job) : std::nullopt, defaults);
   }
 
@@ -337,6 +341,7 @@ class ReleaseCard final : public QFrame {
     } else {
       recent_->setProduct(info.product);
     }
+    recent_->show();  // after a card without a recipe; shown, it reads the feed again
   }
 
   ReleasesView* view_;

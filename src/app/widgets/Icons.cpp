@@ -144,6 +144,8 @@ class SvgEngine final : public QIconEngine {
     return scaledPixmap(size, mode, state, 1.0);
   }
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    // Nothing to draw on (a button laid out with no room for its symbol yet).
+    if (size.isEmpty()) return {};
     QPixmap pm(size * scale);
     pm.fill(Qt::transparent);
     {
