@@ -122,6 +122,7 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   auto* row = new QHBoxLayout;
   button_ = new QPushButton(QString::fromUtf8("Prévenir dans Tessaret…"), this);
   button_->setAccessibleName(button_->text());
+  button_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // its text's width, not the row's
   row->addWidget(button_);
   spinner_ = busyBar(this, 60);
   row->addWidget(spinner_);

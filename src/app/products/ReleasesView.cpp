@@ -207,16 +207,25 @@ class ReleaseCard final : public QFrame {
     Tint::set(help_, Tint::secondary);
     layout->addWidget(warning_);
     layout->addWidget(help_);
-    progress_ = new QProgressBar(this);
+    // The step above the bar, never written over its chunk.
+    progressBox_ = new QWidget(this);
+    auto* progress = new QVBoxLayout(progressBox_);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(2);
+    step_ = plain({}, progressBox_, QStringLiteral("release.progress.step"));
+    progress_ = new QProgressBar(progressBox_);
     progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
     progress_->setObjectName(QStringLiteral("release.progress"));
-    layout->addWidget(progress_);
+    progress->addWidget(step_);
+    progress->addWidget(progress_);
+    layout->addWidget(progressBox_);
     status_ = new SymbolLine(QStringLiteral("release.status"), this);
     layout->addWidget(status_);
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
-    log_->setMaximumHeight(160);
     log_->setFont(monoFont(TextStyle::caption));
+    fitToText(log_, 160);
     layout->addWidget(log_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -256,7 +265,7 @@ class ReleaseCard final : public QFrame {
     publish_->setVisible(!missing);
     if (missing) {
       unchecked_->hide();
-      progress_->hide();
+      progressBox_->hide();
       status_->hide();
       log_->hide();
       for (GateRow* row : rows_) row->hide();
@@ -283,13 +292,12 @@ class ReleaseCard final : public QFrame {
     for (auto it = rows_.begin(); it != rows_.end(); ++it) it.value()->setVisible(names.contains(it.key()));
     const auto job = model_->jobs().find(info.projectID);
     const bool hasJob = job != model_->jobs().end();
-    progress_->setVisible(hasJob && !job->finished());
+    progressBox_->setVisible(hasJob && !job->finished());
     status_->hide();
     log_->hide();
     if (hasJob) {
       progress_->setValue(int(job->progress));
-      progress_->setFormat(ReleaseTexts::stepLabel(job->step));
-      progress_->setTextVisible(true);
+      step_->setText(ReleaseTexts::stepLabel(job->step));
       if (const auto line = ReleaseTexts::statusLine(*job)) {
         // A failure under the red warning sign, a publication under the green seal.
         status_->setLine(line->failed ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.seal.fill"),
@@ -360,6 +368,8 @@ class ReleaseCard final : public QFrame {
   QHash<QString, GateRow*> rows_;
   SymbolLine* warning_;
   QLabel* help_;
+  QWidget* progressBox_;
+  QLabel* step_;
   QProgressBar* progress_;
   SymbolLine* status_;
   QPlainTextEdit* log_;

@@ -1,8 +1,9 @@
-// The releases screen as the user reaches it: in the main window, on the fake Orvo, signed in
-// to the fake hub, with the focus helper the application installs.
+// The releases and health screens as the user reaches them: in the main window, on the fake
+// Orvo, signed in to the fake hub, with the focus helper the application installs.
 #include "ProductsTestSupport.h"
 
 #include "app/FakeSleeper.h"
+#include "app/products/HealthView.h"
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesView.h"
 #include "app/services/OpenRef.h"
@@ -14,6 +15,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,7 +28,7 @@
 namespace veldin::test {
 namespace {
 
-struct ReleasesWindow : ProductsHarness {
+struct MainWindow : ProductsHarness {
   FakeHub hub;
   FakeSleeper sleeper;
   OpenRef router;
@@ -33,13 +36,13 @@ struct ReleasesWindow : ProductsHarness {
   std::unique_ptr<RootWindow> window;
   ReleasesView* view = nullptr;
 
-  ReleasesWindow() {
+  MainWindow() {
     serveSampleHub(hub);
     hub.on("GET", TessaretAPI::Endpoints::bugs(), FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", {})));
     orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
   }
 
-  void open(int height = 800) {
+  void open(int height = 800, Screen screen = Screen::releases) {
     Focus::keepInView();  // as the application does
     session = signedInSession(hub, *this);
     ShellServices s;
@@ -59,9 +62,9 @@ struct ReleasesWindow : ProductsHarness {
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->setScreen(Screen::releases);
+    window->setScreen(screen);
     view = qobject_cast<ReleasesView*>(window->page(Screen::releases));
-    ASSERT_TRUE(view);
+    ASSERT_TRUE(view || screen != Screen::releases);
   }
 
   QWidget* card(const QString& id) const { return view->card(id); }
@@ -80,7 +83,7 @@ QStringList shown(QWidget* card) {
 }
 
 TEST(ReleasesWindow, AClickOnTellingTheReportersLeavesTheListWhereItIs) {
-  ReleasesWindow w;
+  MainWindow w;
   w.open(560);
   ASSERT_TRUE(spinUntil([&] { return w.card("p-tobrin") && w.card("p-tobrin")->findChild<Published*>(); }));
   auto* published = w.card("p-tobrin")->findChild<Published*>();
@@ -114,7 +117,7 @@ TEST(ReleasesWindow, AClickOnTellingTheReportersLeavesTheListWhereItIs) {
 // A card shows what its last state gives: a product that loses its recipe shows the missing
 // recipe alone, none of the release's follow-up; one that gets it back shows the follow-up again.
 TEST(ReleasesWindow, ACardThatLosesItsRecipeShowsTheMissingRecipeAlone) {
-  ReleasesWindow w;
+  MainWindow w;
   SampleFeeds feeds;
   w.open();
   ASSERT_TRUE(spinUntil([&] { return w.card("p-tobrin") && w.card("p-tobrin")->findChild<RecentVersions*>(); }));
@@ -144,6 +147,55 @@ TEST(ReleasesWindow, ACardThatLosesItsRecipeShowsTheMissingRecipeAlone) {
   ASSERT_TRUE(spinUntil([&] { return shown(card).contains(followUp); }));
   EXPECT_TRUE(shown(card).contains("1.3.1"));  // the feed's versions again
   EXPECT_FALSE(shown(card).contains("recette manquante"));
+}
+
+// A running job's log box is as high as its lines, up to a limit where it scrolls, and its step
+// stands beside the bar, not over its chunk.
+TEST(ReleasesWindow, TheJobsLogFitsItsLinesAndTheStepIsNotDrawnOverTheBar) {
+  MainWindow w;
+  // Pellory's check runs with one line of log, then with sixty.
+  QJsonObject job = w.orvo.sample().jobs.value("job-7");
+  w.open();
+  ASSERT_TRUE(spinUntil([&] { return w.card("p-pellory") && w.card("p-pellory")->findChild<QPlainTextEdit*>()->isVisible(); }));
+  QWidget* card = w.card("p-pellory");
+  auto* log = card->findChild<QPlainTextEdit*>();
+  auto* bar = card->findChild<QProgressBar*>("release.progress");
+  ASSERT_TRUE(bar && bar->isVisible());
+  EXPECT_FALSE(bar->isTextVisible());
+  auto* step = card->findChild<QLabel*>("release.progress.step");
+  ASSERT_TRUE(step && step->isVisible());
+  EXPECT_EQ(step->text(), QString::fromUtf8("Vérifications en cours (les tests peuvent prendre quelques minutes)…"));
+  EXPECT_FALSE(step->geometry().intersects(bar->geometry()));
+  QCoreApplication::processEvents();
+  EXPECT_LT(log->height(), 3 * log->fontMetrics().lineSpacing() + 20);
+  EXPECT_EQ(log->verticalScrollBar()->maximum(), 0);  // every line in view
+
+  QStringList lines;
+  for (int i = 1; i <= 60; ++i) lines << QStringLiteral("test %1… ok").arg(i);
+  job["log"] = lines.join('\n');
+  w.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jsonBytes({{"job", job}})));
+  w.sleeper.endPending();
+  ASSERT_TRUE(spinUntil([&] { return log->toPlainText().endsWith(QStringLiteral("test 60… ok")); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log->height(), 160);
+  EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());  // the last lines in view
+}
+
+// While the health screen loads, it shows the busy bar every screen shows, not a text.
+TEST(HealthWindow, WhileItLoadsItShowsTheSharedBusyBar) {
+  MainWindow w;
+  w.orvo.on("GET", "/api/v1/projects", FakeResponse::hang());
+  w.open(800, Screen::health);
+  auto* health = qobject_cast<HealthView*>(w.window->page(Screen::health));
+  ASSERT_TRUE(health);
+  auto* busy = health->findChild<QProgressBar*>("health.busy");
+  ASSERT_TRUE(busy);
+  EXPECT_TRUE(busy->isVisible());
+  EXPECT_EQ(busy->maximum(), 0);  // indeterminate
+  EXPECT_FALSE(busy->isTextVisible());
+  for (QLabel* label : health->findChildren<QLabel*>())
+    EXPECT_FALSE(label->isVisible() && label->text() == QString::fromUtf8("…"));
 }
 
 }  // namespace
