@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,7 +123,10 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   auto* top = new QHBoxLayout;
   top->addWidget(cell(QStringLiteral("Santé des apps"), page, TextStyle::largeTitle, QFont::Bold));
   top->addStretch(1);
-  busy_ = cell(QStringLiteral("…"), page);
+  // The busy bar every screen shows while it loads, small beside the button.
+  busy_ = busyBar(page, 60);
+  busy_->setObjectName(QStringLiteral("health.busy"));
+  busy_->setAccessibleName(QStringLiteral("Chargement"));
   top->addWidget(busy_);
   refresh_ = refreshButton(page, QStringLiteral("health.refresh"));
   top->addWidget(refresh_);

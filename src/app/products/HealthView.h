@@ -13,6 +13,7 @@
 
 class QGridLayout;
 class QLabel;
+class QProgressBar;
 class QToolButton;
 
 namespace veldin {
@@ -59,7 +60,7 @@ class HealthView final : public QWidget {
   std::function<QDateTime()> clock_;
   Calendar calendar_;
   QToolButton* refresh_ = nullptr;
-  QLabel* busy_ = nullptr;
+  QProgressBar* busy_ = nullptr;
   QLabel* error_ = nullptr;
   QLabel* noBugs_ = nullptr;
   QLabel* empty_ = nullptr;

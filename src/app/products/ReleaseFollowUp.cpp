@@ -1,5 +1,6 @@
 #include "app/products/ReleaseFollowUp.h"
 
+#include "app/widgets/Focus.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
@@ -121,6 +122,7 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   auto* row = new QHBoxLayout;
   button_ = new QPushButton(QString::fromUtf8("Prévenir dans Tessaret…"), this);
   button_->setAccessibleName(button_->text());
+  button_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // its text's width, not the row's
   row->addWidget(button_);
   spinner_ = busyBar(this, 60);
   row->addWidget(spinner_);
@@ -157,7 +159,7 @@ void Published::setJustPublished(bool just) {
 
 void Published::sync() {
   const bool in = services_.session->signedIn();
-  button_->setEnabled(!busy_ && in);
+  Focus::setEnabledInPlace(button_, !busy_ && in);
   button_->setToolTip(FollowUp::help(in, info_.released));
   spinner_->setVisible(busy_);
   messageLabel_->setVisible(message_.has_value());

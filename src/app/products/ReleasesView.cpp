@@ -4,6 +4,7 @@
 #include "app/products/ReleasesModel.h"
 #include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
@@ -206,16 +207,25 @@ class ReleaseCard final : public QFrame {
     Tint::set(help_, Tint::secondary);
     layout->addWidget(warning_);
     layout->addWidget(help_);
-    progress_ = new QProgressBar(this);
+    // The step above the bar, never written over its chunk.
+    progressBox_ = new QWidget(this);
+    auto* progress = new QVBoxLayout(progressBox_);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(2);
+    step_ = plain({}, progressBox_, QStringLiteral("release.progress.step"));
+    progress_ = new QProgressBar(progressBox_);
     progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
     progress_->setObjectName(QStringLiteral("release.progress"));
-    layout->addWidget(progress_);
+    progress->addWidget(step_);
+    progress->addWidget(progress_);
+    layout->addWidget(progressBox_);
     status_ = new SymbolLine(QStringLiteral("release.status"), this);
     layout->addWidget(status_);
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
-    log_->setMaximumHeight(160);
     log_->setFont(monoFont(TextStyle::caption));
+    fitToText(log_, 160);
     layout->addWidget(log_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -255,10 +265,13 @@ class ReleaseCard final : public QFrame {
     publish_->setVisible(!missing);
     if (missing) {
       unchecked_->hide();
-      progress_->hide();
+      progressBox_->hide();
       status_->hide();
       log_->hide();
       for (GateRow* row : rows_) row->hide();
+      // What followed a release that the product no longer has.
+      for (QWidget* part : std::initializer_list<QWidget*>{unreleased_, published_, recent_})
+        if (part) part->hide();
       return;
     }
     const ReleaseInfo& info = *item.info;
@@ -279,13 +292,12 @@ class ReleaseCard final : public QFrame {
     for (auto it = rows_.begin(); it != rows_.end(); ++it) it.value()->setVisible(names.contains(it.key()));
     const auto job = model_->jobs().find(info.projectID);
     const bool hasJob = job != model_->jobs().end();
-    progress_->setVisible(hasJob && !job->finished());
+    progressBox_->setVisible(hasJob && !job->finished());
     status_->hide();
     log_->hide();
     if (hasJob) {
       progress_->setValue(int(job->progress));
-      progress_->setFormat(ReleaseTexts::stepLabel(job->step));
-      progress_->setTextVisible(true);
+      step_->setText(ReleaseTexts::stepLabel(job->step));
       if (const auto line = ReleaseTexts::statusLine(*job)) {
         // A failure under the red warning sign, a publication under the green seal.
         status_->setLine(line->failed ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.seal.fill"),
@@ -300,8 +312,8 @@ class ReleaseCard final : public QFrame {
         log_->show();
       }
     }
-    check_->setEnabled(!running);
-    publish_->setEnabled(ReleaseInfo::canPublish(gates, running));
+    Focus::setEnabledInPlace(check_, !running);
+    Focus::setEnabledInPlace(publish_, ReleaseInfo::canPublish(gates, running));
     followUp(info, hasJob ? std::optional<ReleaseJob>(*job) : std::nullopt, defaults);
   }
 
@@ -337,6 +349,7 @@ class ReleaseCard final : public QFrame {
     } else {
       recent_->setProduct(info.product);
     }
+    recent_->show();  // after a card without a recipe; shown, it reads the feed again
   }
 
   ReleasesView* view_;
@@ -355,6 +368,8 @@ class ReleaseCard final : public QFrame {
   QHash<QString, GateRow*> rows_;
   SymbolLine* warning_;
   QLabel* help_;
+  QWidget* progressBox_;
+  QLabel* step_;
   QProgressBar* progress_;
   SymbolLine* status_;
   QPlainTextEdit* log_;

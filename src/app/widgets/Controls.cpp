@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldin {
 
@@ -131,6 +135,58 @@ QToolButton* refreshButton(QWidget* parent, const QString& objectName, const std
   button->setToolTip(shortcut ? QStringLiteral("Actualiser (%1)").arg(Keys::label(*shortcut)) : QStringLiteral("Actualiser"));
   return button;
 }
+
+namespace {
+
+// Lays the text out as the view does, line by line, until it passes `limit`.
+int textHeight(const QPlainTextEdit* view, int width, int limit) {
+  const QTextDocument* document = view->document();
+  const qreal margin = document->documentMargin();
+  QTextOption option = document->defaultTextOption();
+  if (view->lineWrapMode() == QPlainTextEdit::NoWrap) option.setWrapMode(QTextOption::NoWrap);
+  // The view keeps the margin above and below the text, and one more margin and a pixel
+  // before it shows every line without a scroll bar.
+  qreal height = 3 * margin + 1;
+  for (QTextBlock block = document->begin(); block.isValid() && height < limit; block = block.next()) {
+    QTextLayout layout(block.text(), document->defaultFont());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(width - 2 * margin);
+      height += line.height();
+    }
+    layout.endLayout();
+  }
+  return int(std::ceil(height));
+}
+
+class FitToText final : public QObject {
+ public:
+  FitToText(QPlainTextEdit* view, int maxHeight) : QObject(view), view_(view), max_(maxHeight) {
+    view->installEventFilter(this);
+    connect(view->document(), &QTextDocument::contentsChanged, this, &FitToText::fit);
+    fit();
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) fit();
+    return false;
+  }
+
+ private:
+  void fit() {
+    const int frame = 2 * view_->frameWidth();
+    // The width the text has without a scroll bar: when it needs one, it takes the most anyway.
+    view_->setFixedHeight(std::min(max_, frame + textHeight(view_, view_->width() - frame, max_)));
+  }
+
+  QPlainTextEdit* view_;
+  int max_;
+};
+
+}  // namespace
+
+void fitToText(QPlainTextEdit* view, int maxHeight) { new FitToText(view, maxHeight); }
 
 QProgressBar* busyBar(QWidget* parent, int maxWidth) {
   auto* bar = new QProgressBar(parent);

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
 class QWidget;
@@ -36,6 +37,10 @@ void fitEntries(QComboBox* picker);
 // screen's shortcut in its tooltip ("Actualiser (Ctrl+R)") when it has one.
 QToolButton* refreshButton(QWidget* parent, const QString& objectName,
                            const std::optional<Shortcut>& shortcut = std::nullopt);
+// Keeps a text view as high as its text, wrapped at its width, up to `maxHeight`, where it
+// scrolls: a log of one line takes one line, not a tall empty box. It follows changes of the
+// text and of the view's width.
+void fitToText(QPlainTextEdit* view, int maxHeight);
 // An indeterminate bar without text, at most `maxWidth` wide.
 QProgressBar* busyBar(QWidget* parent, int maxWidth = 160);
 // A page of its own for a screen or pane that waits for its data: the busy bar, named `barName`,

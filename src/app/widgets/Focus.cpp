@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOption>
@@ -75,13 +76,48 @@ void frame(QWidget* widget) {
   new Ring(widget, area ? area->viewport() : widget);
 }
 
-void keepInView() {
-  constexpr auto kInstalled = "focus.keepInView";
-  if (qApp->property(kInstalled).toBool()) return;
-  qApp->setProperty(kInstalled, true);
-  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+namespace {
+
+// Scrolls the control the keyboard gives the focus to into view. Only a focus move the user
+// makes by keyboard counts: one made while a press of Tab, Backtab or an arrow is delivered (the
+// keys the library moves the focus with), or by a shortcut. The focus passed on by a control
+// disabled or hidden while it held it (a button that waits for its answer), or given back after
+// a rebuild, scrolls nothing: the list stays where the user left it.
+class KeepInView final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        moving_ = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right ||
+                  key == Qt::Key_Up || key == Qt::Key_Down;
+        // Over once the press has been delivered.
+        if (moving_) QMetaObject::invokeMethod(this, [this] { moving_ = false; }, Qt::QueuedConnection);
+        break;
+      }
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        moving_ = false;
+        break;
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (moving_ || reason == Qt::ShortcutFocusReason)) bringIntoView(widget);
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  static void bringIntoView(QWidget* now) {
     // Not for a click: a drag to select may follow it.
-    if (!now || !shows(now) || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    if (!shows(now) || QGuiApplication::mouseButtons() != Qt::NoButton) return;
     for (QWidget* w = now->parentWidget(); w; w = w->parentWidget()) {
       auto* area = qobject_cast<QScrollArea*>(w);
       if (!area || !area->widget() || !area->widget()->isAncestorOf(now)) continue;
@@ -93,7 +129,18 @@ void keepInView() {
       if (r.height() + 8 > view.height()) area->ensureVisible(x, r.top(), xMargin, std::min(50, view.height() / 2));
       else area->ensureVisible(x, r.center().y(), xMargin, r.height() / 2 + 4);
     }
-  });
+  }
+
+  bool moving_ = false;
+};
+
+}  // namespace
+
+void keepInView() {
+  constexpr auto kInstalled = "focus.keepInView";
+  if (qApp->property(kInstalled).toBool()) return;
+  qApp->setProperty(kInstalled, true);
+  qApp->installEventFilter(new KeepInView(qApp));
 }
 
 void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -170,7 +217,36 @@ bool parked(QWidget* container) {
   return p && focusIn(container) == p;
 }
 
+// The control whose focus waits in its container while it is disabled.
+constexpr auto kHeld = "focus.held";
+
 }  // namespace
+
+void setEnabledInPlace(QWidget* control, bool enabled) {
+  QWidget* container = control->parentWidget();
+  // Its own state, whatever its parent's.
+  if (!container || enabled != control->testAttribute(Qt::WA_Disabled)) {
+    control->setEnabled(enabled);
+    return;
+  }
+  if (!enabled) {
+    if (focusIn(control) == control) {
+      QWidget* p = park(container, true);
+      // Tab goes on from where the control stands (Qt orders only widgets that take the focus).
+      p->setFocusPolicy(Qt::TabFocus);
+      QWidget::setTabOrder(control, p);
+      p->setFocusPolicy(Qt::NoFocus);
+      container->setProperty(kHeld, QVariant::fromValue(static_cast<QObject*>(control)));
+      p->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(false);
+    return;
+  }
+  control->setEnabled(true);
+  const auto* held = container->property(kHeld).value<QObject*>();
+  container->setProperty(kHeld, QVariant());
+  if (held == control && parked(container) && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+}
 
 Keeper::Keeper(QWidget* container) : container_(container) {
   QWidget* focused = focusIn(container);

@@ -30,10 +30,17 @@ void paintRingIfFocused(QWidget* widget);
 // viewport for a scroll area.
 void frame(QWidget* widget);
 
-// Once for the application: a control the keyboard gives the focus to is scrolled into view
-// whole, frame included, in each scroll area around it (Qt scrolls only for a Tab from inside the
-// area, and only to a text field's cursor).
+// Once for the application: a control the keyboard gives the focus to (Tab, Backtab, an arrow,
+// a shortcut) is scrolled into view whole, frame included, in each scroll area around it (Qt
+// scrolls only for a Tab from inside the area, and only to a text field's cursor). A focus move
+// the user did not make by keyboard scrolls nothing.
 void keepInView();
+
+// Disables or enables a control without sending the focus it holds elsewhere: Qt would pass it
+// to the next control in the window and scroll the list to it. While the control is disabled
+// (busy), the focus waits beside it, Tab going on from there; enabled again, it takes the focus
+// back if the focus still waits there.
+void setEnabledInPlace(QWidget* control, bool enabled);
 
 // The application's style with the frame on the controls it leaves bare when they have the
 // focus: flat push buttons (the rows of runs and tasks that are buttons). A framed push button

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -125,6 +126,54 @@ TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
   QTest::mouseClick(bottom, Qt::LeftButton, {}, QPoint(6, 3));
   ASSERT_TRUE(bottom->hasFocus());
   EXPECT_EQ(area->verticalScrollBar()->value(), half);
+  // Nor does a focus move the keyboard did not make, after the keyboard was used: the focus
+  // given back after a rebuild, or passed on by the program.
+  for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::TabFocusReason}) {
+    SCOPED_TRACE(int(reason));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_FALSE(whole(top));
+    top->setFocus(reason);
+    ASSERT_TRUE(top->hasFocus());
+    EXPECT_FALSE(whole(top));
+    bottom->setFocus(reason);
+  }
+}
+
+// A control disabled while it holds the focus (busy) keeps it beside it: the focus goes to no
+// other control, so its list does not move, Tab goes on from there, and the control takes it
+// back when it is enabled again.
+TEST(Focus, AControlDisabledInPlaceKeepsTheFocusForItsReturn) {
+  Window w;
+  auto* box = new QWidget(&w.window);
+  auto* row = new QHBoxLayout(box);
+  auto* busy = new QPushButton("Prévenir", box);
+  auto* next = new QPushButton("Vérifier", box);
+  row->addWidget(busy);
+  row->addWidget(next);
+  w.layout->addWidget(box);
+  w.show();
+  busy->setFocus(Qt::TabFocusReason);
+  Focus::setEnabledInPlace(busy, false);
+  EXPECT_FALSE(busy->isEnabled());
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_TRUE(box->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_NE(QApplication::focusWidget(), next);
+  Focus::setEnabledInPlace(busy, true);
+  EXPECT_TRUE(busy->hasFocus());
+  // Disabled again, Tab from where it stands reaches the next control; enabled, it leaves the
+  // focus where the user took it.
+  Focus::setEnabledInPlace(busy, false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+  Focus::setEnabledInPlace(busy, true);
+  EXPECT_TRUE(next->hasFocus());
+  // A control without the focus is only disabled; its parent's state is its parent's.
+  Focus::setEnabledInPlace(busy, false);
+  EXPECT_TRUE(next->hasFocus());
+  box->setEnabled(false);
+  Focus::setEnabledInPlace(busy, false);
+  box->setEnabled(true);
+  EXPECT_FALSE(busy->isEnabled());
 }
 
 TEST(Focus, ARebuildWhileAnotherWindowIsActiveKeepsTheFocusForTheReturn) {
