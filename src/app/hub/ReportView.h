@@ -2,7 +2,8 @@
 // The detail of one hub report (a hub bug or idea, or a forum topic): what it says, its
 // answers and triage, the Orvo run that works on it, and the way to hand it to an agent. It is
 // the bugs screen's pane and, inside a 720 × 760 sheet, what the main window shows for a report
-// link. The view keeps its own state value; its decisions are the plain functions below.
+// link. The view keeps its own state value; its decisions are the plain functions below. The
+// read-only top is built in ReportHeader, the fix run in ReportFix, the writes in ReportActions.
 #include "app/hub/NewRequestForm.h"
 #include "app/services/OrvoServices.h"
 #include "app/services/OpenRef.h"
@@ -32,11 +33,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace veldin {
 
+class FixSection;
 class TessaretSession;
 
 namespace ReportScreen {
@@ -152,6 +153,9 @@ class ReportView final : public QWidget, public qim::Themed {
 
  private:
   void build();
+  void buildActions(QVBoxLayout* column);
+  void buildReply(QVBoxLayout* column);
+  void buildTriage(QVBoxLayout* column);
   void render();
   void renderTop();
   void renderActions();
@@ -174,15 +178,7 @@ class ReportView final : public QWidget, public qim::Themed {
 
   QVBoxLayout* top_ = nullptr;  // header, facts, notice and content: rebuilt from the report
   QPushButton* ask_ = nullptr;
-  QWidget* fixBlock_ = nullptr;
-  QLabel* fixIcon_ = nullptr;
-  QLabel* fixState_ = nullptr;
-  QLabel* fixRefs_ = nullptr;
-  QLabel* fixSummary_ = nullptr;
-  QWidget* resolveRow_ = nullptr;
-  QLineEdit* fixVersion_ = nullptr;
-  QPushButton* resolve_ = nullptr;
-  QLabel* resolveCaption_ = nullptr;
+  FixSection* fix_ = nullptr;
   QPlainTextEdit* replyEdit_ = nullptr;
   QCheckBox* internal_ = nullptr;
   QPushButton* send_ = nullptr;
