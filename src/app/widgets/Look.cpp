@@ -4,6 +4,7 @@
 #include "kit/Appearance.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -27,6 +28,7 @@ Look Look::light() {
   l.blue = QColor(0x00, 0x7A, 0xFF);
   l.purple = QColor(0xAF, 0x52, 0xDE);
   l.gray = QColor(0x8E, 0x8E, 0x93);
+  l.card = QColor(0xFB, 0xFB, 0xFC);
   static const QColor link = qim::Appearance::light().palette().color(QPalette::Link);
   l.link = link;
   return l;
@@ -47,6 +49,7 @@ Look Look::darkLook() {
   l.blue = QColor(0x0A, 0x84, 0xFF);
   l.purple = QColor(0xBF, 0x5A, 0xF2);
   l.gray = QColor(0x98, 0x98, 0x9D);
+  l.card = QColor(0x2A, 0x2A, 0x2C);
   static const QColor link = qim::Appearance::darkAppearance().palette().color(QPalette::Link);
   l.link = link;
   return l;
@@ -68,8 +71,10 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
   // Sizes in points relative to a 13-point body, as the desktop's text styles go.
   double size = 13;
   switch (style) {
+    case TextStyle::caption2: size = 10; break;
     case TextStyle::caption: size = 10; break;
     case TextStyle::footnote: size = 10.5; break;
+    case TextStyle::subheadline: size = 11; break;
     case TextStyle::callout: size = 12; break;
     case TextStyle::body: size = 13; break;
     case TextStyle::headline: size = 13; weight = std::max(weight, QFont::DemiBold); break;
@@ -85,9 +90,10 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
   return f;
 }
 
-QFont monoFont(TextStyle style) {
-  QFont f = styleFont(style);
-  f.setFamily(QStringLiteral("monospace"));
+QFont monoFont(TextStyle style, QFont::Weight weight) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPointSizeF(styleFont(style).pointSizeF());
+  f.setWeight(weight);
   return f;
 }
 

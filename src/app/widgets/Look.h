@@ -1,7 +1,8 @@
 #pragma once
-// The system colours and text styles the screens name (primary, secondary, orange, purple…;
-// caption, headline, title 3…), light and dark. Qt 6.4 has no colour-scheme setting, so the
-// appearance is ours: dark where the widget's palette is dark (the kit's dark palette, --dark).
+// The one table of the system colours and text styles the screens name (primary, secondary,
+// orange, purple…; caption, headline, title 3…), light and dark: a screen names a style and a
+// colour from here and writes no colour or size of its own. Qt 6.4 has no colour-scheme setting,
+// so the appearance is ours: dark where the widget's palette is dark (the kit's dark palette).
 #include <QColor>
 #include <QFont>
 
@@ -10,7 +11,9 @@ class QWidget;
 
 namespace veldin {
 
-enum class TextStyle { caption, footnote, callout, body, headline, title3, title2, title, largeTitle };
+enum class TextStyle {
+  caption2, caption, footnote, subheadline, callout, body, headline, title3, title2, title, largeTitle
+};
 
 struct Look {
   bool dark = false;
@@ -21,6 +24,7 @@ struct Look {
   QColor quaternary;      // faint fills and outlines
   QColor red, orange, yellow, green, blue, purple, gray;
   QColor link;            // a link's text: the kit palette's link colour
+  QColor card;            // a tile's or card's fill, a step off the background
 
   static Look light();
   static Look darkLook();
@@ -38,8 +42,8 @@ struct Look {
 
 // The font of a text style, scaled from the application's body font.
 QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
-// The same font in the monospaced family, for versions, commits and command output.
-QFont monoFont(TextStyle style);
+// The same size in the system's monospaced family, for versions, commits and command output.
+QFont monoFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 // A label that shows its text as plain text (text from outside never becomes markup).
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName = {});
 // The colour at a given opacity (0…1).
