@@ -464,14 +464,14 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   // The row's content is made apart and then takes the place of the old one in one step.
   Layouts::clear(slot->layout());
   auto* w = new QWidget;
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(4, 2, 4, 2);
-  h->setSpacing(12);
-
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  // The texts end with "…" where the pane is narrow (the window's smallest size): the row's
-  // buttons keep their room and the row stays inside the pane.
+  auto* h = Layouts::row(12);
+  // Where the pane is too narrow for the texts and the buttons side by side (the window's
+  // smallest sizes), the buttons go on a line of their own under the texts; a text longer than
+  // the whole row still ends with "…". The row never gets wider than the pane.
+  auto* reflow = new Layouts::ReflowRow(w, column, h, 12, 6);
+  reflow->setContentsMargins(4, 2, 4, 2);
   auto* name = new ElidedLabel(task.name, w);
   name->setObjectName(QStringLiteral("automations.name.") + task.id);
   QFont headline = name->font();
@@ -504,7 +504,6 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   });
   column->addWidget(toggle, 0, Qt::AlignLeft);
   if (open) column->addWidget(recentRuns(task, w));
-  h->addLayout(column, 1);
 
   // The last run.
   if (!task.lastRun) {

@@ -1,11 +1,11 @@
 #pragma once
 // Screens rebuild parts of their pages from the data they show; their bars and rows of controls
 // are made here, so that each gets its room between controls.
+#include <QLayout>
 #include <QMargins>
 
 class QHBoxLayout;
 class QLabel;
-class QLayout;
 class QWidget;
 
 namespace veldin::Layouts {
@@ -29,5 +29,41 @@ QHBoxLayout* row(int spacing = controlGap);
 QHBoxLayout* bar(const QMargins& margins, int spacing = controlGap);
 // A label and its control side by side; the label names the control (its buddy).
 QHBoxLayout* labelled(QLabel* label, QWidget* control);
+
+// A row of a list: its texts on the left, its controls against the right edge. Where the row is
+// too narrow for both whole side by side, the controls go on a line of their own under the texts,
+// still against the right edge, and the texts take the whole width: the row never asks for more
+// than the wider of the two, and its height follows its width.
+class ReflowRow final : public QLayout {
+ public:
+  // `spacing` between texts and controls side by side; `lineGap` above the controls' own line.
+  ReflowRow(QWidget* parent, QLayout* texts, QLayout* controls, int spacing, int lineGap);
+  ~ReflowRow() override;
+  ReflowRow(const ReflowRow&) = delete;
+  ReflowRow& operator=(const ReflowRow&) = delete;
+
+  // Whether a row this wide shows its controls beside the texts.
+  bool sideBySide(int width) const;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  QList<QLayoutItem*> parts() const;
+  // With both parts: the texts' rectangle and the controls' in `inner` (the row less its margins).
+  std::pair<QRect, QRect> place(const QRect& inner) const;
+
+  QLayoutItem* texts_ = nullptr;
+  QLayoutItem* controls_ = nullptr;
+  int lineGap_;
+};
 
 }  // namespace veldin::Layouts

@@ -362,6 +362,39 @@ TEST_F(SampleWindow, TheEditorsCommandKeepsItsWidthAndItsWarningStaysInside) {
   editor->reject();
 }
 
+// From the window's smallest size to its default one, every automation row fits the pane:
+// nothing scrolls sideways and each row's buttons show whole inside the list.
+TEST_F(SampleWindow, EveryAutomationRowFitsThePane) {
+  RootWindow window(sample());
+  for (const QSize size : {QSize(760, 460), QSize(1180, 760)}) {
+    AutomationsView* view = showAutomations(window, size);
+    ASSERT_TRUE(view);
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    EXPECT_FALSE(named<QScrollArea>(&window, "root.detailScroll")->horizontalScrollBar()->isVisible()) << at;
+    auto* list = named<QScrollArea>(view, "automations.list");
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << at;
+    const QRect pane(list->viewport()->mapTo(&window, QPoint(0, 0)), list->viewport()->size());
+    int rows = 0;
+    for (auto* now : view->findChildren<QPushButton*>()) {
+      if (!now->objectName().startsWith("automations.runNow.")) continue;
+      ++rows;
+      EXPECT_GE(now->width(), now->sizeHint().width()) << at << " " << now->objectName().toStdString();
+      QList<QWidget*> ends{now};
+      const QString id = now->objectName().mid(QString("automations.runNow.").size());
+      if (auto* more = view->findChild<QWidget*>("automations.more." + id)) ends << more;
+      if (auto* active = view->findChild<QWidget*>("automations.active." + id)) ends << active;
+      // Scrolled down to, as the user scrolls a list taller than the pane; never sideways.
+      for (QWidget* w : ends) {
+        list->ensureWidgetVisible(w, 0, 0);
+        list->horizontalScrollBar()->setValue(0);
+        EXPECT_TRUE(pane.contains(inWindow(w))) << at << " " << w->objectName().toStdString();
+      }
+    }
+    EXPECT_EQ(rows, view->state().tasks.size()) << at;
+  }
+}
+
 // The automations list with the sample studio's runs ("À faire" above its last run's time).
 TEST(LabelHeights, TheAutomationsListWithItsRuns) {
   OrvoHarness h;
