@@ -15,6 +15,19 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(parent) {
   keepRoom();
 }
 
+Label* Label::make(const QString& text, QWidget* parent, const Style& style) {
+  auto* label = new Label(text, parent);
+  label->setFont(style.mono ? monoFont(style.text, style.weight) : styleFont(style.text, style.weight));
+  if (style.tint) Tint::set(label, style.tint);
+  if (!style.name.isEmpty()) {
+    label->setObjectName(style.name);
+    label->setAccessibleName(style.name);
+  }
+  label->setWordWrap(style.wrap);
+  if (style.selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  return label;
+}
+
 int Label::accentRoom(const QFont& font) {
   const QFontMetrics metrics(font);
   return std::max(0, -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent());

@@ -3,6 +3,9 @@
 // above its first line for the accent of a capital ("À faire", "État", "Échec"), which rises above
 // the font's ascent at the window's sizes. The room follows every change of font, and holds for
 // selectable text too, whose document would otherwise clip the accent at its own top.
+#include "app/widgets/Look.h"
+#include "app/widgets/Tint.h"
+
 #include <QLabel>
 #include <QPointer>
 
@@ -12,7 +15,21 @@ namespace veldin {
 
 class Label final : public QLabel {
  public:
+  // What a label of the screens is: a named text style, a colour from the look (the text colour
+  // when none), a name for tests and assistive technology, wrapping and selection.
+  struct Style {
+    TextStyle text = TextStyle::body;
+    QFont::Weight weight = QFont::Normal;
+    bool mono = false;
+    Tint::Pick tint{};
+    QString name{};  // its objectName and accessibleName
+    bool wrap = false;
+    bool selectable = false;
+  };
+
   explicit Label(const QString& text = {}, QWidget* parent = nullptr);
+  // The label of `text` in `style`.
+  static Label* make(const QString& text, QWidget* parent, const Style& style);
 
   // The room a capital's accent needs above the ascent of `font`.
   static int accentRoom(const QFont& font);
