@@ -30,11 +30,24 @@ TessaretSession::TessaretSession(Services services, QObject* parent)
     services_.openBrowser = [](const QUrl& url) { return AppOpener::shared()->open(url); };
   if (services_.base.isEmpty()) services_.base = TessaretAPI::base();
   name_ = services_.defaults.string(QString::fromLatin1(nameKey));
-  signedIn_ = services_.secrets->readNow(QString::fromLatin1(account)).has_value();
+  if (!services_.askOnFirstUse) signedIn();
+}
+
+bool TessaretSession::signedIn() const {
+  if (!signedIn_) {
+    const bool held = services_.secrets->readNow(QString::fromLatin1(account)).has_value();
+    // A sign-in or sign-out that ended during the wait has the last word.
+    if (!signedIn_) signedIn_ = held;
+  }
+  return *signedIn_;
 }
 
 TessaretSession& TessaretSession::shared() {
-  static TessaretSession* session = new TessaretSession(Services{});
+  static TessaretSession* session = [] {
+    Services s;
+    s.askOnFirstUse = true;
+    return new TessaretSession(std::move(s));
+  }();
   return *session;
 }
 
@@ -111,7 +124,7 @@ void TessaretSession::setName(std::optional<QString> value) {
 }
 
 void TessaretSession::setSignedIn(bool value) {
-  if (signedIn_ == value) return;
+  if (signedIn() == value) return;
   signedIn_ = value;
   emit signedInChanged();
 }

@@ -34,22 +34,28 @@ class TessaretSession final : public QObject {
     std::function<void()> activate;
     // The hub's address; TessaretAPI::base() when empty.
     QUrl base;
+    // Whether the keychain holds a token is read on the first question instead of at creation:
+    // the process-wide session is made with the window's services, long before its first use.
+    bool askOnFirstUse = false;
   };
 
   static constexpr auto account = "tessaret";
   static constexpr auto nameKey = "tessaret.name";
 
-  // Reads the name and whether the keychain holds a token (a bounded wait) before it returns.
+  // Reads the name and, unless asked on first use, whether the keychain holds a token (a bounded
+  // wait) before it returns.
   explicit TessaretSession(Services services, QObject* parent = nullptr);
 
-  // The process-wide session, made with the desktop services on first use.
+  // The process-wide session, made with the desktop services; it asks the keychain on first use,
+  // so that nothing before the window's first picture waits on it.
   static TessaretSession& shared();
   // The hub token the keychain holds; none when it holds nothing or an empty value. The store
   // is held until the read ends.
   static QCoro::Task<std::optional<QString>> token(std::shared_ptr<SecretStore> secrets);
 
   const std::optional<QString>& name() const { return name_; }
-  bool signedIn() const { return signedIn_; }
+  // For a session asked on first use, the first call reads the keychain (a bounded wait).
+  bool signedIn() const;
   const std::optional<QString>& message() const { return message_; }
   // The pending attempt's state, for tests; none when nothing is pending.
   std::optional<QString> pendingState() const;
@@ -72,7 +78,7 @@ class TessaretSession final : public QObject {
 
   Services services_;
   std::optional<QString> name_;
-  bool signedIn_ = false;
+  mutable std::optional<bool> signedIn_;  // none until the keychain was asked
   std::optional<QString> message_;
   std::optional<TessaretLogin> login_;
   quint64 generation_ = 0;  // a sign-out or a new sign-in outdates an exchange under way

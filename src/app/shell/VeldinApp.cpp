@@ -15,9 +15,9 @@
 #include "app/shell/Updater.h"
 #include "app/widgets/Focus.h"
 #include "kit/AutoInstall.h"
+#include "kit/FirstFrame.h"
 #include "kit/WhatsNew.h"
 #include "platform/AppOpener.h"
-#include "platform/ProcessTime.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -80,27 +80,6 @@ void bringToFront(QWidget* window) {
   window->raise();
   window->activateWindow();
 }
-
-class FirstPaint final : public QObject {
- public:
-  explicit FirstPaint(QWidget* window) : QObject(window), window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && widget->window() == window_) {
-        Modes::printLine(QString::fromLatin1(ProcessTime::paintedLine()));
-        qApp->removeEventFilter(this);
-        ProcessTime::endIfAsked();
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWidget* window_;
-};
 
 // The address the process was started with (the desktop's "%u"): the first argument that is
 // not a flag.
@@ -172,8 +151,8 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
     if (!received.isEmpty()) OpenRef::handle(received);
   });
 
-  // The start-up benchmark's probe: one line on the first paint of the main window.
-  if (qEnvironmentVariableIsSet("VELDIN_STARTUP_PROBE")) app.installEventFilter(new FirstPaint(root));
+  // The start-up benchmark's probe: one line once the main window's first frame is finished.
+  qim::FirstFrame::probeIfAsked(root);
   root->show();
   if (url) OpenRef::handle(*url);
   if (f.snapshot) {

@@ -5,6 +5,7 @@
 #include "support/AppProcess.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
+#include "support/ReadCountingStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ struct SessionFixture : ::testing::Test {
   std::shared_ptr<SecretStore> store = std::make_shared<MemorySecretStore>();
   QList<QUrl> browsed;
   int activations = 0;
+  bool askOnFirstUse = false;
 
   std::unique_ptr<TessaretSession> make() {
     TessaretSession::Services s;
@@ -51,6 +53,7 @@ struct SessionFixture : ::testing::Test {
     };
     s.activate = [this] { ++activations; };
     s.base = TessaretAPI::base();
+    s.askOnFirstUse = askOnFirstUse;
     return std::make_unique<TessaretSession>(std::move(s));
   }
   // The answer the hub's consent page sends back for the last opened attempt.
@@ -155,6 +158,30 @@ TEST_F(SessionFixture, TheTokenIsTheKeychainsTextAndAnEmptyOneIsNone) {
   EXPECT_EQ(await(TessaretSession::token(store)), std::nullopt);
   ASSERT_TRUE(await(store->write("tessaret", QString::fromUtf8("tök-1").toUtf8())));
   EXPECT_EQ(await(TessaretSession::token(store)), QString::fromUtf8("tök-1"));
+}
+
+// A session asked on first use (the process-wide one) waits on no keychain when it is made:
+// whether the keychain holds a token is asked once, on the first question, and a sign-out before
+// any question still tells the observers of a session that was in.
+TEST_F(SessionFixture, ASessionAskedOnFirstUseReadsTheKeychainOnceOnTheFirstQuestion) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    auto counting = std::make_shared<ReadCountingStore>();
+    if (held) counting->set("tessaret", "tok-0");
+    store = counting;
+    askOnFirstUse = true;
+    auto session = make();
+    EXPECT_EQ(counting->reads.size(), 0);
+    EXPECT_EQ(session->signedIn(), held);
+    EXPECT_EQ(session->signedIn(), held);
+    EXPECT_EQ(counting->reads.size(), 1);
+
+    auto unasked = make();
+    QSignalSpy changes(unasked.get(), &TessaretSession::signedInChanged);
+    unasked->signOut();
+    EXPECT_FALSE(unasked->signedIn());
+    EXPECT_EQ(changes.size(), held ? 1 : 0);
+  }
 }
 
 }  // namespace

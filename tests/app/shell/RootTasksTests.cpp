@@ -28,6 +28,7 @@
 #include "support/Await.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
+#include "support/ReadCountingStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -337,6 +338,31 @@ TEST_F(Root, TheLoadsStartOnceTheWindowHasPaintedAndOnceOnly) {
     QTest::qWait(400);
     EXPECT_EQ(starts, 1);
   }
+}
+
+// Nothing before the first picture waits on the keychain: neither the desktop services with
+// their process-wide hub session nor the window read it until the window has painted; the first
+// read is the bugs' question to the session once it has.
+TEST_F(Root, TheDesktopServicesAndTheWindowReadNoKeychainBeforeTheFirstPaint) {
+  auto counting = std::make_shared<ReadCountingStore>();
+  const std::shared_ptr<SecretStore> before = SecretStore::shared();
+  SecretStore::setShared(counting);
+  std::unique_ptr<PaintWatch> watch;
+  counting->mark = [&watch] { return watch && watch->painted; };
+  {
+    ShellServices s = ShellServices::standard(orvo.session());
+    s.sleep = sleeper.sleeper();
+    s.security = [] { return std::optional<QList<KestromAlert>>(); };
+    s.timeline = []() -> QCoro::Task<QList<TimelineRelease>> { co_return QList<TimelineRelease>{}; };
+    RootWindow window(std::move(s));
+    watch = std::make_unique<PaintWatch>(&window);
+    window.show();
+    ASSERT_TRUE(until([&] { return window.bugs().loads() == 1 && !counting->reads.isEmpty(); }));
+    EXPECT_TRUE(window.bugs().needsSignIn());
+    EXPECT_FALSE(counting->reads.contains(false)) << "a keychain read before the first paint";
+  }
+  counting->mark = nullptr;  // the process-wide session keeps the store
+  SecretStore::setShared(before);
 }
 
 TEST_F(Root, AFreshWindowBuildsOnlyItsFirstScreenAndTheBadgesStillFollowTheirModels) {
