@@ -100,14 +100,13 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
     instance.listen();
   }
 
-  // The launch work, in order: the key share in the background (its line is only kept), the
-  // restart gate, the updater, the what's-new record; then the windows.
-  (void)QtConcurrent::run([] { OrvoKeyShare::shared().sync(); });
+  // The launch work, in order: the restart gate, the updater, the windows; once the main window's
+  // first frame is on the screen, the key share in the background (its line is only kept) and
+  // the what's-new record, which the first picture waits for neither.
   // No update restarts the application over an open sheet or modal window: the automation
   // editor, a report or a request form alike.
   qim::AutoInstaller::shared().setCanRestartNow([] { return qim::AutoInstaller::noSheetOpen(); });
   Updater& updater = Updater::shared();
-  qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
 
   ShellServices shell = ShellServices::standard(services.session ? services.session() : HttpSession::shared());
   // The time keeper, then the debug console's receiver; both start once per process.
@@ -153,6 +152,10 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
 
   // The start-up benchmark's probe: one line once the main window's first frame is finished.
   qim::FirstFrame::probeIfAsked(root);
+  new qim::FirstFrame(root, [] {
+    (void)QtConcurrent::run([] { OrvoKeyShare::shared().sync(); });
+    qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
+  });
   root->show();
   if (url) OpenRef::handle(*url);
   if (f.snapshot) {
