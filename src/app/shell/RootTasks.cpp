@@ -1,6 +1,7 @@
 // The main window as composition root: its ten models, the launch task, the reactions keyed on
 // the revision, the hub session and the router, the sheets, and the dashboard and search targets.
 #include "app/shell/RootWindow.h"
+#include "app/shell/WindowModels.h"
 
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/Today.h"
@@ -64,81 +65,13 @@ class WhenExposed final : public QObject {
 };
 }  // namespace
 
-void RootWindow::makeModels() {
-  ShellServices& s = services_;
-  s.complete();
-  const auto orvo = s.orvo;
-  DashboardModel::Services dash;
-  dash.client = orvo;
-  dash.clock = s.clock;
-  if (TessaretSession* hub = s.hub) {
-    QPointer<TessaretSession> session(hub);
-    dash.signedIn = [session] { return session && session->signedIn(); };
-    dash.signOut = [session](const QString& reason) {
-      if (session) session->signOut(reason);
-    };
-  }
-  const auto secrets = s.secrets;
-  dash.token = [secrets] { return TessaretSession::token(secrets); };
-  dash.send = s.hubSend;
-  dash.security = s.security;
-  dash.defaults = s.defaults;
-  dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
-  today_ = std::make_unique<Today>(Today::Services{orvo, s.sleep, s.clock});
-  products_ = std::make_unique<ProductsModel>(orvoServices());
-  ReleasesModel::Services rel;
-  rel.orvo = orvoServices();
-  rel.secrets = s.secrets;
-  rel.send = s.hubSend;
-  rel.session = s.hub;
-  releases_ = std::make_unique<ReleasesModel>(std::move(rel));
-  RoadmapsModel::Services maps;
-  maps.session = s.hub;
-  maps.secrets = s.secrets;
-  maps.send = s.hubSend;
-  if (orvo) maps.client = orvo;
-  if (s.clock) maps.clock = s.clock;
-  roadmaps_ = std::make_unique<RoadmapsModel>(std::move(maps));
-  bugs_ = std::make_unique<BugsModel>(bugsServices());
-  WeeklyModel::Services weekly;
-  weekly.defaults = s.defaults;
-  weekly.client = orvo;
-  weekly.clock = s.clock;
-  weekly.session = s.hub;
-  weekly.secrets = s.secrets;
-  weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
-  security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices().sleep});
-  HealthModel::Services health;
-  health.orvo = orvoServices();
-  {
-    QPointer<TessaretSession> hub(s.hub);
-    const auto keychain = s.secrets;
-    const SendFunction hubSend = s.hubSend;
-    // Bugs are counted only while signed in with the token in the keychain. The coroutine gets
-    // its own copies: the closure may be gone (with the health model) while it waits.
-    health.openBugs = [hub, keychain, hubSend] {
-      return [](QPointer<TessaretSession> hub, std::shared_ptr<SecretStore> keychain,
-                SendFunction hubSend) -> QCoro::Task<std::optional<QList<Bug>>> {
-        if (!hub || !hub->signedIn()) co_return std::nullopt;
-        const auto token = co_await TessaretSession::token(keychain);
-        if (!token) co_return std::nullopt;
-        const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, *token, hubSend);
-        if (!answer.isOk()) co_return std::nullopt;
-        co_return *answer.value;
-      }(hub, keychain, hubSend);
-    };
-  }
-  health_ = std::make_unique<HealthModel>(std::move(health));
-  costs_ = std::make_unique<CostsModel>(orvoServices(), Calendar::current());
-}
-
 void RootWindow::wireReactions() {
   connect(timelineList(), &TimelineList::changed, this, &RootWindow::timelineChanged);
-  connect(today_.get(), &Today::revisionChanged, this, [this] {
-    Async::spawn(this, security_->load());
+  connect(&models_->today(), &Today::revisionChanged, this, [this] {
+    Async::spawn(this, models_->security().load());
     reloadDashboard();
     // The products reload only once their screen has loaded them.
-    if (products_->loaded()) Async::spawn(this, products_->load());
+    if (models_->products().loaded()) Async::spawn(this, models_->products().load());
   });
   if (services_.hub)
     connect(services_.hub, &TessaretSession::signedInChanged, this, [this] { Async::spawn(this, bugsReaction()); });
@@ -155,10 +88,10 @@ void RootWindow::wireReactions() {
   });
   connect(this, &RootWindow::reportChanged, this, &RootWindow::showSheets);
   // Badges follow their models.
-  connect(today_.get(), &Today::itemsChanged, this, &RootWindow::refreshSidebar);
-  connect(bugs_.get(), &BugsModel::changed, this, &RootWindow::refreshSidebar);
-  connect(security_.get(), &SecurityModel::alertsChanged, this, &RootWindow::refreshSidebar);
-  connect(weekly_.get(), &WeeklyModel::lastSeenChanged, this, &RootWindow::refreshSidebar);
+  connect(&models_->today(), &Today::itemsChanged, this, &RootWindow::refreshSidebar);
+  connect(&models_->bugs(), &BugsModel::changed, this, &RootWindow::refreshSidebar);
+  connect(&models_->security(), &SecurityModel::alertsChanged, this, &RootWindow::refreshSidebar);
+  connect(&models_->weekly(), &WeeklyModel::lastSeenChanged, this, &RootWindow::refreshSidebar);
 }
 
 void RootWindow::showEvent(QShowEvent* event) {
@@ -190,7 +123,7 @@ void RootWindow::launch() {
 }
 
 void RootWindow::closeEvent(QCloseEvent* event) {
-  today_->cancel();
+  models_->today().cancel();
   if (dashboardWake_) dashboardWake_->wake();
   ++dashboardGeneration_;
   QMainWindow::closeEvent(event);
@@ -199,14 +132,14 @@ void RootWindow::closeEvent(QCloseEvent* event) {
 QCoro::Task<void> RootWindow::launchTask() {
   // The time keeper and the debug receiver first; both start once per process.
   if (services_.startLocal) services_.startLocal();
-  co_await today_->run();
+  co_await models_->today().run();
 }
 
 void RootWindow::runReactions() {
   // Each reaction runs once with the values of this moment, then on each change.
   Async::spawn(this, searchReaction());
   Async::spawn(this, bugsReaction());
-  Async::spawn(this, security_->load());
+  Async::spawn(this, models_->security().load());
   reloadDashboard();
   Async::spawn(this, takeSelected());
   takeReport();
@@ -223,23 +156,23 @@ void RootWindow::reloadDashboard() {
 
 QCoro::Task<void> RootWindow::dashboardReaction(quint64 generation, std::shared_ptr<Wake> wake) {
   QPointer<RootWindow> self(this);
-  if (dashboard_->input()) {
+  if (models_->dashboard().input()) {
     const Sleeper sleep = services_.sleep;
     co_await sleep(kDashboardDelay, wake);
     if (!self || generation != dashboardGeneration_) co_return;
   }
-  co_await dashboard_->load();
+  co_await models_->dashboard().load();
 }
 
-QCoro::Task<void> RootWindow::bugsReaction() { co_await bugs_->load(); }
+QCoro::Task<void> RootWindow::bugsReaction() { co_await models_->bugs().load(); }
 
 QCoro::Task<void> RootWindow::openProject(QString id) {
   QPointer<RootWindow> self(this);
-  if (!products_->loaded()) co_await products_->load();
+  if (!models_->products().loaded()) co_await models_->products().load();
   if (!self) co_return;
-  for (const Project& project : products_->projects())
+  for (const Project& project : models_->products().projects())
     if (project.id == id) {
-      products_->setPath({project});
+      models_->products().setPath({project});
       co_return;
     }
 }
@@ -266,7 +199,7 @@ void RootWindow::takeReport() {
   // A loaded bug opens with what the list knows; any other report loads its detail alone.
   Report report = Report::placeholder(ref);
   if (ref.source == ReportRef::Source::tracker)
-    for (const Bug& b : bugs_->queue().applied(bugs_->bugs()))
+    for (const Bug& b : models_->bugs().queue().applied(models_->bugs().bugs()))
       if (b.id == ref.id) report = Report(b);
   setReport(report);
 }
@@ -278,15 +211,15 @@ QCoro::Task<void> RootWindow::takeDocs() {
   router->setDocs(std::nullopt);
   QPointer<RootWindow> self(this);
   setScreen(Screen::products);
-  if (!products_->loaded()) co_await products_->load();
+  if (!models_->products().loaded()) co_await models_->products().load();
   if (!self) co_return;
-  const auto project = DocsLink::project(slug, products_->projects());
+  const auto project = DocsLink::project(slug, models_->products().projects());
   if (!project) {
     if (services_.beep) services_.beep();
     co_return;
   }
-  products_->setDocs(project->id);
-  products_->setPath({*project});
+  models_->products().setDocs(project->id);
+  models_->products().setPath({*project});
 }
 
 const std::optional<QList<TimelineRelease>>& RootWindow::timeline() const {
@@ -336,10 +269,10 @@ void RootWindow::open(const SearchHit& hit) {
       open(Blocker::Target{Blocker::Project{hit.id}});
       return;
     case SearchHit::Kind::bug: {
-      for (const Bug& bug : bugs_->bugs())
+      for (const Bug& bug : models_->bugs().bugs())
         if (bug.id == hit.id) return setReport(Report(bug));
-      if (dashboard_->input() && dashboard_->input()->bugs)
-        for (const Bug& bug : *dashboard_->input()->bugs)
+      if (models_->dashboard().input() && models_->dashboard().input()->bugs)
+        for (const Bug& bug : *models_->dashboard().input()->bugs)
           if (bug.id == hit.id) return setReport(Report(bug));
       return;
     }
@@ -360,13 +293,13 @@ void RootWindow::open(const SearchHit& hit) {
 
 QList<SearchHit> RootWindow::searchIndex() const {
   static const DashboardInput none;
-  const DashboardInput& input = dashboard_->input() ? *dashboard_->input() : none;
-  QList<Project> projects = products_->projects();
+  const DashboardInput& input = models_->dashboard().input() ? *models_->dashboard().input() : none;
+  QList<Project> projects = models_->products().projects();
   projects += input.projects;
-  QList<Bug> bugs = bugs_->bugs();
+  QList<Bug> bugs = models_->bugs().bugs();
   if (input.bugs) bugs += *input.bugs;
   QList<RoadmapCard> cards;
-  for (const QString& product : roadmaps_->products()) cards += roadmaps_->byProduct().value(product);
+  for (const QString& product : models_->roadmaps().products()) cards += models_->roadmaps().byProduct().value(product);
   cards += input.cards;
   return Search::index(projects, bugs, input.runs, input.tasks, timeline().value_or(QList<TimelineRelease>{}), cards);
 }
@@ -374,13 +307,13 @@ QList<SearchHit> RootWindow::searchIndex() const {
 int RootWindow::badge(Screen screen) const {
   switch (screen) {
     case Screen::weekly:
-      return WeeklyReport::isDue(services_.clock(), weekly_->lastSeen(), Calendar::current()) ? 1 : 0;
+      return WeeklyReport::isDue(services_.clock(), models_->weekly().lastSeen(), Calendar::current()) ? 1 : 0;
     case Screen::today:
-      return int(today_->items().size());
+      return int(models_->today().items().size());
     case Screen::bugs:
-      return bugs_->open();
+      return models_->bugs().open();
     case Screen::security:
-      return security_->urgent();
+      return models_->security().urgent();
     case Screen::debug:
       return services_.debugErrors ? services_.debugErrors() : 0;
     default:
@@ -442,15 +375,15 @@ void RootWindow::showSheets() {
   }
   // Report.
   if (report_ && !reportSheet_) {
-    reportSheet_ = ReportView::sheet(*report_, reportServices(), this);
+    reportSheet_ = ReportView::sheet(*report_, models_->reportServices(), this);
     connect(reportSheet_, &QDialog::finished, this, [this] {
       setReport(std::nullopt);
       // The dashboard first, then the bugs, whatever the sheet did.
       Async::spawn(this, [](QPointer<RootWindow> self) -> QCoro::Task<void> {
         if (!self) co_return;
-        co_await self->dashboard_->load();
+        co_await self->dashboard().load();
         if (!self) co_return;
-        co_await self->bugs_->load();
+        co_await self->bugs().load();
       }(this));
     });
     reportSheet_->show();
@@ -478,7 +411,7 @@ void RootWindow::showSheets() {
   // Request: the form for the link; once launched, the run sheet follows on the new run.
   const bool request = router && router->request();
   if (request && !requestSheet_) {
-    const ReportView::Services report = reportServices();
+    const ReportView::Services report = models_->reportServices();
     QPointer<OpenRef> to(router);
     const auto sleep = report.orvo.sleep;
     requestSheet_ = new NewRequestForm(

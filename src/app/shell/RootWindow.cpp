@@ -1,4 +1,5 @@
 #include "app/shell/RootWindow.h"
+#include "app/shell/WindowModels.h"
 
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/DashboardView.h"
@@ -160,7 +161,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
 
-  makeModels();
+  models_ = std::make_unique<WindowModels>(services_);
   // Only the screen the window opens on is built before the first paint; the others when
   // first shown.
   buildSidebar();
@@ -177,7 +178,7 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
 }
 
 RootWindow::~RootWindow() {
-  today_->cancel();
+  models_->today().cancel();
   // The woken dashboard wait resumes at once: as an old generation, it loads nothing.
   ++dashboardGeneration_;
   if (dashboardWake_) dashboardWake_->wake();
@@ -199,40 +200,40 @@ QWidget* RootWindow::buildPage(Screen s) {
     bindShortcut(s, Shortcuts::refreshAutomations, [automations] { automations->load(); });
     page = automations;
   } else if (s == Screen::health) {
-    page = new HealthView(health_.get(), services_.clock, Calendar::current(), detail_);
+    page = new HealthView(&models_->health(), services_.clock, Calendar::current(), detail_);
   } else if (s == Screen::releases) {
-    auto* view = new ReleasesView(releases_.get(), services_.defaults, detail_);
+    auto* view = new ReleasesView(&models_->releases(), services_.defaults, detail_);
     bindShortcut(s, Shortcuts::refreshReleases, [view] { view->refresh(); });
     page = view;
   } else if (s == Screen::products) {
     ProductDetailView::Services pages;
     pages.keeper = &TimeKeeper::shared();
-    pages.hub = reportServices();
-    const DocsModel::Services docs = docsServices();
+    pages.hub = models_->reportServices();
+    const DocsModel::Services docs = models_->docsServices();
     pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
       return new ProductDocsView(project, docs, {}, parent);
     };
-    auto* view = new ProductsView(products_.get(), std::move(pages), detail_);
+    auto* view = new ProductsView(&models_->products(), std::move(pages), detail_);
     bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
     page = view;
   } else if (s == Screen::costs) {
     // The costs model lives as long as the window, so its data and selection survive
     // switching screens.
-    auto* costs = new CostsView(costs_.get(), detail_);
+    auto* costs = new CostsView(&models_->costs(), detail_);
     bindShortcut(s, Shortcuts::refreshCosts, [costs] { costs->refresh(); });
     page = costs;
   } else if (s == Screen::roadmaps) {
-    auto* roadmaps = new RoadmapsView(roadmaps_.get(), {}, detail_);
+    auto* roadmaps = new RoadmapsView(&models_->roadmaps(), {}, detail_);
     bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
     page = roadmaps;
   } else if (s == Screen::docs) {
-    auto* docs = new DocsScreen(docsServices(), {}, detail_);
+    auto* docs = new DocsScreen(models_->docsServices(), {}, detail_);
     bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
     page = docs;
   } else if (s == Screen::bugs) {
     // The bugs model lives as long as the window: its badge counts open bugs on every screen.
-    auto* screen = new BugsScreen(bugs_.get(), reportServices(), services_.defaults, detail_);
-    QPointer<BugsModel> model(bugs_.get());
+    auto* screen = new BugsScreen(&models_->bugs(), models_->reportServices(), services_.defaults, detail_);
+    QPointer<BugsModel> model(&models_->bugs());
     bindShortcut(s, Shortcuts::refreshBugs, [model] {
       if (model) model->load();
     });
@@ -254,10 +255,10 @@ QWidget* RootWindow::buildPage(Screen s) {
     page = timeline;
   } else if (s == Screen::security) {
     // The window's model: its urgent alerts are the sidebar's badge.
-    page = new SecurityView(security_.get(), {services_.clock, {}}, detail_);
+    page = new SecurityView(&models_->security(), {services_.clock, {}}, detail_);
   } else if (s == Screen::weekly) {
     // The window's model: its last seen week is the sidebar's badge.
-    page = new WeeklyView(weekly_.get(), detail_);
+    page = new WeeklyView(&models_->weekly(), detail_);
   } else {
     page = new Placeholder(rawValue(s), icon(s), detail_);
   }
@@ -358,37 +359,18 @@ void RootWindow::setOpen(SidebarGroup group, bool open) {
   refreshSidebar();
 }
 
-OrvoServices RootWindow::orvoServices() const {
-  OrvoServices s = OrvoServices::from(services_);
-  if (services_.orvo) s.client = services_.orvo;
-  return s;
-}
+OrvoServices RootWindow::orvoServices() const { return models_->orvoServices(); }
 
-BugsModel::Services RootWindow::bugsServices() const {
-  BugsModel::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  s.send = services_.hubSend;
-  s.defaults = services_.defaults;
-  return s;
-}
-
-DocsModel::Services RootWindow::docsServices() const {
-  DocsModel::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  if (services_.session) s.send = services_.session->sender();
-  return s;
-}
-
-ReportView::Services RootWindow::reportServices() const {
-  ReportView::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  s.send = services_.hubSend;
-  s.orvo = orvoServices();
-  return s;
-}
+DashboardModel& RootWindow::dashboard() const { return models_->dashboard(); }
+Today& RootWindow::today() const { return models_->today(); }
+ProductsModel& RootWindow::products() const { return models_->products(); }
+ReleasesModel& RootWindow::releases() const { return models_->releases(); }
+RoadmapsModel& RootWindow::roadmaps() const { return models_->roadmaps(); }
+BugsModel& RootWindow::bugs() const { return models_->bugs(); }
+WeeklyModel& RootWindow::weekly() const { return models_->weekly(); }
+HealthModel& RootWindow::health() const { return models_->health(); }
+CostsModel& RootWindow::costs() const { return models_->costs(); }
+SecurityModel& RootWindow::security() const { return models_->security(); }
 
 QWidget* RootWindow::dashboardPage() {
   // The window's own model: its input, filter and notes survive screen changes, and the
@@ -396,7 +378,7 @@ QWidget* RootWindow::dashboardPage() {
   DashboardView::Services v;
   v.open = [this](const Blocker::Target& target) { open(target); };
   v.ownShortcut = false;
-  auto* view = new DashboardView(*dashboard_, std::move(v), detail_);
+  auto* view = new DashboardView(dashboard(), std::move(v), detail_);
   bindShortcut(Screen::dashboard, Shortcuts::refreshDashboard, [view] { view->refresh(); });
   return view;
 }
@@ -408,7 +390,7 @@ QWidget* RootWindow::todayPage() {
     if (router) router->setRun(RunLink{id});
   };
   v.clock = services_.clock;
-  return new TodayView(*today_, std::move(v), detail_);
+  return new TodayView(today(), std::move(v), detail_);
 }
 
 int RootWindow::total(SidebarGroup group) const {

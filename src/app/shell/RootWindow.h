@@ -1,12 +1,9 @@
 #pragma once
 // The main window: the sidebar of the fifteen screens in five foldable groups, with their badges
 // and the folded groups' totals, and the detail area that shows the selected screen.
-#include "app/hub/BugsModel.h"
-#include "app/hub/DocsModel.h"
-#include "app/hub/ReportView.h"
 #include "app/services/OrvoServices.h"
-#include "app/shell/Screen.h"
 #include "app/services/ShellServices.h"
+#include "app/shell/Screen.h"
 #include "core/dashboard/Dashboard.h"
 #include "core/insights/Search.h"
 #include "core/insights/Timeline.h"
@@ -40,6 +37,7 @@ class SecurityModel;
 class Today;
 class Wake;
 class WeeklyModel;
+class WindowModels;
 class TimelineList;
 
 class RootWindow final : public QMainWindow {
@@ -82,17 +80,17 @@ class RootWindow final : public QMainWindow {
   bool searching() const { return searching_; }
   void setSearching(bool value);
 
-  // The ten screen models, made with the window and kept for its life.
-  DashboardModel& dashboard() const { return *dashboard_; }
-  Today& today() const { return *today_; }
-  ProductsModel& products() const { return *products_; }
-  ReleasesModel& releases() const { return *releases_; }
-  RoadmapsModel& roadmaps() const { return *roadmaps_; }
-  BugsModel& bugs() const { return *bugs_; }
-  WeeklyModel& weekly() const { return *weekly_; }
-  HealthModel& health() const { return *health_; }
-  CostsModel& costs() const { return *costs_; }
-  SecurityModel& security() const { return *security_; }
+  // The ten screen models, made with the window and kept for its life (see WindowModels).
+  DashboardModel& dashboard() const;
+  Today& today() const;
+  ProductsModel& products() const;
+  ReleasesModel& releases() const;
+  RoadmapsModel& roadmaps() const;
+  BugsModel& bugs() const;
+  WeeklyModel& weekly() const;
+  HealthModel& health() const;
+  CostsModel& costs() const;
+  SecurityModel& security() const;
 
   // The report of the report sheet; the release timeline once fetched.
   const std::optional<Report>& report() const { return report_; }
@@ -124,7 +122,6 @@ class RootWindow final : public QMainWindow {
  private:
   void buildSidebar();
   void buildToolbar();
-  void makeModels();
   void wireReactions();
   void runReactions();
   // The launch task and the first run of the reactions, once.
@@ -143,10 +140,6 @@ class RootWindow final : public QMainWindow {
   QWidget* dashboardPage();
   QWidget* todayPage();
   QString folded() const;
-  // The hub screens' services, from the window's.
-  BugsModel::Services bugsServices() const;
-  DocsModel::Services docsServices() const;
-  ReportView::Services reportServices() const;
 
   ShellServices services_;
   TimelineList* timeline_ = nullptr;
@@ -161,16 +154,7 @@ class RootWindow final : public QMainWindow {
   bool launched_ = false;
   bool launchArmed_ = false;
   bool building_ = false;
-  std::unique_ptr<DashboardModel> dashboard_;
-  std::unique_ptr<Today> today_;
-  std::unique_ptr<ProductsModel> products_;
-  std::unique_ptr<ReleasesModel> releases_;
-  std::unique_ptr<RoadmapsModel> roadmaps_;
-  std::unique_ptr<BugsModel> bugs_;
-  std::unique_ptr<WeeklyModel> weekly_;
-  std::unique_ptr<HealthModel> health_;
-  std::unique_ptr<CostsModel> costs_;
-  std::unique_ptr<SecurityModel> security_;
+  std::unique_ptr<WindowModels> models_;
   std::optional<Report> report_;
   // The dashboard reload keyed on the revision: a newer revision outdates the waiting one.
   quint64 dashboardGeneration_ = 0;
