@@ -29,12 +29,15 @@ JsonValue::JsonValue(QJsonValue value, QStringList codingPath)
     : value_(std::move(value)), type_(value_.type()), path_(std::move(codingPath)) {}
 
 JsonValue::JsonValue(const JsonValue& other)
-    : value_(other.value_), type_(other.type_), path_(other.codingPath()), object_(other.object_) {}
+    : value_(other.value_), type_(other.type_), path_(other.codingPath()), object_(other.object_) {
+  if (other.ref_) value_ = *other.ref_;
+}
 
 JsonValue& JsonValue::operator=(const JsonValue& other) {
   if (this == &other) return *this;
   QStringList path = other.codingPath();
-  value_ = other.value_;
+  value_ = other.raw();
+  ref_.reset();
   type_ = other.type_;
   object_ = other.object_;
   path_ = std::move(path);
@@ -77,7 +80,7 @@ JsonValue JsonValue::parse(const QByteArray& data) {
 }
 
 QString JsonValue::typeDescription() const {
-  switch (value_.type()) {
+  switch (type_) {
     case QJsonValue::Null:
     case QJsonValue::Undefined: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("a boolean");
@@ -103,7 +106,7 @@ const QJsonObject& JsonValue::objectOrFail() const {
   if (!object_) {
     if (isNull()) failNull(QStringLiteral("Dictionary"));
     if (!isObject()) failType(QStringLiteral("Dictionary"));
-    object_ = value_.toObject();
+    object_ = read([](const auto& v) { return v.toObject(); });
   }
   return *object_;
 }
@@ -111,10 +114,10 @@ const QJsonObject& JsonValue::objectOrFail() const {
 QJsonArray JsonValue::arrayOrFail() const {
   if (isNull()) failNull(QStringLiteral("Array"));
   if (!isArray()) failType(QStringLiteral("Array"));
-  return value_.toArray();
+  return read([](const auto& v) { return v.toArray(); });
 }
 
-std::optional<QJsonValue> JsonValue::find(const Key& key) const {
+std::optional<QJsonValueConstRef> JsonValue::find(const Key& key) const {
   const QJsonObject& object = objectOrFail();
   const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
   if (it == object.constEnd()) return std::nullopt;
@@ -133,13 +136,13 @@ JsonValue JsonValue::member(const Key& key) const {
     fail(DecodingError::Kind::keyNotFound,
          QStringLiteral("No value associated with key \"%1\".").arg(key.name()));
   }
-  return JsonValue(std::move(*found), this, key);
+  return JsonValue(*found, this, key);
 }
 
 std::optional<JsonValue> JsonValue::optionalMember(const Key& key) const {
   auto found = find(key);
   if (!found) return std::nullopt;
-  JsonValue m(std::move(*found), this, key);
+  JsonValue m(*found, this, key);
   if (m.isNull()) return std::nullopt;
   return m;  // the copy into the optional keeps the path
 }
@@ -160,29 +163,30 @@ void JsonValue::fail(DecodingError::Kind kind, const QString& description) const
 QString JsonDecode<QString>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (!value.isString()) value.failType(typeName());
-  return value.raw().toString();
+  return value.read([](const auto& v) { return v.toString(); });
 }
 
 bool JsonDecode<bool>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Bool) value.failType(typeName());
-  return value.raw().toBool();
+  return value.read([](const auto& v) { return v.toBool(); });
 }
 
 qint64 JsonDecode<qint64>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Double) value.failType(typeName());
   // Most numbers are small whole ones, which a double holds exactly.
-  if (const double d = value.raw().toDouble(); std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
+  const double d = value.read([](const auto& v) { return v.toDouble(); });
+  if (std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
     return qint64(d);
   // toInteger falls back to its argument when the number is not a whole qint64: two different
   // fallbacks tell a real value from a fallback.
-  const qint64 a = value.raw().toInteger(0);
-  const qint64 b = value.raw().toInteger(1);
+  const qint64 a = value.read([](const auto& v) { return v.toInteger(0); });
+  const qint64 b = value.read([](const auto& v) { return v.toInteger(1); });
   if (a != b) {
     value.fail(DecodingError::Kind::dataCorrupted,
                QStringLiteral("Parsed JSON number <%1> does not fit in %2.")
-                   .arg(value.raw().toDouble())
+                   .arg(d)
                    .arg(typeName()));
   }
   return a;
@@ -202,13 +206,13 @@ int JsonDecode<int>::decode(const JsonValue& value) {
 double JsonDecode<double>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Double) value.failType(typeName());
-  return value.raw().toDouble();
+  return value.read([](const auto& v) { return v.toDouble(); });
 }
 
 QJsonObject JsonDecode<QJsonObject>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (!value.isObject()) value.failType(typeName());
-  return value.raw().toObject();
+  return value.read([](const auto& v) { return v.toObject(); });
 }
 
 namespace json {
