@@ -119,9 +119,19 @@ QJsonArray JsonValue::arrayOrFail() const {
 
 std::optional<QJsonValueConstRef> JsonValue::find(const Key& key) const {
   const QJsonObject& object = objectOrFail();
-  const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
-  if (it == object.constEnd()) return std::nullopt;
-  return *it;
+  // QJsonObject searches its sorted keys by ordering, one character at a time; a record's dozen
+  // keys are found sooner read in turn for equality, which the same members seen as a map do.
+  // Large objects (maps read key by key) keep the sorted search.
+  constexpr qsizetype mostReadInTurn = 20;
+  if (object.size() > mostReadInTurn) {
+    const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
+    if (it == object.constEnd()) return std::nullopt;
+    return *it;
+  }
+  if (map_.isEmpty()) map_ = QCborMap::fromJsonObject(object);  // shares the object's members
+  const auto it = key.literal.isNull() ? map_.constFind(key.text) : map_.constFind(key.literal);
+  if (it == map_.constEnd()) return std::nullopt;
+  return *(object.constBegin() + (it - map_.constBegin()));
 }
 
 bool JsonValue::has(const Key& key) const {

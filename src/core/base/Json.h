@@ -5,6 +5,7 @@
 // Types are strict: a string is only a string, a boolean only a boolean, an integer only a whole
 // number in range. Required members fail when absent (keyNotFound) or null (valueNotFound);
 // optional members are empty when absent or null, and fail when present with another type.
+#include <QCborMap>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -223,6 +224,7 @@ class JsonValue {
   QJsonValue::Type type_ = QJsonValue::Null;
   mutable std::optional<QJsonValueConstRef> ref_;  // the value in its parent, until `raw` copies it
   mutable std::optional<QJsonObject> object_;
+  mutable QCborMap map_;  // the same object seen as a map, to find a record's keys (see `find`)
   QStringList path_;  // the coding path, when this value holds it itself
   const JsonValue* parent_ = nullptr;
   Key key_{QString()};
