@@ -102,11 +102,21 @@ void JsonValue::failNull(const QString& expected) const {
        QStringLiteral("Expected %1 value but found null instead.").arg(expected));
 }
 
-const QJsonObject& JsonValue::objectOrFail() const {
+// QJsonObject searches its sorted keys by ordering, one character at a time; a record's dozen
+// keys are found sooner read in turn for equality, which the same members seen as a map do.
+// Large objects (maps read key by key) keep the sorted search.
+constexpr qsizetype mostReadInTurn = 20;
+
+JsonValue::Members::Members(QJsonObject o)
+    : object(std::move(o)),
+      readInTurn(object.size() <= mostReadInTurn),
+      map(readInTurn ? QCborMap::fromJsonObject(object) : QCborMap()) {}
+
+const JsonValue::Members& JsonValue::membersOrFail() const {
   if (!object_) {
     if (isNull()) failNull(QStringLiteral("Dictionary"));
     if (!isObject()) failType(QStringLiteral("Dictionary"));
-    object_ = read([](const auto& v) { return v.toObject(); });
+    object_.emplace(read([](const auto& v) { return v.toObject(); }));
   }
   return *object_;
 }
@@ -118,20 +128,15 @@ QJsonArray JsonValue::arrayOrFail() const {
 }
 
 std::optional<QJsonValueConstRef> JsonValue::find(const Key& key) const {
-  const QJsonObject& object = objectOrFail();
-  // QJsonObject searches its sorted keys by ordering, one character at a time; a record's dozen
-  // keys are found sooner read in turn for equality, which the same members seen as a map do.
-  // Large objects (maps read key by key) keep the sorted search.
-  constexpr qsizetype mostReadInTurn = 20;
-  if (object.size() > mostReadInTurn) {
+  const auto& [object, readInTurn, map] = membersOrFail();
+  if (!readInTurn) {
     const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
     if (it == object.constEnd()) return std::nullopt;
     return *it;
   }
-  if (map_.isEmpty()) map_ = QCborMap::fromJsonObject(object);  // shares the object's members
-  const auto it = key.literal.isNull() ? map_.constFind(key.text) : map_.constFind(key.literal);
-  if (it == map_.constEnd()) return std::nullopt;
-  return *(object.constBegin() + (it - map_.constBegin()));
+  const auto it = key.literal.isNull() ? map.constFind(key.text) : map.constFind(key.literal);
+  if (it == map.constEnd()) return std::nullopt;
+  return *(object.constBegin() + (it - map.constBegin()));
 }
 
 bool JsonValue::has(const Key& key) const {

@@ -217,14 +217,21 @@ class JsonValue {
     return m.as<T>();
   }
 
+  // The object, and the same members seen as a map for a record's few keys (see `find`).
+  struct Members {
+    explicit Members(QJsonObject o);
+    QJsonObject object;
+    bool readInTurn;
+    QCborMap map;  // shares the object's members, when they are read in turn
+  };
   // The object this value holds, made once: a record looks up each of its keys in it.
-  const QJsonObject& objectOrFail() const;
+  const QJsonObject& objectOrFail() const { return membersOrFail().object; }
+  const Members& membersOrFail() const;
   QJsonArray arrayOrFail() const;
   mutable QJsonValue value_;
   QJsonValue::Type type_ = QJsonValue::Null;
   mutable std::optional<QJsonValueConstRef> ref_;  // the value in its parent, until `raw` copies it
-  mutable std::optional<QJsonObject> object_;
-  mutable QCborMap map_;  // the same object seen as a map, to find a record's keys (see `find`)
+  mutable std::optional<Members> object_;
   QStringList path_;  // the coding path, when this value holds it itself
   const JsonValue* parent_ = nullptr;
   Key key_{QString()};
