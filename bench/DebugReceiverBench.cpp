@@ -1,8 +1,9 @@
 // Debug messages per second through the receiver, against a minimal loopback server that only
 // reads a request and answers 200, in the same run: N messages (--messages, default 20,000), one
 // request per connection, from C client threads with blocking sockets (--threads, default 4).
-// Prints each rate, their ratio and the losses: answered but not handed over, sent but not
-// answered.
+// The two take turns for R rounds (--rounds, default 5), so that a busy moment of the machine
+// weighs on both alike. Prints each median rate, the median of the rounds' ratios and the
+// losses over all rounds: answered but not handed over, sent but not answered.
 #include "core/local/DebugReceiver.h"
 #include "support/Bench.h"
 
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,8 +110,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int messages = argument(argc, argv, "--messages", 20'000);
   const int threads = argument(argc, argv, "--threads", 4);
+  const int rounds = argument(argc, argv, "--rounds", 5);
   bench::title("debug receiver: " + std::to_string(messages) + " messages, " + std::to_string(threads) +
-               " client threads, one request per connection");
+               " client threads, one request per connection, " + std::to_string(rounds) +
+               " rounds taken in turn");
 
   // The minimal server, on a thread of its own like the receiver.
   QThread serverThread;
@@ -121,10 +125,11 @@ int main(int argc, char** argv) {
     minimal->listen(QHostAddress::LocalHost, 0);
     minimalPort = minimal->serverPort();
   }, Qt::BlockingQueuedConnection);
-  const Outcome plain = run(quint16(minimalPort.load()), messages, threads);
-  QMetaObject::invokeMethod(minimal, [&] { delete minimal; }, Qt::BlockingQueuedConnection);
-  serverThread.quit();
-  serverThread.wait();
+  const auto stopMinimal = [&] {
+    QMetaObject::invokeMethod(minimal, [&] { delete minimal; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+  };
 
   std::atomic<long> delivered{0};
   std::mutex mutex;
@@ -143,16 +148,31 @@ int main(int argc, char** argv) {
   }
   if (!receiver.port()) {
     std::printf("  the receiver did not listen\n");
+    stopMinimal();
     return 1;
   }
-  const Outcome debug = run(*receiver.port(), messages, threads);
 
-  const double plainRate = plain.answered / plain.seconds, debugRate = debug.answered / debug.seconds;
-  std::printf("  %-40s %10.0f msg/s\n", "minimal QTcpServer", plainRate);
-  std::printf("  %-40s %10.0f msg/s\n", "DebugReceiver", debugRate);
-  bench::ratio("DebugReceiver / minimal", debugRate / plainRate);
-  std::printf("  %-40s %10ld\n", "answered but not delivered", debug.answered - delivered.load());
-  std::printf("  %-40s %10ld\n", "sent but not answered (receiver)", debug.unanswered);
-  std::printf("  %-40s %10ld\n", "sent but not answered (minimal)", plain.unanswered);
+  std::vector<double> plainRates, debugRates, ratios;
+  long debugAnswered = 0, debugUnanswered = 0, plainUnanswered = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const Outcome plain = run(quint16(minimalPort.load()), messages, threads);
+    const Outcome debug = run(*receiver.port(), messages, threads);
+    const double plainRate = plain.answered / plain.seconds, debugRate = debug.answered / debug.seconds;
+    plainRates.push_back(plainRate);
+    debugRates.push_back(debugRate);
+    ratios.push_back(debugRate / plainRate);
+    debugAnswered += debug.answered;
+    debugUnanswered += debug.unanswered;
+    plainUnanswered += plain.unanswered;
+    std::printf("  round %-34d %10.2f x\n", round + 1, debugRate / plainRate);
+  }
+  stopMinimal();
+
+  std::printf("  %-40s %10.0f msg/s\n", "minimal QTcpServer (median)", bench::median(plainRates));
+  std::printf("  %-40s %10.0f msg/s\n", "DebugReceiver (median)", bench::median(debugRates));
+  bench::ratio("DebugReceiver / minimal (median)", bench::median(ratios));
+  std::printf("  %-40s %10ld\n", "answered but not delivered", debugAnswered - delivered.load());
+  std::printf("  %-40s %10ld\n", "sent but not answered (receiver)", debugUnanswered);
+  std::printf("  %-40s %10ld\n", "sent but not answered (minimal)", plainUnanswered);
   return 0;
 }

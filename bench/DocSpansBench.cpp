@@ -1,5 +1,5 @@
-// How the time of DocMarkdown::spans grows with a paragraph's length: 25, 50, 100 and 200 KB of
-// prose with the usual markup, and of "**a** " repeated. Each doubling should take about twice
+// How the time of DocMarkdown::spans grows with a paragraph's length: 25 KB to 1.6 MB, doubling,
+// of prose with the usual markup, and of "**a** " repeated. Each doubling should take about twice
 // as long (a ratio near 2, well under 2.2), not four times.
 #include "core/hub/Docs.h"
 #include "support/Bench.h"
@@ -42,7 +42,7 @@ QString repeated(const QString& piece, qsizetype size) {
 void series(const char* name, QString (*make)(qsizetype)) {
   bench::title(name);
   double previous = 0;
-  for (const qsizetype kb : {25, 50, 100, 200}) {
+  for (const qsizetype kb : {25, 50, 100, 200, 400, 800, 1600}) {
     const QString line = make(kb * 1024);
     const double ms = bench::medianMs(15, [&] { bench::keep(veldin::DocMarkdown::spans(line)); });
     char label[64];

@@ -51,6 +51,10 @@ struct RunsAnswer {
 }  // namespace
 
 int main() {
+  // Decoding holds the parsed answer and the runs at once, twice the memory of parsing alone: with
+  // the C library's moving thresholds, each pass would give its pages back and fault them in
+  // again, a cost of the loop that parsing alone does not pay.
+  bench::steadyAllocator();
   bench::title("Runs answer: JSON parsing alone against parsing and decoding");
   for (const int count : {10000, 20000}) {
     const QByteArray answer = runsAnswer(count);

@@ -29,12 +29,15 @@ JsonValue::JsonValue(QJsonValue value, QStringList codingPath)
     : value_(std::move(value)), type_(value_.type()), path_(std::move(codingPath)) {}
 
 JsonValue::JsonValue(const JsonValue& other)
-    : value_(other.value_), type_(other.type_), object_(other.object_), path_(other.codingPath()) {}
+    : value_(other.value_), type_(other.type_), object_(other.object_), path_(other.codingPath()) {
+  if (other.ref_) value_ = *other.ref_;
+}
 
 JsonValue& JsonValue::operator=(const JsonValue& other) {
   if (this == &other) return *this;
   QStringList path = other.codingPath();
-  value_ = other.value_;
+  value_ = other.raw();
+  ref_.reset();
   type_ = other.type_;
   object_ = other.object_;
   path_ = std::move(path);
@@ -77,7 +80,7 @@ JsonValue JsonValue::parse(const QByteArray& data) {
 }
 
 QString JsonValue::typeDescription() const {
-  switch (value_.type()) {
+  switch (type_) {
     case QJsonValue::Null:
     case QJsonValue::Undefined: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("a boolean");
@@ -99,11 +102,21 @@ void JsonValue::failNull(const QString& expected) const {
        QStringLiteral("Expected %1 value but found null instead.").arg(expected));
 }
 
-const QJsonObject& JsonValue::objectOrFail() const {
+// QJsonObject searches its sorted keys by ordering, one character at a time; a record's dozen
+// keys are found sooner read in turn for equality, which the same members seen as a map do.
+// Large objects (maps read key by key) keep the sorted search.
+constexpr qsizetype mostReadInTurn = 20;
+
+JsonValue::Members::Members(QJsonObject o)
+    : object(std::move(o)),
+      readInTurn(object.size() <= mostReadInTurn),
+      map(readInTurn ? QCborMap::fromJsonObject(object) : QCborMap()) {}
+
+const JsonValue::Members& JsonValue::membersOrFail() const {
   if (!object_) {
     if (isNull()) failNull(QStringLiteral("Dictionary"));
     if (!isObject()) failType(QStringLiteral("Dictionary"));
-    object_ = value_.toObject();
+    object_.emplace(read([](const auto& v) { return v.toObject(); }));
   }
   return *object_;
 }
@@ -111,14 +124,19 @@ const QJsonObject& JsonValue::objectOrFail() const {
 QJsonArray JsonValue::arrayOrFail() const {
   if (isNull()) failNull(QStringLiteral("Array"));
   if (!isArray()) failType(QStringLiteral("Array"));
-  return value_.toArray();
+  return read([](const auto& v) { return v.toArray(); });
 }
 
-std::optional<QJsonValue> JsonValue::find(const Key& key) const {
-  const QJsonObject& object = objectOrFail();
-  const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
-  if (it == object.constEnd()) return std::nullopt;
-  return *it;
+std::optional<QJsonValueConstRef> JsonValue::find(const Key& key) const {
+  const auto& [object, readInTurn, map] = membersOrFail();
+  if (!readInTurn) {
+    const auto it = key.literal.isNull() ? object.constFind(key.text) : object.constFind(key.literal);
+    if (it == object.constEnd()) return std::nullopt;
+    return *it;
+  }
+  const auto it = key.literal.isNull() ? map.constFind(key.text) : map.constFind(key.literal);
+  if (it == map.constEnd()) return std::nullopt;
+  return *(object.constBegin() + (it - map.constBegin()));
 }
 
 bool JsonValue::has(const Key& key) const {
@@ -133,13 +151,13 @@ JsonValue JsonValue::member(const Key& key) const {
     fail(DecodingError::Kind::keyNotFound,
          QStringLiteral("No value associated with key \"%1\".").arg(key.name()));
   }
-  return JsonValue(std::move(*found), this, key);
+  return JsonValue(*found, this, key);
 }
 
 std::optional<JsonValue> JsonValue::optionalMember(const Key& key) const {
   auto found = find(key);
   if (!found) return std::nullopt;
-  JsonValue m(std::move(*found), this, key);
+  JsonValue m(*found, this, key);
   if (m.isNull()) return std::nullopt;
   return m;  // the copy into the optional keeps the path
 }
@@ -160,29 +178,30 @@ void JsonValue::fail(DecodingError::Kind kind, const QString& description) const
 QString JsonDecode<QString>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (!value.isString()) value.failType(typeName());
-  return value.raw().toString();
+  return value.read([](const auto& v) { return v.toString(); });
 }
 
 bool JsonDecode<bool>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Bool) value.failType(typeName());
-  return value.raw().toBool();
+  return value.read([](const auto& v) { return v.toBool(); });
 }
 
 qint64 JsonDecode<qint64>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Double) value.failType(typeName());
   // Most numbers are small whole ones, which a double holds exactly.
-  if (const double d = value.raw().toDouble(); std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
+  const double d = value.read([](const auto& v) { return v.toDouble(); });
+  if (std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
     return qint64(d);
   // toInteger falls back to its argument when the number is not a whole qint64: two different
   // fallbacks tell a real value from a fallback.
-  const qint64 a = value.raw().toInteger(0);
-  const qint64 b = value.raw().toInteger(1);
+  const qint64 a = value.read([](const auto& v) { return v.toInteger(0); });
+  const qint64 b = value.read([](const auto& v) { return v.toInteger(1); });
   if (a != b) {
     value.fail(DecodingError::Kind::dataCorrupted,
                QStringLiteral("Parsed JSON number <%1> does not fit in %2.")
-                   .arg(value.raw().toDouble())
+                   .arg(d)
                    .arg(typeName()));
   }
   return a;
@@ -202,13 +221,13 @@ int JsonDecode<int>::decode(const JsonValue& value) {
 double JsonDecode<double>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (value.type() != QJsonValue::Double) value.failType(typeName());
-  return value.raw().toDouble();
+  return value.read([](const auto& v) { return v.toDouble(); });
 }
 
 QJsonObject JsonDecode<QJsonObject>::decode(const JsonValue& value) {
   if (value.isNull()) value.failNull(typeName());
   if (!value.isObject()) value.failType(typeName());
-  return value.raw().toObject();
+  return value.read([](const auto& v) { return v.toObject(); });
 }
 
 namespace json {

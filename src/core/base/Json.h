@@ -5,6 +5,7 @@
 // Types are strict: a string is only a string, a boolean only a boolean, an integer only a whole
 // number in range. Required members fail when absent (keyNotFound) or null (valueNotFound);
 // optional members are empty when absent or null, and fail when present with another type.
+#include <QCborMap>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -72,7 +73,21 @@ class JsonValue {
     return parse(data).as<T>();
   }
 
-  const QJsonValue& raw() const { return value_; }
+  // The value as Qt holds it. A member or an element is read in place in its parent until this
+  // asks for it (see `read`).
+  const QJsonValue& raw() const {
+    if (ref_) {
+      value_ = *ref_;
+      ref_.reset();
+    }
+    return value_;
+  }
+  // Calls `f` with the value as Qt holds it: the reference into the parent, or the value itself.
+  // The scalars read themselves through this, without making a value of each member first.
+  template <typename F>
+  decltype(auto) read(F&& f) const {
+    return ref_ ? f(*ref_) : f(std::as_const(value_));
+  }
   QStringList codingPath() const;
   // The JSON type, read once (Qt works it out anew at every question).
   QJsonValue::Type type() const { return type_; }
@@ -145,9 +160,12 @@ class JsonValue {
   template <typename F>
   void forEachElement(F&& f) const {
     const QJsonArray array = arrayOrFail();
-    for (qsizetype i = 0; i < array.size(); ++i) f(JsonValue(array.at(i), this, Key(i)), i);
+    qsizetype i = 0;
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it, ++i) f(JsonValue(*it, this, Key(i)), i);
   }
-  qsizetype elementCount() const { return value_.isArray() ? value_.toArray().size() : 0; }
+  qsizetype elementCount() const {
+    return isArray() ? read([](const auto& v) { return v.toArray().size(); }) : 0;
+  }
 
   // Throws a DecodingError at this value's coding path.
   [[noreturn]] void fail(DecodingError::Kind kind, const QString& description) const;
@@ -173,15 +191,16 @@ class JsonValue {
   // read only when an error needs it: decoding a record makes no text of its keys. Such a value
   // lives inside its parent's decoding, so it may point at it; a copy, which may outlive the
   // parent, takes the whole path along as its own.
-  JsonValue(QJsonValue value, const JsonValue* parent, Key key)
-      : value_(std::move(value)), type_(value_.type()), parent_(parent), key_(std::move(key)) {}
+  // It reads its value in place (`ref_`) in the parent's object or array, which live as long.
+  JsonValue(QJsonValueConstRef ref, const JsonValue* parent, Key key)
+      : type_(ref.type()), ref_(ref), parent_(parent), key_(std::move(key)) {}
 
   static JsonValue detached(const JsonValue& value) { return JsonValue(value); }
   bool has(const Key& key) const;
   JsonValue member(const Key& key) const;
   std::optional<JsonValue> optionalMember(const Key& key) const;
   // The member's value, or nothing when absent.
-  std::optional<QJsonValue> find(const Key& key) const;
+  std::optional<QJsonValueConstRef> find(const Key& key) const;
 
   template <typename T>
   T get(const Key& key) const {
@@ -193,17 +212,26 @@ class JsonValue {
   std::optional<T> opt(const Key& key) const {
     auto found = find(key);
     if (!found) return std::nullopt;
-    const JsonValue m(std::move(*found), this, key);
+    const JsonValue m(*found, this, key);
     if (m.isNull()) return std::nullopt;
     return m.as<T>();
   }
 
+  // The object, and the same members seen as a map for a record's few keys (see `find`).
+  struct Members {
+    explicit Members(QJsonObject o);
+    QJsonObject object;
+    bool readInTurn;
+    QCborMap map;  // shares the object's members, when they are read in turn
+  };
   // The object this value holds, made once: a record looks up each of its keys in it.
-  const QJsonObject& objectOrFail() const;
+  const QJsonObject& objectOrFail() const { return membersOrFail().object; }
+  const Members& membersOrFail() const;
   QJsonArray arrayOrFail() const;
-  QJsonValue value_;
+  mutable QJsonValue value_;
   QJsonValue::Type type_ = QJsonValue::Null;
-  mutable std::optional<QJsonObject> object_;
+  mutable std::optional<QJsonValueConstRef> ref_;  // the value in its parent, until `raw` copies it
+  mutable std::optional<Members> object_;
   QStringList path_;  // the coding path, when this value holds it itself
   const JsonValue* parent_ = nullptr;
   Key key_{QString()};

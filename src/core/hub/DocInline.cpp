@@ -297,13 +297,13 @@ class InlineParser {
         qsizetype j = i_;
         while (j < s_.size() && !isSpecial(s_.at(j))) ++j;
         if (j > i_) {
-          text(s_.mid(i_, j - i_));
+          text(QStringView(s_).mid(i_, j - i_));
           i_ = j;
           return;
         }
       }
     }
-    text(QString(c));
+    text(QStringView(&c, 1));
     ++i_;
   }
 
@@ -317,7 +317,7 @@ class InlineParser {
 
   void escape() {
     if (i_ + 1 < s_.size() && (isAsciiPunctuation(s_.at(i_ + 1).unicode()) || s_.at(i_ + 1) == u'\n')) {
-      text(QString(s_.at(i_ + 1)));
+      text(QStringView(s_).mid(i_ + 1, 1));
       i_ += 2;
     } else {
       text(QStringLiteral("\\"));

@@ -119,6 +119,22 @@ TEST(Json, ValuesKeepTheirCodingPathWhereverTheyGo) {
   EXPECT_TRUE(items[1].has("checks") && items[1].has(QStringLiteral("checks")) && !items[1].has("x"));
 }
 
+TEST(Json, MembersAreFoundInSmallAndLargeObjectsAlike) {
+  // A record's few keys and a large map's many are searched in different ways.
+  for (const int size : {1, 12, 20, 21, 64}) {
+    SCOPED_TRACE(size);
+    QByteArray json = "{";
+    for (int i = size - 1; i >= 0; --i)
+      json += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + (i ? "," : "}");
+    const JsonValue v = JsonValue::parse(json);
+    for (int i = 0; i < size; ++i) EXPECT_EQ(v.get<int>(QStringLiteral("k%1").arg(i)), i);
+    EXPECT_EQ(v.get<int>("k0"), 0);
+    EXPECT_EQ(v.opt<int>("k"), std::nullopt);
+    EXPECT_EQ(v.opt<int>(QStringLiteral("k%1").arg(size)), std::nullopt);
+    EXPECT_EQ((v.as<QMap<QString, int>>().size()), size);
+  }
+}
+
 TEST(Json, SortedCompactWritesKeysInOrder) {
   QJsonObject o{{"zeta", 1}, {"alpha", "a/b"}, {"mid", QJsonArray{true}}};
   EXPECT_EQ(json::sortedCompact(o), QByteArray(R"({"alpha":"a/b","mid":[true],"zeta":1})"));
