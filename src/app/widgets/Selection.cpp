@@ -14,7 +14,10 @@ namespace {
 // than the main text, still well apart from the blue.
 constexpr double kSecondaryShare = 0.8;
 
-constexpr auto kKind = "selection.kind";        // "primary", "secondary" or "symbol"
+// What a marked label shows, kept on it as a property.
+enum class Kind { primary, secondary, symbol };
+
+constexpr auto kKind = "selection.kind";
 constexpr auto kSelected = "selection.selected";  // the label's row is selected
 constexpr auto kSymbol = "selection.symbol";
 constexpr auto kSize = "selection.size";
@@ -27,21 +30,21 @@ QColor mix(const QColor& top, const QColor& under, double share) {
 
 // Colours the label for its kind and for whether its row is selected, now and at each change of look.
 void apply(QLabel* label) {
-  const QString kind = label->property(kKind).toString();
+  const auto kind = Kind(label->property(kKind).toInt());
   auto pick = [label, kind](const Look& look) {
     const bool selected = label->property(kSelected).toBool();
-    return kind == QLatin1String("primary") ? Selection::primary(label->palette(), look, selected)
-                                            : Selection::secondary(label->palette(), look, selected);
+    return kind == Kind::primary ? Selection::primary(label->palette(), look, selected)
+                                 : Selection::secondary(label->palette(), look, selected);
   };
-  if (kind == QLatin1String("symbol"))
+  if (kind == Kind::symbol)
     Icons::set(label, label->property(kSymbol).toString(), label->property(kSize).toInt(), pick);
   else
     Tint::set(label, pick);
 }
 
-void mark(QLabel* label, const char* kind) {
+void mark(QLabel* label, Kind kind) {
   if (!label) return;
-  label->setProperty(kKind, QString::fromLatin1(kind));
+  label->setProperty(kKind, int(kind));
   apply(label);
 }
 
@@ -56,15 +59,15 @@ QColor secondary(const QPalette& palette, const Look& look, bool selected) {
   return mix(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight), kSecondaryShare);
 }
 
-void primary(QLabel* label) { mark(label, "primary"); }
+void primary(QLabel* label) { mark(label, Kind::primary); }
 
-void secondary(QLabel* label) { mark(label, "secondary"); }
+void secondary(QLabel* label) { mark(label, Kind::secondary); }
 
 void secondarySymbol(QLabel* label, const QString& name, int size) {
   if (!label) return;
   label->setProperty(kSymbol, name);
   label->setProperty(kSize, size);
-  mark(label, "symbol");
+  mark(label, Kind::symbol);
 }
 
 void follow(QListWidget* list) {
