@@ -10,6 +10,7 @@
 #include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
+#include "app/widgets/Selection.h"
 #include "core/base/Fr.h"
 #include "core/dashboard/Budgets.h"
 
@@ -377,6 +378,7 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("costs.list"));
   list_->setAccessibleName(QStringLiteral("Familles et projets"));
+  Selection::follow(list_);
   list_->setFixedWidth(260);
   auto* listBox = new QVBoxLayout;
   listBox->setContentsMargins(ListPane::offEdges());
@@ -437,7 +439,9 @@ void CostsView::fillList() {
     w->setObjectName(QStringLiteral("costs.row.") + target.key());
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(8, 2, 8, 2);
-    h->addWidget(OrvoStyle::label(name, w));
+    QLabel* title = OrvoStyle::label(name, w);
+    Selection::primary(title);
+    h->addWidget(title);
     h->addStretch(1);
     const bool warn = std::any_of(alerts.begin(), alerts.end(), [&](const BudgetAlert& a) { return a.key == target.key(); });
     if (warn) {
@@ -448,7 +452,7 @@ void CostsView::fillList() {
       h->addWidget(icon);
     }
     auto* value = amount(CostsScreen::euro(euros), w);
-    Tint::set(value, Tint::secondary);
+    Selection::secondary(value);
     h->addWidget(value);
     // Rows with air between them, as beside the notes.
     item->setSizeHint(w->sizeHint() + QSize(0, ListPane::rowSpacing));

@@ -8,6 +8,7 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
+#include "app/widgets/Selection.h"
 #include "core/base/Text.h"
 #include "core/dashboard/Pins.h"
 #include "core/local/Shortcuts.h"
@@ -113,9 +114,12 @@ class RowDelegate final : public QStyledItemDelegate {
       HealthBadge::paint(*painter, r, health, look, bool(option.state & QStyle::State_Selected));
       return;
     }
-    if (index.data(kSecondaryRole).toBool() && !(option.state & QStyle::State_Selected)) {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor faint = Selection::secondary(option.palette, look, selected);
+    if (index.data(kSecondaryRole).toBool()) {
       QStyleOptionViewItem secondary(option);
-      secondary.palette.setColor(QPalette::Text, look.secondary);
+      secondary.palette.setColor(QPalette::Text, faint);
+      secondary.palette.setColor(QPalette::HighlightedText, faint);
       QStyledItemDelegate::paint(painter, secondary, index);
       return;
     }
@@ -127,7 +131,7 @@ class RowDelegate final : public QStyledItemDelegate {
       const int start = option.rect.left() + QFontMetrics(bold).horizontalAdvance(index.data().toString()) + 14;
       painter->save();
       painter->setFont(styleFont(TextStyle::caption));
-      painter->setPen(look.secondary);
+      painter->setPen(faint);
       painter->drawText(QRect(start, option.rect.top(), option.rect.right() - start, option.rect.height()),
                         Qt::AlignVCenter | Qt::AlignLeft, caption);
       painter->restore();
@@ -138,7 +142,8 @@ class RowDelegate final : public QStyledItemDelegate {
     // The symbol is tinted at drawing time, so that it follows the look of the view.
     const QString symbol = index.data(kSymbolRole).toString();
     if (symbol.isEmpty()) return;
-    option->icon = Icons::tinted(symbol, Look::of(option->widget).secondary);
+    const bool selected = option->state & QStyle::State_Selected;
+    option->icon = Icons::tinted(symbol, Selection::secondary(option->palette, Look::of(option->widget), selected));
     option->features |= QStyleOptionViewItem::HasDecoration;
     if (option->decorationSize.isEmpty()) option->decorationSize = QSize(16, 16);
   }

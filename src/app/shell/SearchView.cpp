@@ -2,6 +2,7 @@
 
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Selection.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Text.h"
 
@@ -121,6 +122,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
   list_->installEventFilter(this);
+  Selection::follow(list_);
   results_->addWidget(list_);
   layout->addWidget(results_, 1);
 
@@ -172,12 +174,14 @@ void SearchView::refresh() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(10, 2, 10, 2);
     auto* icon = new QLabel(row);
-    Icons::set(icon, SearchHit::icon(hit.kind), 16, Tint::secondary);
+    Selection::secondarySymbol(icon, SearchHit::icon(hit.kind), 16);
     h->addWidget(icon);
-    h->addWidget(textLabel(hit.title, row));
+    QLabel* title = textLabel(hit.title, row);
+    Selection::primary(title);
+    h->addWidget(title);
     h->addStretch(1);
     QLabel* detail = textLabel(hit.detail, row);
-    Tint::set(detail, Tint::secondary);
+    Selection::secondary(detail);
     h->addWidget(detail);
     QLabel* kind = textLabel(rawValue(hit.kind), row);
     kind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -189,7 +193,7 @@ void SearchView::refresh() {
     for (SearchHit::Kind k : SearchHit::allCases())
       kindWidth = std::max(kindWidth, QFontMetrics(small).horizontalAdvance(rawValue(k)));
     kind->setFixedWidth(kindWidth + 4);
-    Tint::set(kind, Tint::secondary);
+    Selection::secondary(kind);
     h->addWidget(kind);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     list_->setItemWidget(item, row);

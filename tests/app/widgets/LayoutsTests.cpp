@@ -22,9 +22,11 @@
 
 #include "../orvo/OrvoTestSupport.h"
 #include "app/Snapshots.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -40,11 +42,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldin::test {
 namespace {
@@ -313,6 +319,96 @@ TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
       ASSERT_GT(list->count(), 1);
       EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
     }
+  }
+}
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast with `under` of the pixels drawn inside `area` (in the widget's points).
+double strongestInk(const QImage& image, const QRect& area, const QColor& under) {
+  const qreal ratio = image.devicePixelRatio();
+  const QRect pixels(QPoint(int(area.left() * ratio), int(area.top() * ratio)), area.size() * ratio);
+  double best = 1;
+  for (int y = std::max(0, pixels.top()); y <= std::min(image.height() - 1, pixels.bottom()); ++y)
+    for (int x = std::max(0, pixels.left()); x <= std::min(image.width() - 1, pixels.right()); ++x)
+      best = std::max(best, contrast(image.pixelColor(x, y), under));
+  return best;
+}
+
+// Every label of a list's selected row widget stands out on the selection.
+void expectRowLabelsReadable(QListWidget* list, const std::string& where) {
+  QListWidgetItem* item = list->currentItem();
+  ASSERT_TRUE(item && item->isSelected()) << where;
+  QWidget* row = list->itemWidget(item);
+  ASSERT_TRUE(row) << where;
+  const QImage shot = list->viewport()->grab().toImage();
+  const QColor selection = list->palette().color(QPalette::Highlight);
+  const QList<QLabel*> labels = row->findChildren<QLabel*>();
+  ASSERT_GE(labels.size(), 2) << where;
+  for (QLabel* label : labels) {
+    const QRect area(label->mapTo(list->viewport(), QPoint(0, 0)), label->size());
+    EXPECT_GE(strongestInk(shot, area, selection), 3.0)
+        << where << " « " << (label->text().isEmpty() ? label->property("symbol").toString() : label->text()).toStdString() << " »";
+  }
+}
+
+// On a selected row the secondary texts and symbols take the selection's text colour, so they
+// stay readable on its blue, light and dark: the search palette's hits, the cost targets and
+// the product tree's rows.
+TEST_F(SampleWindow, ASelectedRowsSecondaryTextsStandOutOnTheSelection) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  await(window.products().load());
+  await(window.costs().load());
+  for (const bool dark : {false, true}) {
+    const std::string look = dark ? "dark " : "light ";
+    qim::applyAppearance(&window, qim::Appearance::forDark(dark));
+
+    window.setSearching(true);
+    auto* sheet = named<QDialog>(&window, "sheet.search");
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(), "wesk");
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    auto* hits = sheet->findChild<QListWidget*>();
+    ASSERT_TRUE(hits);
+    EXPECT_EQ(Look::of(hits).dark, dark);
+    expectRowLabelsReadable(hits, look + "search");
+    window.setSearching(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed sheet goes
+
+    window.setScreen(Screen::costs);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    auto* costs = named<QListWidget>(window.page(Screen::costs), "costs.list");
+    ASSERT_TRUE(costs && costs->count() > 1);
+    QTest::mouseClick(costs->viewport(), Qt::LeftButton, {}, costs->visualItemRect(costs->item(1)).center());
+    expectRowLabelsReadable(costs, look + "costs");
+
+    window.setScreen(Screen::products);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    auto* tree = named<QTreeView>(window.page(Screen::products), "products.tree");
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    QModelIndex suite;  // a row with a symbol and a progress
+    for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
+      if (i.siblingAtColumn(1).data().toString().contains('/')) suite = i;
+    ASSERT_TRUE(suite.isValid()) << look;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(suite).center());
+    ASSERT_TRUE(tree->selectionModel()->isSelected(suite)) << look;
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QColor selection = tree->palette().color(QPalette::Highlight);
+    const QRect name = tree->visualRect(suite);
+    const QRect symbol(name.left(), name.top(), tree->iconSize().isValid() ? tree->iconSize().width() + 4 : 22, name.height());
+    EXPECT_GE(strongestInk(shot, symbol, selection), 3.0) << look << "product symbol";
+    EXPECT_GE(strongestInk(shot, tree->visualRect(suite.siblingAtColumn(1)), selection), 3.0) << look << "progress";
   }
 }
 
