@@ -4,6 +4,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/SymbolLabel.h"
 #include "core/base/Fr.h"
 #include "core/local/Shortcuts.h"
@@ -91,18 +92,14 @@ QVariant DebugListModel::data(const QModelIndex& index, int role) const {
 
 namespace {
 
-QColor colorNamed(const QString& name, const QPalette& palette) {
-  if (name == u"red") return Insight::red();
-  if (name == u"green") return Insight::green();
-  if (name == u"orange") return Insight::orange();
-  if (name == u"purple") return Insight::purple();
-  if (name == u"blue") return Insight::blue();
-  return palette.color(QPalette::PlaceholderText);
-}
-
-QColor faded(QColor c, double alpha) {
-  c.setAlphaF(alpha);
-  return c;
+// A tint the message names, from the look; any other is the row's secondary colour.
+QColor colorNamed(const QString& name, const Look& look, const QColor& secondary) {
+  if (name == u"red") return look.red;
+  if (name == u"green") return look.green;
+  if (name == u"orange") return look.orange;
+  if (name == u"purple") return look.purple;
+  if (name == u"blue") return look.blue;
+  return secondary;
 }
 
 constexpr int kPad = 3;
@@ -114,8 +111,8 @@ constexpr int kSide = 8;
 QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* rows = static_cast<const DebugListModel*>(index.model());
   const DebugMessage& m = rows->at(index.row());
-  const QFontMetrics head(Insight::font(Insight::Style::caption, true));
-  const QFontMetrics body(Insight::font(Insight::Style::callout, false, true));
+  const QFontMetrics head(styleFont(TextStyle::caption, QFont::Bold));
+  const QFontMetrics body(monoFont(TextStyle::callout));
   const int lines = int(DebugConsole::visibleText(m.text).count(u'\n')) + 1;
   return QSize(option.rect.width(), kPad + head.height() + kGap + lines * body.lineSpacing() + kPad + 2);
 }
@@ -125,16 +122,17 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const DebugMessage& m = rows->at(index.row());
   painter->save();
   const QPalette& pal = option.palette;
-  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, faded(pal.color(QPalette::Highlight), 0.25));
+  const Look look = Look::of(option.widget);
+  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, withAlpha(pal.color(QPalette::Highlight), 0.25));
   const QColor text = pal.color(QPalette::Text);
   const QColor secondary = pal.color(QPalette::PlaceholderText);
-  const QColor tertiary = faded(secondary, 0.7);
+  const QColor tertiary = withAlpha(secondary, 0.7);
   QRect r = option.rect.adjusted(kSide, kPad, -kSide, -kPad);
 
   // The header: kind, label, project … origin, time.
-  const QFont bold = Insight::font(Insight::Style::caption, true);
-  const QFont caption = Insight::font(Insight::Style::caption);
-  const QFont mono = Insight::font(Insight::Style::caption, false, true);
+  const QFont bold = styleFont(TextStyle::caption, QFont::Bold);
+  const QFont caption = styleFont(TextStyle::caption);
+  const QFont mono = monoFont(TextStyle::caption);
   const int headHeight = QFontMetrics(bold).height();
   int x = r.left();
   auto draw = [&](const QString& s, const QFont& f, const QColor& c) {
@@ -144,7 +142,7 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(QRect(x, r.top(), w + 1, headHeight), Qt::AlignLeft | Qt::AlignVCenter, s);
     x += w + 8;
   };
-  draw(m.kind, bold, colorNamed(DebugConsole::tint(m), pal));
+  draw(m.kind, bold, colorNamed(DebugConsole::tint(m), look, secondary));
   if (m.label) draw(*m.label, caption, secondary);
   if (rows->showsProject()) draw(m.project, caption, tertiary);
   int right = r.right();
@@ -164,7 +162,7 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   }
 
   // The text, eight lines at most, each cut to the row's width.
-  const QFont body = Insight::font(Insight::Style::callout, false, true);
+  const QFont body = monoFont(TextStyle::callout);
   const QFontMetrics fm(body);
   painter->setFont(body);
   painter->setPen(text);
@@ -174,7 +172,7 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                       fm.elidedText(line, Qt::ElideRight, r.width()));
     y += fm.lineSpacing();
   }
-  painter->setPen(faded(secondary, 0.3));
+  painter->setPen(withAlpha(secondary, 0.3));
   painter->drawLine(option.rect.bottomLeft() + QPoint(kSide, 0), option.rect.bottomRight() - QPoint(kSide, 0));
   painter->restore();
 }
@@ -188,7 +186,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
 
   auto* bar = new QHBoxLayout;
-  bar->addWidget(Insight::screenTitle(QStringLiteral("Debug"), this));
+  bar->addWidget(screenTitle(QStringLiteral("Debug"), this, QStringLiteral("screen.title")));
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("debug.search"));
   search_->setAccessibleName(QStringLiteral("Rechercher"));
@@ -249,7 +247,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
 
   status_ = new SymbolLabel(this);
   status_->setObjectName(QStringLiteral("debug.status"));
-  status_->setFont(Insight::font(Insight::Style::caption));
+  status_->setFont(styleFont(TextStyle::caption));
   layout->addWidget(status_);
 
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

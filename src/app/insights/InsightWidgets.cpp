@@ -3,13 +3,13 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
+#include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QProgressBar>
 #include <QToolButton>
@@ -70,10 +70,8 @@ class Chip final : public QLabel {
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.14);
     p.setPen(Qt::NoPen);
-    p.setBrush(fill);
+    p.setBrush(withAlpha(palette().color(QPalette::WindowText), 0.14));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.end();
@@ -86,33 +84,9 @@ QLabel* chip(const QString& text, QWidget* parent) {
   auto* l = new Chip(parent);
   l->setTextFormat(Qt::PlainText);
   l->setText(text);
-  l->setFont(font(Style::caption));
+  l->setFont(styleFont(TextStyle::caption));
   l->setContentsMargins(6, 1, 6, 1);
   return l;
-}
-
-QPixmap shield(const QColor& color, bool filled, int size) {
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double w = size, h = size;
-  QPainterPath path;
-  path.moveTo(w / 2, 1);
-  path.lineTo(w - 2, h * 0.2);
-  path.cubicTo(w - 2, h * 0.6, w * 0.75, h * 0.85, w / 2, h - 1);
-  path.cubicTo(w * 0.25, h * 0.85, 2, h * 0.6, 2, h * 0.2);
-  path.closeSubpath();
-  p.setPen(QPen(color, 1.6));
-  p.setBrush(filled ? QBrush(color) : Qt::NoBrush);
-  p.drawPath(path);
-  if (filled) {
-    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(w / 2, h * 0.28), QPointF(w / 2, h * 0.56));
-    p.drawPoint(QPointF(w / 2, h * 0.72));
-  }
-  return pixmap;
 }
 
 QWidget* busy(QWidget* parent, const QString& name) {
@@ -133,7 +107,7 @@ QWidget* busy(QWidget* parent, const QString& name) {
 StatePages statePages(QWidget* parent, const QString& prefix, const QString& listName) {
   StatePages pages;
   pages.stack = new QStackedWidget(parent);
-  pages.busy = busy(pages.stack, prefix + QStringLiteral(".busy"));
+  pages.busy = busyPage(pages.stack, prefix + QStringLiteral(".busy"));
   pages.empty = new EmptyState(pages.stack);
   pages.empty->setObjectName(prefix + QStringLiteral(".empty"));
   pages.list = new QScrollArea(pages.stack);

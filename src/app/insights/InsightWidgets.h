@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPixmap>
 #include <QString>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -40,9 +39,6 @@ using EmptyState = Placeholder;
 
 // A caption on a capsule of faint fill (a host name, a tag).
 QLabel* chip(const QString& text, QWidget* parent);
-
-// A small shield, filled or outlined, for the security rows.
-QPixmap shield(const QColor& color, bool filled, int size = 16);
 
 // An indeterminate progress bar, centred.
 QWidget* busy(QWidget* parent, const QString& name);

@@ -3,6 +3,7 @@
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Files.h"
@@ -83,8 +84,8 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   connect(refresh_, &QToolButton::clicked, this, &JournalView::load);
   bar->addWidget(screenTitle(QStringLiteral("Journal"), this, QStringLiteral("journal.title")));
   bar->addSpacing(16);
-  bar->addLayout(Layouts::labelled(new QLabel(QStringLiteral("App"), this), appPicker_));
-  bar->addLayout(Layouts::labelled(new QLabel(QStringLiteral("Jour"), this), dayPicker_));
+  bar->addLayout(Layouts::labelled(new Label(QStringLiteral("App"), this), appPicker_));
+  bar->addLayout(Layouts::labelled(new Label(QStringLiteral("Jour"), this), dayPicker_));
   bar->addStretch(1);
   bar->addWidget(refresh_);
   layout->addLayout(bar);
@@ -183,7 +184,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   auto* layout = new QVBoxLayout(list);
   layout->setSpacing(4);
   for (const QString& day : JournalScreen::sections(shown)) {
-    auto* heading = Insight::label(Journal::title(day), list, Insight::Style::headline);
+    auto* heading = Label::make(Journal::title(day), list, {.text = TextStyle::headline, .wrap = true});
     heading->setObjectName(QStringLiteral("journal.section"));
     layout->addSpacing(6);
     layout->addWidget(heading);
@@ -201,24 +202,20 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       site->setFlat(true);
       site->setCursor(Qt::PointingHandCursor);
       site->setToolTip(QStringLiteral("Seulement ") + e.chantier);
-      QFont bold = site->font();
-      bold.setBold(true);
-      site->setFont(bold);
-      site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
-                            .arg(Insight::blue().name()));
+      site->setFont(styleFont(TextStyle::body, QFont::Bold));
+      site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+      Tint::set(site, Tint::blue);
       const QString chosen = e.chantier;
       connect(site, &QPushButton::clicked, this, [this, chosen] { setApp(chosen); });
       top->addWidget(site);
       if (!e.audience.isEmpty()) {
-        auto* audience = Insight::label(QStringLiteral("pour ") + e.audience, row, Insight::Style::caption);
+        auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row, {.text = TextStyle::caption, .tint = Tint::secondary});
         audience->setObjectName(QStringLiteral("journal.audience"));
-        audience->setWordWrap(false);
-        Tint::set(audience, Tint::secondary);
         top->addWidget(audience);
       }
       top->addStretch(1);
       rowLayout->addLayout(top);
-      auto* text = Insight::label(e.text, row, Insight::Style::callout, true);
+      auto* text = Label::make(e.text, row, {.text = TextStyle::callout, .wrap = true, .selectable = true});
       text->setObjectName(QStringLiteral("journal.text"));
       rowLayout->addWidget(text);
       layout->addWidget(row);

@@ -1,7 +1,8 @@
 #include "app/insights/NewBugForm.h"
 
-#include "app/insights/InsightWidgets.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Label.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Text.h"
 #include "core/hub/Bugs.h"
@@ -33,9 +34,7 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
 
-  auto* title = Insight::label(QStringLiteral("Créer un bug"), this, Insight::Style::title2);
-  title->setFont(Insight::font(Insight::Style::title2, true));
-  layout->addWidget(title);
+  layout->addWidget(Label::make(QStringLiteral("Créer un bug"), this, {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true}));
 
   auto* form = new QFormLayout;
   subject_ = new QLineEdit(draft_.subject, this);
@@ -59,20 +58,19 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
   description_->setObjectName(QStringLiteral("newBug.description"));
   description_->setAccessibleName(QStringLiteral("Description"));
   description_->setPlainText(draft_.description);
-  description_->setFont(Insight::font(Insight::Style::callout, false, true));
+  description_->setFont(monoFont(TextStyle::callout));
   description_->setMinimumHeight(200);
   layout->addWidget(description_, 1);
 
-  signedOut_ = Insight::label(QStringLiteral("Connecte Veldin à Tessaret pour créer un bug."), this);
+  signedOut_ = Label::make(QStringLiteral("Connecte Veldin à Tessaret pour créer un bug."), this,
+                           {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true});
   signedOut_->setObjectName(QStringLiteral("newBug.signedOut"));
-  Tint::set(signedOut_, Tint::secondary);
   layout->addWidget(signedOut_);
-  errorLine_ = Insight::label({}, this);
+  errorLine_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
   errorLine_->setObjectName(QStringLiteral("newBug.error"));
-  Tint::set(errorLine_, Insight::red());
   layout->addWidget(errorLine_);
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = Layouts::bar({});
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
   cancel->setObjectName(QStringLiteral("newBug.cancel"));

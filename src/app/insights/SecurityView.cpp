@@ -1,8 +1,10 @@
 #include "app/insights/SecurityView.h"
 
 #include "app/insights/InsightWidgets.h"
-#include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 #include "platform/AppOpener.h"
 
@@ -24,14 +26,12 @@ namespace {
 const QString kOpen = QStringLiteral("Ouvrir l’avis");
 const QString kCopy = QStringLiteral("Copier le titre");
 
-QLabel* tag(const QString& text, QWidget* parent, const std::optional<QColor>& color, const QString& name) {
-  auto* l = Insight::label(text, parent, Insight::Style::caption2);
-  l->setObjectName(name);
-  l->setWordWrap(false);
-  l->setFont(Insight::font(Insight::Style::caption2, true));
-  if (color) Tint::set(l, *color);
-  else Tint::set(l, Tint::secondary);
-  return l;
+// A tag beside the package's name ("en ligne", "EXPLOITÉE", "Nouveau").
+Label::Style tag(Tint::Pick tint) { return {.text = TextStyle::caption2, .weight = QFont::Bold, .tint = std::move(tint)}; }
+
+Label* named(Label* label, const QString& name) {
+  label->setObjectName(name);
+  return label;
 }
 }  // namespace
 
@@ -45,11 +45,10 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
 
   auto* bar = new QHBoxLayout;
-  bar->addWidget(Insight::screenTitle(QStringLiteral("Sécurité"), this));
+  bar->addWidget(screenTitle(QStringLiteral("Sécurité"), this, QStringLiteral("screen.title")));
   // The window's subtitle: a line of the header on this platform.
-  subtitle_ = Insight::label({}, this, Insight::Style::callout);
-  subtitle_->setObjectName(QStringLiteral("security.subtitle"));
-  subtitle_->setWordWrap(false);
+  subtitle_ = named(Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::secondary}),
+                    QStringLiteral("security.subtitle"));
   bar->addWidget(subtitle_);
   bar->addStretch(1);
   rerun_ = Insight::toolButton(this, QStringLiteral("security.rerun"), QStringLiteral("Relancer la veille"),
@@ -71,7 +70,7 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   stack_->addWidget(scroll_);
   layout->addWidget(stack_, 1);
 
-  notice_ = Insight::label({}, this, Insight::Style::callout);
+  notice_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true});
   notice_->setObjectName(QStringLiteral("security.notice"));
   notice_->setAlignment(Qt::AlignCenter);
   notice_->setMargin(8);
@@ -109,7 +108,6 @@ void SecurityView::refreshNotice() {
 void SecurityView::refresh() {
   const auto& alerts = model_->alerts();
   subtitle_->setText(SecurityRows::subtitle(alerts));
-  Tint::set(subtitle_, Tint::secondary);
   if (!alerts) {
     empty_->show(QStringLiteral("exclamationmark.shield"), Kestrom::problem());
     stack_->setCurrentWidget(empty_);
@@ -144,47 +142,37 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   head->setSpacing(6);
   auto* shield = new QLabel(row);
   shield->setObjectName(QStringLiteral("security.shield"));
-  shield->setProperty("symbol", alert.urgent() ? QStringLiteral("exclamationmark.shield.fill") : QStringLiteral("shield"));
-  shield->setPixmap(Insight::shield(alert.urgent() ? Insight::red() : Insight::orange(), alert.urgent()));
+  if (alert.urgent()) Icons::set(shield, QStringLiteral("exclamationmark.shield.fill"), 16, Tint::red);
+  else Icons::set(shield, QStringLiteral("shield"), 16, Tint::orange);
   head->addWidget(shield);
-  auto* name = Insight::label(alert.package() + u' ' + top.version, row, Insight::Style::headline);
-  name->setObjectName(QStringLiteral("security.package"));
-  name->setWordWrap(false);
-  head->addWidget(name);
+  head->addWidget(named(Label::make(alert.package() + u' ' + top.version, row, {.text = TextStyle::headline}),
+                        QStringLiteral("security.package")));
   auto* host = Insight::chip(top.host, row);
   host->setObjectName(QStringLiteral("security.host"));
   head->addWidget(host);
-  if (top.scope == u"public") head->addWidget(tag(QStringLiteral("en ligne"), row, std::nullopt, QStringLiteral("security.public")));
-  if (alert.kev()) head->addWidget(tag(QStringLiteral("EXPLOITÉE"), row, Insight::red(), QStringLiteral("security.kev")));
+  if (top.scope == u"public")
+    head->addWidget(named(Label::make(QStringLiteral("en ligne"), row, tag(Tint::secondary)), QStringLiteral("security.public")));
+  if (alert.kev())
+    head->addWidget(named(Label::make(QStringLiteral("EXPLOITÉE"), row, tag(Tint::red)), QStringLiteral("security.kev")));
   if (alert.isNew(hooks_.clock()))
-    head->addWidget(tag(QStringLiteral("Nouveau"), row, Insight::blue(), QStringLiteral("security.new")));
+    head->addWidget(named(Label::make(QStringLiteral("Nouveau"), row, tag(Tint::blue)), QStringLiteral("security.new")));
   head->addStretch(1);
-  auto* sev = Insight::label(SecurityRows::severity(top), row, Insight::Style::caption);
-  sev->setObjectName(QStringLiteral("security.severity"));
-  sev->setWordWrap(false);
-  Tint::set(sev, Tint::secondary);
-  head->addWidget(sev);
+  head->addWidget(named(Label::make(SecurityRows::severity(top), row, {.text = TextStyle::caption, .tint = Tint::secondary}),
+                        QStringLiteral("security.severity")));
   v->addLayout(head);
 
-  auto* title = Insight::label(top.title, row, Insight::Style::callout);
-  title->setObjectName(QStringLiteral("security.title"));
+  auto* title = named(Label::make(top.title, row, {.text = TextStyle::callout, .wrap = true}), QStringLiteral("security.title"));
   title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);  // two lines at most
   v->addWidget(title);
-  auto* details = Insight::label(SecurityRows::details(alert), row, Insight::Style::caption, true);
-  details->setObjectName(QStringLiteral("security.details"));
-  Tint::set(details, Tint::secondary);
-  v->addWidget(details);
-  auto* places = Insight::label(SecurityRows::places(alert), row, Insight::Style::caption, true);
-  places->setObjectName(QStringLiteral("security.places"));
-  places->setFont(Insight::font(Insight::Style::caption, false, true));
-  Tint::set(places, Tint::tertiary);
-  v->addWidget(places);
-  if (alert.note) {
-    auto* note = Insight::label(QStringLiteral("✓ ") + *alert.note, row, Insight::Style::caption);
-    note->setObjectName(QStringLiteral("security.note"));
-    Tint::set(note, Insight::green());
-    v->addWidget(note);
-  }
+  v->addWidget(named(Label::make(SecurityRows::details(alert), row,
+                                 {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true, .selectable = true}),
+                     QStringLiteral("security.details")));
+  v->addWidget(named(Label::make(SecurityRows::places(alert), row,
+                                 {.text = TextStyle::caption, .mono = true, .tint = Tint::tertiary, .wrap = true, .selectable = true}),
+                     QStringLiteral("security.places")));
+  if (alert.note)
+    v->addWidget(named(Label::make(QStringLiteral("✓ ") + *alert.note, row, {.text = TextStyle::caption, .tint = Tint::green, .wrap = true}),
+                       QStringLiteral("security.note")));
 
   row->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(row, &QWidget::customContextMenuRequested, this, [this, row, alert](const QPoint& at) {

@@ -3,8 +3,10 @@
 #include "app/insights/InsightWidgets.h"
 #include "app/services/ShellServices.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
+#include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
 
@@ -71,9 +73,9 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
       "Copie en Markdown les versions de cette semaine (de l’app choisie), avec leurs notes du CHANGELOG, pour Mireu."));
   // Ctrl+R is shared by every "Actualiser": the main window binds it to the screen shown.
   reload_ = refreshButton(this, QStringLiteral("timeline.refresh"), Shortcuts::refreshTimeline);
-  bar->addWidget(Insight::screenTitle(QStringLiteral("Releases"), this));
+  bar->addWidget(screenTitle(QStringLiteral("Releases"), this, QStringLiteral("screen.title")));
   bar->addStretch(1);
-  bar->addWidget(new QLabel(QStringLiteral("App"), this));
+  bar->addWidget(new Label(QStringLiteral("App"), this));
   bar->addWidget(picker_);
   bar->addWidget(copy_);
   bar->addWidget(reload_);
@@ -173,28 +175,21 @@ void TimelineView::refresh() {
     open->setArrowType(Qt::RightArrow);
     open->setAutoRaise(true);
     line->addWidget(open);
-    auto* app = Insight::label(r.app, row, Insight::Style::callout);
-    app->setFont(Insight::font(Insight::Style::callout, true));
-    app->setWordWrap(false);
-    line->addWidget(app);
-    auto* version = Insight::label(r.version, row, Insight::Style::callout);
+    line->addWidget(Label::make(r.app, row, {.text = TextStyle::callout, .weight = QFont::Bold}));
+    auto* version = Label::make(r.version, row, {.text = TextStyle::callout, .mono = true});
     version->setObjectName(QStringLiteral("timeline.version"));
-    version->setFont(Insight::font(Insight::Style::callout, false, true));
-    version->setWordWrap(false);
     line->addWidget(version);
     line->addStretch(1);
     if (r.date) {
-      auto* date = Insight::label(Timeline::day(*r.date, services_.calendar), row, Insight::Style::callout);
+      auto* date = Label::make(Timeline::day(*r.date, services_.calendar), row, {.text = TextStyle::callout, .tint = Tint::secondary});
       date->setObjectName(QStringLiteral("timeline.date"));
-      date->setWordWrap(false);
-      Tint::set(date, Tint::secondary);
       line->addWidget(date);
     }
     v->addLayout(line);
-    auto* notes = Insight::label(r.notes.value_or(TimelineScreen::noNotes), row, Insight::Style::callout, true);
+    auto* notes = Label::make(r.notes.value_or(TimelineScreen::noNotes), row,
+                              {.text = TextStyle::callout, .tint = r.notes ? Tint::Pick{} : Tint::secondary, .wrap = true, .selectable = true});
     notes->setObjectName(QStringLiteral("timeline.notes"));
     notes->setContentsMargins(28, 0, 0, 4);
-    if (!r.notes) Tint::set(notes, Tint::secondary);
     notes->setVisible(false);
     v->addWidget(notes);
     connect(open, &QToolButton::clicked, notes, [open, notes] {

@@ -3,6 +3,7 @@
 #include "app/services/OrvoServices.h"
 #include "app/insights/WeeklyView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Look.h"
 #include "core/base/Async.h"
 #include "core/base/Files.h"
 #include "core/dashboard/Gathering.h"
@@ -58,7 +59,7 @@ bool paintPage(const WeeklyReport& report, const QTimeZone& zone,
   page.setPalette(qim::Appearance::light().palette());
   page.setAutoFillBackground(true);
   QPalette white = page.palette();
-  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::Window, Look::light().background);
   page.setPalette(white);
   page.setContentsMargins(36, 36, 36, 36);
   page.ensurePolished();

@@ -1,9 +1,8 @@
 #include "app/insights/WeeklyView.h"
 
-#include "app/insights/InsightWidgets.h"
 #include "app/insights/WeeklyModel.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/reports/Roadmap.h"
@@ -13,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,34 +21,32 @@ namespace veldin {
 
 namespace {
 
-QLabel* line(const QString& text, QWidget* parent, bool secondary = false) {
-  auto* l = Insight::label(text, parent, Insight::Style::callout, true);
+// Adds a line of a section: wrapped and selectable; a line that says there is nothing is secondary.
+void addLine(QVBoxLayout* box, const QString& text, QWidget* parent, bool secondary = false) {
+  Label* l = Label::make(text, parent, {.text = TextStyle::callout, .tint = secondary ? Tint::secondary : Tint::Pick{},
+                                        .wrap = true, .selectable = true});
   l->setObjectName(QStringLiteral("weekly.line"));
-  if (secondary) Tint::set(l, Tint::secondary);
-  return l;
+  box->addWidget(l);
 }
 
 QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading) {
   auto* box = new QVBoxLayout;
   box->setSpacing(4);
-  auto* h = Insight::label(heading, parent, Insight::Style::headline, true);
+  Label* h = Label::make(heading, parent, {.text = TextStyle::headline, .wrap = true, .selectable = true});
   h->setObjectName(QStringLiteral("weekly.heading"));
   box->addWidget(h);
   page->addLayout(box);
   return box;
 }
 
-QLabel* cell(const QString& text, QWidget* parent, bool header, bool digits) {
-  auto* l = Insight::label(text, parent, header ? Insight::Style::caption : Insight::Style::callout, true);
-  l->setWordWrap(false);
+// Adds a cell of the runs' table: a header in bold secondary caption, a count against the right.
+void addCell(QGridLayout* grid, int row, int column, const QString& text, QWidget* parent, bool header, bool digits) {
+  Label* l = header ? Label::make(text, parent, {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary,
+                                                 .selectable = true})
+                    : Label::make(text, parent, {.text = TextStyle::callout, .selectable = true});
   l->setObjectName(QStringLiteral("weekly.cell"));
-  if (header) {
-    l->setFont(Insight::font(Insight::Style::caption, true));
-    Tint::set(l, Tint::secondary);
-  } else if (digits) {
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  }
-  return l;
+  if (digits) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(l, row, column, Qt::AlignLeft);
 }
 
 }  // namespace
@@ -59,41 +57,40 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(14);
 
-  auto* title = Insight::label(report.title(zone), this, Insight::Style::title2, true);
+  Label* title = Label::make(report.title(zone), this, {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true, .selectable = true});
   title->setObjectName(QStringLiteral("weekly.title"));
-  title->setFont(Insight::font(Insight::Style::title2, true));
   page->addWidget(title);
 
   QVBoxLayout* releases = section(page, this, QStringLiteral("Sorties"));
-  if (report.releases.isEmpty()) releases->addWidget(line(QStringLiteral("Aucune version publiée cette semaine."), this, true));
-  for (const auto& r : report.releases) releases->addWidget(line(r.app + QStringLiteral(" : ") + r.versions.join(QStringLiteral(", ")), this));
+  if (report.releases.isEmpty()) addLine(releases, QStringLiteral("Aucune version publiée cette semaine."), this, true);
+  for (const auto& r : report.releases) addLine(releases, r.app + QStringLiteral(" : ") + r.versions.join(QStringLiteral(", ")), this);
 
   QVBoxLayout* bugs = section(page, this, QStringLiteral("Bugs (Tessaret)"));
   if (!report.bugsOpened) {
-    bugs->addWidget(line(QStringLiteral("Tessaret n’a pas répondu : connecte-toi avec Tessaret, puis rouvre le rapport."), this, true));
+    addLine(bugs, QStringLiteral("Tessaret n’a pas répondu : connecte-toi avec Tessaret, puis rouvre le rapport."), this, true);
   } else {
-    bugs->addWidget(line(QStringLiteral("Ouverts : ") + QString::number(*report.bugsOpened), this));
-    bugs->addWidget(line(QStringLiteral("Corrigés : ") + (report.bugsFixed ? QString::number(*report.bugsFixed)
-                                                                          : QStringLiteral("Tessaret ne donne pas encore la date du changement")),
-                         this));
+    addLine(bugs, QStringLiteral("Ouverts : ") + QString::number(*report.bugsOpened), this);
+    addLine(bugs, QStringLiteral("Corrigés : ") + (report.bugsFixed ? QString::number(*report.bugsFixed)
+                                                                    : QStringLiteral("Tessaret ne donne pas encore la date du changement")),
+            this);
   }
 
   QVBoxLayout* orvo = section(page, this, QStringLiteral("Orvo"));
   if (report.families.isEmpty()) {
-    orvo->addWidget(line(QStringLiteral("Aucun run cette semaine."), this, true));
+    addLine(orvo, QStringLiteral("Aucun run cette semaine."), this, true);
   } else {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(4);
     const QString eur = QStringLiteral("€ IA") + (report.eurMonth ? QStringLiteral(" (") + *report.eurMonth + QStringLiteral(", à ce jour)") : QString());
     const QStringList heads = {QStringLiteral("Famille"), QStringLiteral("Runs"), QStringLiteral("Échecs"), eur};
-    for (int c = 0; c < heads.size(); ++c) grid->addWidget(cell(heads[c], this, true, false), 0, c, Qt::AlignLeft);
+    for (int c = 0; c < heads.size(); ++c) addCell(grid, 0, c, heads[c], this, true, false);
     int row = 1;
     for (const auto& f : report.families) {
-      grid->addWidget(cell(f.name, this, false, false), row, 0, Qt::AlignLeft);
-      grid->addWidget(cell(QString::number(f.runs), this, false, true), row, 1, Qt::AlignLeft);
-      grid->addWidget(cell(QString::number(f.failed), this, false, true), row, 2, Qt::AlignLeft);
-      grid->addWidget(cell(WeeklyReport::euros(f.eur), this, false, true), row, 3, Qt::AlignLeft);
+      addCell(grid, row, 0, f.name, this, false, false);
+      addCell(grid, row, 1, QString::number(f.runs), this, false, true);
+      addCell(grid, row, 2, QString::number(f.failed), this, false, true);
+      addCell(grid, row, 3, WeeklyReport::euros(f.eur), this, false, true);
       ++row;
     }
     grid->setColumnStretch(4, 1);
@@ -101,13 +98,13 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
   }
 
   QVBoxLayout* hours = section(page, this, QStringLiteral("Heures"));
-  hours->addWidget(line(QStringLiteral("Humains : ") + WeeklyReport::hours(report.humanHours), this));
-  hours->addWidget(line(QStringLiteral("Agents : ") + WeeklyReport::hours(report.agentHours), this));
+  addLine(hours, QStringLiteral("Humains : ") + WeeklyReport::hours(report.humanHours), this);
+  addLine(hours, QStringLiteral("Agents : ") + WeeklyReport::hours(report.agentHours), this);
 
   QVBoxLayout* done = section(page, this, QStringLiteral("Fait sur les feuilles de route"));
-  if (report.done.isEmpty()) done->addWidget(line(QStringLiteral("Aucune carte passée à « Fait » cette semaine."), this, true));
+  if (report.done.isEmpty()) addLine(done, QStringLiteral("Aucune carte passée à « Fait » cette semaine."), this, true);
   for (const RoadmapCard& card : report.done)
-    done->addWidget(line(Roadmap::productName(card.tool) + QStringLiteral(" — ") + card.title, this));
+    addLine(done, Roadmap::productName(card.tool) + QStringLiteral(" — ") + card.title, this);
   page->addStretch(1);
 }
 
@@ -183,16 +180,15 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
     if (auto r = model_->report()) model_->saveMarkdown(*r);
   });
 
-  notice_ = Insight::label({}, inner, Insight::Style::callout);
+  notice_ = Label::make({}, inner, {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true});
   notice_->setObjectName(QStringLiteral("weekly.notice"));
-  Tint::set(notice_, Tint::secondary);
   stack->addWidget(notice_);
-  error_ = Insight::label({}, inner, Insight::Style::callout);
+  error_ = Label::make({}, inner, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
   error_->setObjectName(QStringLiteral("weekly.error"));
-  Tint::set(error_, Insight::red());
   stack->addWidget(error_);
-  busy_ = Insight::busy(inner, QStringLiteral("weekly.busy"));
-  stack->addWidget(busy_);
+  busy_ = busyBar(inner);
+  busy_->setObjectName(QStringLiteral("weekly.busy"));
+  stack->addWidget(busy_, 0, Qt::AlignHCenter);
   content_ = new QVBoxLayout;
   stack->addLayout(content_);
   stack->addStretch(1);

@@ -1,6 +1,8 @@
 #include "app/shell/SearchView.h"
 
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Selection.h"
 #include "app/widgets/Tint.h"
@@ -73,14 +75,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   field_->setPlaceholderText(QString::fromUtf8("Cherche un projet, un bug, un run, un automatisme, une release, une carte…"));
   field_->setTextMargins(14, 14, 14, 14);
   // Large, but never so large that the prompt is cut at the palette's width.
-  QFont big = field_->font();
-  const double body = big.pointSizeF();
-  const int room = width() - 2 * 14 - 8;
-  for (double scale = 1.5; scale > 1.0; scale -= 0.05) {
-    big.setPointSizeF(body * scale);
-    if (QFontMetrics(big).horizontalAdvance(field_->placeholderText()) <= room) break;
-  }
-  field_->setFont(big);
+  field_->setFont(fittingFont(TextStyle::title3, TextStyle::body, field_->placeholderText(), width() - 2 * 14 - 8));
   field_->installEventFilter(this);
   layout->addWidget(field_);
   auto* line = new QFrame(this);
@@ -97,21 +92,19 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   Icons::set(glass, QStringLiteral("magnifyingglass"), 40, Tint::secondary);
   glass->setAlignment(Qt::AlignCenter);
   emptyLayout->addWidget(glass);
-  auto* title = new QLabel(QStringLiteral("Recherche globale"), emptyPage);
+  auto* title = Label::make(QStringLiteral("Recherche globale"), emptyPage, {.text = TextStyle::title3, .weight = QFont::Bold});
   title->setAlignment(Qt::AlignCenter);
-  QFont bold = title->font();
-  bold.setBold(true);
-  bold.setPointSizeF(bold.pointSizeF() * 1.2);
-  title->setFont(bold);
   emptyLayout->addWidget(title);
-  empty_ = textLabel({}, emptyPage, QStringLiteral("search.empty"));
+  empty_ = new Label({}, emptyPage);
+  empty_->setObjectName(QStringLiteral("search.empty"));
   empty_->setAlignment(Qt::AlignCenter);
   Tint::set(empty_, Tint::secondary);
   emptyLayout->addWidget(empty_);
   emptyLayout->addStretch(1);
   results_->addWidget(emptyPage);
 
-  none_ = textLabel({}, results_, QStringLiteral("search.none"));
+  none_ = new Label({}, results_);
+  none_->setObjectName(QStringLiteral("search.none"));
   none_->setAlignment(Qt::AlignCenter);
   none_->setWordWrap(true);
   results_->addWidget(none_);
@@ -176,22 +169,19 @@ void SearchView::refresh() {
     auto* icon = new QLabel(row);
     Selection::secondarySymbol(icon, SearchHit::icon(hit.kind), 16);
     h->addWidget(icon);
-    QLabel* title = textLabel(hit.title, row);
+    QLabel* title = new Label(hit.title, row);
     Selection::primary(title);
     h->addWidget(title);
     h->addStretch(1);
-    QLabel* detail = textLabel(hit.detail, row);
+    QLabel* detail = new Label(hit.detail, row);
     Selection::secondary(detail);
     h->addWidget(detail);
-    QLabel* kind = textLabel(rawValue(hit.kind), row);
+    QLabel* kind = Label::make(rawValue(hit.kind), row, {.text = TextStyle::caption});
     kind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont small = kind->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    kind->setFont(small);
     // One column for every kind, as wide as the widest kind's name.
     int kindWidth = 0;
     for (SearchHit::Kind k : SearchHit::allCases())
-      kindWidth = std::max(kindWidth, QFontMetrics(small).horizontalAdvance(rawValue(k)));
+      kindWidth = std::max(kindWidth, kind->fontMetrics().horizontalAdvance(rawValue(k)));
     kind->setFixedWidth(kindWidth + 4);
     Selection::secondary(kind);
     h->addWidget(kind);

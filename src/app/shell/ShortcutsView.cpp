@@ -1,13 +1,11 @@
 #include "app/shell/ShortcutsView.h"
 
 #include "app/widgets/Keys.h"
-#include "app/widgets/Look.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "core/local/Shortcuts.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
-#include <QLabel>
 
 namespace veldin {
 
@@ -21,15 +19,11 @@ ShortcutsView::ShortcutsView(QWidget* parent) : QWidget(parent) {
   grid->setHorizontalSpacing(24);
   grid->setVerticalSpacing(8);
   grid->setSizeConstraint(QLayout::SetFixedSize);
-  const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   int line = 0;
   for (const Shortcuts::Row& row : Shortcuts::rows(Shortcuts::all())) {
-    QLabel* keys = textLabel(Keys::native(row.keys), this);
-    keys->setFont(mono);
+    Label* keys = Label::make(Keys::native(row.keys), this, {.mono = true, .tint = Tint::secondary});
     keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Tint::set(keys, Tint::secondary);
-    QLabel* text = textLabel(row.text, this);
-    text->setWordWrap(true);
+    Label* text = Label::make(row.text, this, {.wrap = true});
     keys->setAccessibleName(row.keys + QLatin1Char(' ') + row.text);
     grid->addWidget(keys, line, 0);
     grid->addWidget(text, line, 1);

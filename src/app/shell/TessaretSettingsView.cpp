@@ -1,7 +1,7 @@
 #include "app/shell/TessaretSettingsView.h"
 
 #include "app/services/TessaretSession.h"
-#include "app/widgets/Look.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Palette.h"
 #include "app/widgets/Tint.h"
 #include "core/hub/Forvale.h"
@@ -16,12 +16,6 @@
 namespace veldin {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent) {
-  QLabel* label = textLabel(text, parent, name);
-  label->setWordWrap(true);
-  return label;
-}
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -47,17 +41,21 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   connectedRow_ = new QWidget(account);
   auto* row = new QHBoxLayout(connectedRow_);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(plainLabel(QStringLiteral("Connecté"), QStringLiteral("tessaret.connectedLabel"), connectedRow_));
+  auto* connectedLabel = Label::make(QStringLiteral("Connecté"), connectedRow_, {.wrap = true});
+  connectedLabel->setObjectName(QStringLiteral("tessaret.connectedLabel"));
+  row->addWidget(connectedLabel);
   row->addStretch(1);
-  connected_ = plainLabel({}, QStringLiteral("tessaret.connected"), connectedRow_);
+  connected_ = Label::make({}, connectedRow_, {.wrap = true});
+  connected_->setObjectName(QStringLiteral("tessaret.connected"));
   row->addWidget(connected_);
-  invite_ = plainLabel(QString::fromUtf8("Veldin lit dans Tessaret les versions, les téléchargements, les bugs et les idées de chaque produit."),
-                       QStringLiteral("tessaret.invite"), account);
-  Tint::set(invite_, Tint::secondary);
+  invite_ = Label::make(QString::fromUtf8("Veldin lit dans Tessaret les versions, les téléchargements, les bugs et les idées de chaque produit."),
+                        account, {.tint = Tint::secondary, .wrap = true});
+  invite_->setObjectName(QStringLiteral("tessaret.invite"));
   signOut_ = button(QStringLiteral("Se déconnecter"), QStringLiteral("tessaret.signOut"), account);
   signIn_ = button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("tessaret.signIn"), account);
   signIn_->setDefault(true);
-  message_ = plainLabel({}, QStringLiteral("tessaret.message"), account);
+  message_ = Label::make({}, account, {.wrap = true});
+  message_->setObjectName(QStringLiteral("tessaret.message"));
   Palette::setWarning(message_, true);
   accountLayout->addWidget(connectedRow_);
   accountLayout->addWidget(invite_);
@@ -70,12 +68,13 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   auto* phone = new QGroupBox(QString::fromUtf8("Veldin sur l’iPhone"), this);
   phone->setObjectName(QStringLiteral("tessaret.phone"));
   auto* phoneLayout = new QVBoxLayout(phone);
-  shareStatus_ = plainLabel({}, QStringLiteral("tessaret.share"), phone);
+  shareStatus_ = Label::make({}, phone, {.wrap = true});
+  shareStatus_->setObjectName(QStringLiteral("tessaret.share"));
   shareStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* resend = button(QStringLiteral("Vérifier et renvoyer"), QStringLiteral("tessaret.resend"), phone);
-  auto* footer = plainLabel(QString::fromUtf8("La clé de la boîte d’Orvo passe par ton trousseau iCloud : rien à taper sur l’iPhone. La vérification relit la copie iCloud."),
-                            QStringLiteral("tessaret.phoneFooter"), phone);
-  Tint::set(footer, Tint::secondary);
+  auto* footer = Label::make(QString::fromUtf8("La clé de la boîte d’Orvo passe par ton trousseau iCloud : rien à taper sur l’iPhone. La vérification relit la copie iCloud."),
+                             phone, {.tint = Tint::secondary, .wrap = true});
+  footer->setObjectName(QStringLiteral("tessaret.phoneFooter"));
   phoneLayout->addWidget(shareStatus_);
   phoneLayout->addWidget(resend, 0, Qt::AlignLeft);
   phoneLayout->addWidget(footer);
@@ -86,13 +85,15 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   forum->setObjectName(QStringLiteral("tessaret.forum"));
   auto* forumLayout = new QFormLayout(forum);
   if (const auto problem = Forvale::problem()) {
-    auto* line = plainLabel(*problem, QStringLiteral("tessaret.forumProblem"), forum);
+    auto* line = Label::make(*problem, forum, {.wrap = true});
+    line->setObjectName(QStringLiteral("tessaret.forumProblem"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Palette::setWarning(line, true);
     forumLayout->addRow(line);
   } else {
-    forumLayout->addRow(QStringLiteral("Clé"), plainLabel(QStringLiteral("dans le Trousseau"),
-                                                          QStringLiteral("tessaret.forumKey"), forum));
+    auto* key = Label::make(QStringLiteral("dans le Trousseau"), forum, {.wrap = true});
+    key->setObjectName(QStringLiteral("tessaret.forumKey"));
+    forumLayout->addRow(QStringLiteral("Clé"), key);
   }
   layout->addWidget(forum);
   layout->addStretch(1);

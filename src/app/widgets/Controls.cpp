@@ -119,6 +119,18 @@ void fitPrompt(QLineEdit* field) {
   field->setMinimumWidth(std::max(field->minimumWidth(), needed));
 }
 
+QFont fittingFont(TextStyle style, TextStyle floor, const QString& text, int width, QFont::Weight weight) {
+  QFont font = styleFont(style, weight);
+  const double smallest = styleFont(floor, weight).pointSizeF();
+  // Quarter-point steps: the font shrinks only as far as the text needs.
+  for (double size = font.pointSizeF(); size > smallest; size -= 0.25) {
+    font.setPointSizeF(size);
+    if (QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+  }
+  font.setPointSizeF(smallest);
+  return font;
+}
+
 void fitEntries(QComboBox* picker) {
   picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   // The size hint (the longest entry) is the least it takes; the style's minimum is narrower.
@@ -193,6 +205,7 @@ QProgressBar* busyBar(QWidget* parent, int maxWidth) {
   bar->setRange(0, 0);
   bar->setTextVisible(false);
   bar->setMaximumWidth(maxWidth);
+  bar->setAccessibleName(QStringLiteral("Chargement"));
   return bar;
 }
 

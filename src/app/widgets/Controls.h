@@ -1,8 +1,10 @@
 #pragma once
 // The small controls every screen repeats, built one way: the screen's title, the header's
 // "Actualiser" button, a button that opens a menu, and the busy bar shown while something loads.
+#include "app/widgets/Look.h"
 #include "core/local/Shortcuts.h"
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -30,6 +32,9 @@ QToolButton* moreButton(QWidget* parent, const QString& objectName, const QStrin
 // Keeps a search field at least as wide as its prompt, clear button included, so the prompt
 // is never cut in a crowded bar.
 void fitPrompt(QLineEdit* field);
+// The largest font from the size of `style` down to that of `floor` in which `text` is at most
+// `width` wide (`floor`'s when none is): a large field whose prompt is never cut.
+QFont fittingFont(TextStyle style, TextStyle floor, const QString& text, int width, QFont::Weight weight = QFont::Normal);
 // Keeps a picker as wide as its longest entry as entries change: a crowded bar never puts the
 // arrow over the text ("Tous les projets").
 void fitEntries(QComboBox* picker);
@@ -41,7 +46,8 @@ QToolButton* refreshButton(QWidget* parent, const QString& objectName,
 // scrolls: a log of one line takes one line, not a tall empty box. It follows changes of the
 // text and of the view's width.
 void fitToText(QPlainTextEdit* view, int maxHeight);
-// An indeterminate bar without text, at most `maxWidth` wide.
+// An indeterminate bar without text, at most `maxWidth` wide, named "Chargement" for assistive
+// technology.
 QProgressBar* busyBar(QWidget* parent, int maxWidth = 160);
 // A page of its own for a screen or pane that waits for its data: the busy bar, named `barName`,
 // centred.

@@ -4,8 +4,11 @@
 #include "app/insights/SecurityModel.h"
 #include "app/insights/SecurityView.h"
 
+#include "../Pixels.h"
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Look.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
@@ -234,6 +237,44 @@ TEST(SecurityView, RowsMenusAndEmptyStates) {
   EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://github.com/advisories/GHSA-guzzlehttp/guzzle")}));
   view.trigger(sample()[0], QStringLiteral("Copier le titre"));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("guzzlehttp/guzzle 7.4.0 – tobrin.fr"));
+}
+
+// A row's shield is the bundled symbol in the look's red (urgent) or orange, its tags and note in
+// the look's colours, its texts in the table's styles, in both looks.
+TEST(SecurityView, TheRowsTakeTheLooksColoursAndTheTablesStylesLightAndDark) {
+  SecurityModel model([] { return std::optional(sample()); });
+  await(model.load());
+  SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+  QWidget* urgent = view.row(sample()[0].id());
+  QWidget* plain = view.row(sample()[2].id());
+  ASSERT_TRUE(urgent && plain);
+  auto text = [](QWidget* row, const char* name) {
+    return row->findChild<QLabel*>(name)->palette().color(QPalette::WindowText).name();
+  };
+  auto size = [](QWidget* row, const char* name) { return row->findChild<QLabel*>(name)->font().pointSizeF(); };
+  for (const bool dark : {false, true}) {
+    qim::applyAppearance(&view, qim::Appearance::forDark(dark));
+    const Look look = Look::forDark(dark);
+    const struct {
+      QWidget* row;
+      QString symbol;
+      QColor colour;
+    } shields[] = {{urgent, "exclamationmark.shield.fill", look.red}, {plain, "shield", look.orange}};
+    for (const auto& s : shields) {
+      auto* shield = s.row->findChild<QLabel*>("security.shield");
+      EXPECT_EQ(shield->property("symbol").toString(), s.symbol) << dark;
+      const auto [drawn, tinted] = ink(shield->pixmap().toImage(), [&](QColor c) { return nearColour(c, s.colour, 2); });
+      EXPECT_GT(drawn, 10) << s.symbol.toStdString() << dark;
+      EXPECT_GT(tinted, drawn / 2) << s.symbol.toStdString() << dark;
+    }
+    EXPECT_EQ(text(urgent, "security.kev"), look.red.name()) << dark;
+    EXPECT_EQ(text(urgent, "security.new"), look.blue.name()) << dark;
+    EXPECT_EQ(text(view.row(sample()[1].id()), "security.note"), look.green.name()) << dark;
+  }
+  EXPECT_EQ(size(urgent, "security.kev"), styleFont(TextStyle::caption2).pointSizeF());
+  EXPECT_EQ(size(urgent, "security.details"), styleFont(TextStyle::caption).pointSizeF());
+  EXPECT_EQ(size(urgent, "security.title"), styleFont(TextStyle::callout).pointSizeF());
+  EXPECT_EQ(urgent->findChild<QLabel*>("security.places")->font(), monoFont(TextStyle::caption));
 }
 
 TEST(SecurityView, Snapshot) {

@@ -5,8 +5,10 @@
 
 #include "InsightTestSupport.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Look.h"
 #include "core/insights/Timeline.h"
 #include "core/insights/WeskNotes.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/Child.h"
@@ -335,6 +337,25 @@ TEST_F(Weekly, TheWeekPickerChangesThePageWithoutARequest) {
   await(model.load());
   EXPECT_TRUE(view.findChild<QLabel*>("weekly.error")->isVisibleTo(&view));
   EXPECT_TRUE(view.page());
+}
+
+// The error line is the look's red in both looks; the page's title and headings are the table's.
+TEST_F(Weekly, TheErrorLineAndThePagesTitlesAreTheLooksAndTheTables) {
+  WeeklyModel model(services());
+  WeeklyView view(&model);
+  await(model.load());
+  ASSERT_TRUE(view.page());
+  orvo.on("GET", "/api/v1/projects", FakeResponse::json(500, R"({"error":"panne"})"));
+  await(model.load());
+  auto* error = view.findChild<QLabel*>("weekly.error");
+  ASSERT_TRUE(error->isVisibleTo(&view));
+  for (const bool dark : {false, true}) {
+    qim::applyAppearance(&view, qim::Appearance::forDark(dark));
+    EXPECT_EQ(error->palette().color(QPalette::WindowText).name(), Look::forDark(dark).red.name()) << dark;
+  }
+  EXPECT_EQ(error->font().pointSizeF(), styleFont(TextStyle::callout).pointSizeF());
+  EXPECT_EQ(view.page()->findChild<QLabel*>("weekly.title")->font(), styleFont(TextStyle::title2, QFont::Bold));
+  EXPECT_EQ(view.page()->findChild<QLabel*>("weekly.heading")->font(), styleFont(TextStyle::headline));
 }
 
 TEST_F(Weekly, Snapshots) {

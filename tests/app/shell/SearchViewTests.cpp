@@ -2,6 +2,7 @@
 #include "app/shell/SearchView.h"
 
 #include "app/Snapshots.h"
+#include "app/widgets/Look.h"
 #include "kit/Snapshot.h"
 #include "support/AppProcess.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace veldin;
 
@@ -120,6 +123,23 @@ TEST_F(SearchPalette, NoMatchShowsTheQueryAndKeysDoNothing) {
   QTest::keyClick(field(), Qt::Key_Down);
   QTest::keyClick(field(), Qt::Key_Return);
   EXPECT_TRUE(events.isEmpty());
+}
+
+// The query is in the title-3 font, smaller only as far as its prompt needs to fit the palette's
+// width, never below the body; a row's kind is in the caption font.
+TEST_F(SearchPalette, TheQueryIsTitleThreeFittedToItsPromptAndTheKindACaption) {
+  view.show();
+  const QFont query = field()->font();
+  EXPECT_LE(query.pointSizeF(), styleFont(TextStyle::title3).pointSizeF());
+  EXPECT_GE(query.pointSizeF(), styleFont(TextStyle::body).pointSizeF());
+  EXPECT_LE(QFontMetrics(query).horizontalAdvance(field()->placeholderText()), view.width() - 2 * 14 - 8);
+  QTest::keyClicks(field(), "wesk");
+  ASSERT_GE(list()->count(), 1);
+  QWidget* row = list()->itemWidget(list()->item(0));
+  const QList<QLabel*> labels = row->findChildren<QLabel*>();
+  const auto kind = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Projet"; });
+  ASSERT_NE(kind, labels.end());
+  EXPECT_EQ((*kind)->font().pointSizeF(), styleFont(TextStyle::caption).pointSizeF());
 }
 
 TEST_F(SearchPalette, Snapshot) {
