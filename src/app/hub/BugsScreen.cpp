@@ -3,6 +3,7 @@
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Palette.h"
@@ -169,7 +170,6 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
   painter->setBrush(gravityColor(index.data(BugRows::gravity).toString(), look));
   painter->drawEllipse(QRectF(r.left(), r.top() + (fm.height() - 8) / 2.0, 8, 8));
   int x = r.left() + 14;
-  QFont bold = option.font;
   painter->setFont(option.font);
   painter->setPen(text);
   QString shown = title;
@@ -179,11 +179,9 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
   shown = fm.elidedText(shown, Qt::ElideRight, r.right() - x - reserve);
   painter->drawText(QRect(x, r.top(), r.right() - x, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
   x += fm.horizontalAdvance(shown) + 6;
-  QFont small = option.font;
-  small.setPointSizeF(option.font.pointSizeF() * 0.8);
+  const QFont small = styleFont(TextStyle::caption2);
   if (idea) {
-    QFont f = small;
-    f.setBold(true);
+    const QFont f = styleFont(TextStyle::caption2, QFont::Bold);
     painter->setFont(f);
     painter->setPen(look.orange);
     painter->drawText(QRect(x, r.top(), 40, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Idée"));
@@ -195,8 +193,7 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     Icons::tinted(QStringLiteral("arrow.triangle.2.circlepath"), faint)
         .paint(painter, QRect(x, r.top() + (fm.height() - side) / 2, side, side));
   }
-  QFont caption = option.font;
-  caption.setPointSizeF(option.font.pointSizeF() * 0.88);
+  const QFont caption = styleFont(TextStyle::caption);
   const QFontMetrics cm(caption);
   painter->setFont(caption);
   painter->setPen(faint);
@@ -210,15 +207,12 @@ void BugRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
   painter->drawText(QRect(r.left() + 14, y, r.width() - 14, cm.height()), Qt::AlignLeft,
                     cm.elidedText(index.data(BugRows::detailsLine).toString(), Qt::ElideRight, r.width() - 14));
   painter->restore();
-  Q_UNUSED(bold);
 }
 
 QSize BugRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!index.data(BugRows::id).isValid()) return QStyledItemDelegate::sizeHint(option, index);
   const QFontMetrics fm(option.font);
-  QFont caption = option.font;
-  caption.setPointSizeF(option.font.pointSizeF() * 0.88);
-  const QFontMetrics cm(caption);
+  const QFontMetrics cm(styleFont(TextStyle::caption));
   int h = 6 + fm.height() + 2 + cm.height();
   if (!index.data(BugRows::duplicateOf).toString().isEmpty()) h += cm.height() + 2;
   return {200, h + 4};
@@ -243,9 +237,7 @@ DuplicatePicker::DuplicatePicker(BugsModel* model, QSet<QString> chosen, QWidget
   setFixedWidth(460);
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(12);
-  auto* heading = new QLabel(BugRows::pickerHeading(chosen_.size()));
-  heading->setFont(styleFont(TextStyle::headline, QFont::DemiBold));
-  layout->addWidget(heading);
+  layout->addWidget(Label::make(BugRows::pickerHeading(chosen_.size()), this, {.text = TextStyle::headline}));
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("duplicateSearch"));
   search_->setAccessibleName(QStringLiteral("Cherche un bug"));
@@ -259,11 +251,8 @@ DuplicatePicker::DuplicatePicker(BugsModel* model, QSet<QString> chosen, QWidget
   list_->setItemDelegate(new BugRow(list_));
   connect(list_, &QListWidget::currentItemChanged, this, [this] { mark_->setEnabled(list_->currentItem()); });
   layout->addWidget(list_);
-  auto* caption = new QLabel(QStringLiteral("Veldin ajoute une note interne « Doublon de… » et ferme le bug dans Tessaret."));
-  caption->setWordWrap(true);
-  caption->setFont(styleFont(TextStyle::caption));
-  Tint::set(caption, Tint::secondary);
-  layout->addWidget(caption);
+  layout->addWidget(Label::make(QStringLiteral("Veldin ajoute une note interne « Doublon de… » et ferme le bug dans Tessaret."),
+                                this, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* cancel = new QPushButton(QStringLiteral("Annuler"));
@@ -455,12 +444,9 @@ void BugsScreen::build() {
     errorRow_ = new QWidget;
     auto* errorLine = new QHBoxLayout(errorRow_);
     errorLine->setContentsMargins(8, 8, 8, 8);
-    errorText_ = new QLabel;
+    errorText_ = Label::make({}, nullptr, {.text = TextStyle::caption, .wrap = true});
     errorText_->setObjectName(QStringLiteral("triageError"));
     errorText_->setAccessibleName(QStringLiteral("Erreur de tri"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    errorText_->setFont(styleFont(TextStyle::caption));
     Palette::setWarning(errorText_, true);
     auto* warningSign = new QLabel;
     Icons::set(warningSign, QStringLiteral("exclamationmark.triangle"), 12, Tint::orange);
@@ -480,11 +466,9 @@ void BugsScreen::build() {
     auto* sync = new QLabel;
     Icons::set(sync, QStringLiteral("arrow.triangle.2.circlepath"), 12, Tint::secondary);
     bannerLine->addWidget(sync, 0, Qt::AlignTop);
-    banner_ = new QLabel;
+    banner_ = Label::make({}, nullptr, {.text = TextStyle::caption, .tint = Tint::secondary});
     banner_->setObjectName(QStringLiteral("pendingBanner"));
     banner_->setAccessibleName(QStringLiteral("En attente"));
-    banner_->setFont(styleFont(TextStyle::caption));
-    Tint::set(banner_, Tint::secondary);
     bannerLine->addWidget(banner_, 1);
     box->addWidget(bannerRow_);
   }

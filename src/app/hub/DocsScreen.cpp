@@ -3,6 +3,7 @@
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Icons.h"
@@ -36,7 +37,7 @@ bool isWeb(const QUrl& url) {
 }
 
 QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) {
-  auto* label = new QLabel;
+  auto* label = new Label;
   label->setTextFormat(Qt::RichText);
   // Rich text takes its link colour when it is parsed: the links are written in the look's link
   // colour, again when the look changes. Outside text is escaped, so "<a href=" is only ours.
@@ -155,19 +156,13 @@ void DocDetail::render() {
     return;
   }
   stack_->setCurrentIndex(1);
-  auto* title = new QLabel(note_->title);
+  auto* title = Label::make(note_->title, nullptr,
+                            {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true, .selectable = true});
   title->setObjectName(QStringLiteral("docTitle"));
-  title->setTextFormat(Qt::PlainText);
-  title->setWordWrap(true);
-  title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   column_->addWidget(title);
   if (const auto by = DocView::byline(*note_)) {
-    auto* line = new QLabel(*by);
+    auto* line = Label::make(*by, nullptr, {.text = TextStyle::caption, .tint = Tint::secondary});
     line->setObjectName(QStringLiteral("docByline"));
-    line->setTextFormat(Qt::PlainText);
-    line->setFont(styleFont(TextStyle::caption));
-    Tint::set(line, Tint::secondary);
     column_->addWidget(line);
   }
   for (const DocBlock& b : DocMarkdown::blocks(note_->content)) {
@@ -175,9 +170,10 @@ void DocDetail::render() {
     switch (b.kind) {
       case DocBlock::Kind::heading: {
         auto* h = rich(text, services_.openLink);
-        h->setFont(b.level <= 3 ? styleFont(TextStyle::title3, QFont::Bold) : styleFont(TextStyle::headline, QFont::DemiBold));
-        h->setContentsMargins(0, 6, 0, 0);
+        h->setFont(b.level <= 3 ? styleFont(TextStyle::title3, QFont::Bold) : styleFont(TextStyle::headline));
         h->setProperty("level", qint64(b.level));
+        // Added to the label's own margins, which keep the room for accents.
+        h->setContentsMargins(h->contentsMargins() + QMargins(0, 6, 0, 0));
         column_->addWidget(h);
         break;
       }
@@ -185,9 +181,7 @@ void DocDetail::render() {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(int(18 * b.depth), 0, 0, 0);
         row->setSpacing(6);
-        auto* marker = new QLabel(b.marker);
-        marker->setTextFormat(Qt::PlainText);
-        Tint::set(marker, Tint::secondary);
+        auto* marker = Label::make(b.marker, nullptr, {.tint = Tint::secondary});
         row->addWidget(marker, 0, Qt::AlignTop);
         row->addWidget(rich(text, services_.openLink), 1);
         column_->addLayout(row);

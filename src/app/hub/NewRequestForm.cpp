@@ -2,7 +2,9 @@
 
 #include "app/hub/ReportView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
@@ -21,7 +23,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -436,16 +437,11 @@ void NewRequestForm::build() {
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
 
-  auto* title = textLabel(QStringLiteral("Nouvelle demande"), this, QStringLiteral("newRequest.title"));
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  layout->addWidget(title);
+  layout->addWidget(screenTitle(QStringLiteral("Nouvelle demande"), this, QStringLiteral("newRequest.title")));
 
-  busy_ = new QProgressBar(this);
+  busy_ = busyBar(this);
   busy_->setObjectName(QStringLiteral("newRequest.busy"));
   busy_->setAccessibleName(QStringLiteral("Chargement"));
-  busy_->setRange(0, 0);
-  busy_->setTextVisible(false);
-  busy_->setMaximumHeight(6);
   layout->addWidget(busy_);
 
   fields_ = new QWidget(this);
@@ -471,17 +467,15 @@ void NewRequestForm::build() {
   row->addStretch(1);
   fields->addLayout(row);
 
-  headline_ = textLabel(headline(origin_), fields_, QStringLiteral("newRequest.headline"));
-  headline_->setFont(styleFont(TextStyle::headline, QFont::DemiBold));
+  headline_ = Label::make(headline(origin_), fields_, {.text = TextStyle::headline});
+  headline_->setObjectName(QStringLiteral("newRequest.headline"));
   fields->addWidget(headline_);
 
   editor_ = new Editor(this);
   editor_->setParent(fields_);
   editor_->setObjectName(QStringLiteral("newRequest.instructions"));
   editor_->setAccessibleName(QStringLiteral("Consignes"));
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(styleFont(TextStyle::body).pointSizeF());
-  editor_->setFont(mono);
+  editor_->setFont(monoFont(TextStyle::body));
   editor_->setMinimumHeight(280);
   editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
   editor_->setAcceptDrops(true);
@@ -544,13 +538,11 @@ void NewRequestForm::build() {
   });
   layout->addWidget(fields_, 1);
 
-  error_ = textLabel(QString(), this, QStringLiteral("newRequest.error"));
-  error_->setWordWrap(true);
-  error_->setFont(styleFont(TextStyle::callout));
-  Tint::set(error_, Tint::red);
+  error_ = Label::make(QString(), this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
+  error_->setObjectName(QStringLiteral("newRequest.error"));
   layout->addWidget(error_);
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = Layouts::bar({});
   buttons->addStretch(1);
   auto* cancel = cancel_ = new QPushButton(QStringLiteral("Annuler"), this);
   cancel->setObjectName(QStringLiteral("newRequest.cancel"));
@@ -638,10 +630,8 @@ void NewRequestForm::renderStrip() {
   Layouts::clear(stripRow_);
   const QStringList files = state_.request ? state_.request->attachments : QStringList();
   if (files.isEmpty()) {
-    auto* line = textLabel(emptyStrip(origin_), strip_, QStringLiteral("newRequest.stripLine"));
-    line->setWordWrap(true);
-    line->setFont(styleFont(TextStyle::caption));
-    Tint::set(line, Tint::secondary);
+    auto* line = Label::make(emptyStrip(origin_), strip_, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true});
+    line->setObjectName(QStringLiteral("newRequest.stripLine"));
     stripRow_->addWidget(line, 1);
     return;
   }
@@ -661,9 +651,7 @@ void NewRequestForm::renderStrip() {
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 2, 4, 2);
     chipRow->setSpacing(4);
-    auto* label = textLabel(name, chip);
-    label->setFont(styleFont(TextStyle::caption));
-    chipRow->addWidget(label);
+    chipRow->addWidget(Label::make(name, chip, {.text = TextStyle::caption}));
     auto* drop = new QToolButton(chip);
     drop->setObjectName(QStringLiteral("newRequest.removeAttachment"));
     drop->setAccessibleName(QStringLiteral("Retirer ") + name);

@@ -6,6 +6,7 @@
 #include "app/hub/ReportView.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Text.h"
@@ -110,7 +111,7 @@ void ReportView::buildActions(QVBoxLayout* column) {
   askRow->addStretch();
   column->addLayout(askRow);
 
-  fix_ = new FixSection(font());
+  fix_ = new FixSection;
   connect(fix_, &FixSection::seeRun, this, [this] {
     if (state_.fix) openRun(state_.fix->run.runID);
   });
@@ -158,8 +159,8 @@ void ReportView::buildReply(QVBoxLayout* column) {
   connect(send_, &QPushButton::clicked, this, [this] { sendReply(); });
   row->addWidget(send_);
   box->addLayout(row);
-  replyCaption_ = plain(QString());
-  Tint::set(replyCaption_, Tint::secondary);
+  replyCaption_ = Label::make(QString(), nullptr,
+                              {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true, .selectable = true});
   box->addWidget(replyCaption_);
 }
 
@@ -169,7 +170,7 @@ void ReportView::buildTriage(QVBoxLayout* column) {
   stateRow_ = new QWidget;
   auto* row = new QHBoxLayout(stateRow_);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new QLabel(QStringLiteral("Statut")));
+  row->addWidget(new Label(QStringLiteral("Statut")));
   status_ = new QComboBox;
   status_->setObjectName(QStringLiteral("statusPicker"));
   status_->setAccessibleName(QStringLiteral("Statut"));
@@ -181,7 +182,7 @@ void ReportView::buildTriage(QVBoxLayout* column) {
   forumVersion_ = versionField(QStringLiteral("forumVersion"));
   connect(forumVersion_, &QLineEdit::textEdited, this, &ReportView::setVersion);
   row->addWidget(forumVersion_);
-  auto* gravityLabel = new QLabel(QStringLiteral("Gravité"));
+  auto* gravityLabel = new Label(QStringLiteral("Gravité"));
   gravityLabel->setObjectName(QStringLiteral("gravityLabel"));
   row->addWidget(gravityLabel);
   gravity_ = new QComboBox;

@@ -6,7 +6,7 @@
 #include "app/hub/ReportView.h"
 #include "app/orvo/RunView.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Palette.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Backoff.h"
 #include "core/base/Text.h"
@@ -67,14 +67,14 @@ using namespace ReportScreen;
 
 namespace {
 
-QColor toneColor(RunSheet::Tone tone) {
+Tint::Pick toneColor(RunSheet::Tone tone) {
   switch (tone) {
-    case RunSheet::Tone::going: return Palette::orange();
-    case RunSheet::Tone::failure: return QColor(0xD7, 0x2E, 0x2E);
+    case RunSheet::Tone::going: return Tint::orange;
+    case RunSheet::Tone::failure: return Tint::red;
     case RunSheet::Tone::done:
     case RunSheet::Tone::plain: break;
   }
-  return QColor(0x2E, 0x9E, 0x4F);
+  return Tint::green;
 }
 
 // The symbol beside the fix's state, drawn in the state's colour.
@@ -92,16 +92,16 @@ QString toneSymbol(RunSheet::Tone tone) {
 
 // --- The block -------------------------------------------------------------------------------
 
-FixSection::FixSection(const QFont& base, QWidget* parent) : QWidget(parent) {
+FixSection::FixSection(QWidget* parent) : QWidget(parent) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(6);
-  box->addWidget(headline(QStringLiteral("Correction")));
+  box->addWidget(Label::make(QStringLiteral("Correction"), nullptr, {.text = TextStyle::headline}));
   auto* stateRow = new QHBoxLayout;
   icon_ = new QLabel;
   icon_->setObjectName(QStringLiteral("fixIcon"));
   stateRow->addWidget(icon_);
-  state_ = new QLabel;
+  state_ = new Label;
   state_->setObjectName(QStringLiteral("fixState"));
   stateRow->addWidget(state_);
   stateRow->addStretch();
@@ -111,11 +111,10 @@ FixSection::FixSection(const QFont& base, QWidget* parent) : QWidget(parent) {
   connect(see, &QPushButton::clicked, this, &FixSection::seeRun);
   stateRow->addWidget(see);
   box->addLayout(stateRow);
-  refs_ = plain(QString());
-  refs_->setFont(mono(base, 0.95));
+  refs_ = Label::make(QString(), nullptr, {.text = TextStyle::callout, .mono = true, .wrap = true, .selectable = true});
   box->addWidget(refs_);
-  summary_ = plain(QString());
-  Tint::set(summary_, Tint::secondary);
+  summary_ = Label::make(QString(), nullptr,
+                         {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true, .selectable = true});
   box->addWidget(summary_);
   box->addWidget(resolveRow());
 }
@@ -126,7 +125,7 @@ QWidget* FixSection::resolveRow() {
   auto* resolveBox = new QVBoxLayout(resolveRow_);
   resolveBox->setContentsMargins(0, 0, 0, 0);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Version")));
+  row->addWidget(new Label(QStringLiteral("Version")));
   version_ = versionField(QStringLiteral("fixVersion"));
   connect(version_, &QLineEdit::textEdited, this, &FixSection::versionEdited);
   row->addWidget(version_);
@@ -137,8 +136,8 @@ QWidget* FixSection::resolveRow() {
   row->addWidget(resolve_);
   row->addStretch();
   resolveBox->addLayout(row);
-  caption_ = plain(QString());
-  Tint::set(caption_, Tint::secondary);
+  caption_ = Label::make(QString(), nullptr,
+                         {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true, .selectable = true});
   resolveBox->addWidget(caption_);
   return resolveRow_;
 }
@@ -147,7 +146,7 @@ void FixSection::setRun(const Report& report, const RunSummary& summary, const Q
   state_->setText(fixLabel(summary.run.status));
   const RunSheet::Tone tone = RunSheet::tone(summary.run.status);
   Tint::set(state_, toneColor(tone));
-  Icons::set(icon_, toneSymbol(tone), 14, Tint::fixed(toneColor(tone)));
+  Icons::set(icon_, toneSymbol(tone), 14, toneColor(tone));
   const auto refs = fixRefs(summary);
   refs_->setVisible(bool(refs));
   refs_->setText(refs.value_or(QString()));

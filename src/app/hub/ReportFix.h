@@ -5,7 +5,6 @@
 #include "core/orvo/Models.h"
 #include "core/reports/Report.h"
 
-#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -19,8 +18,7 @@ class FixSection final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(FixSection)
  public:
-  // `base` is the screen's font, the commit line is sized from it.
-  explicit FixSection(const QFont& base, QWidget* parent = nullptr);
+  explicit FixSection(QWidget* parent = nullptr);
 
   // Shows `summary` for `report`; `canResolve` enables "Marquer résolu".
   void setRun(const Report& report, const RunSummary& summary, const QString& version, bool canResolve);

@@ -4,6 +4,7 @@
 #include "app/hub/ReportView.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Fr.h"
 
@@ -25,33 +26,23 @@ namespace veldin::ReportParts {
 
 namespace {
 
-QLabel* dimmed(QLabel* label) {
-  Tint::set(label, Tint::secondary);
-  return label;
-}
-
-QFont scaled(QFont font, double scale) {
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * scale);
-  return font;
-}
-
 // Kind, title and product, one above the other.
 QVBoxLayout* titles(const Report& report) {
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  auto* kind = new QLabel(report.kindLabel());
+  auto* kind = Label::make(report.kindLabel(), nullptr,
+                           {.text = TextStyle::caption,
+                            .weight = QFont::Bold,
+                            .tint = report.type == QLatin1String("idee") ? Tint::Pick(Tint::orange) : Tint::red});
   kind->setObjectName(QStringLiteral("kind"));
-  kind->setFont(scaled(kind->font(), 0.85));
-  Tint::set(kind, report.type == QLatin1String("idee") ? Tint::Pick(Tint::orange)
-                                                        : Tint::fixed(QColor(0xD7, 0x2E, 0x2E)));
   titles->addWidget(kind);
-  auto* title = plain(report.title);
+  auto* title = Label::make(report.title, nullptr,
+                            {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true, .selectable = true});
   title->setObjectName(QStringLiteral("title"));
   title->setAccessibleName(QStringLiteral("Titre"));
-  title->setFont(scaled(title->font(), 1.45));
   titles->addWidget(title);
-  if (!report.project.isEmpty()) titles->addWidget(dimmed(plain(report.project)));
+  if (!report.project.isEmpty())
+    titles->addWidget(Label::make(report.project, nullptr, {.tint = Tint::secondary, .wrap = true, .selectable = true}));
   return titles;
 }
 
@@ -107,10 +98,9 @@ void screenshot(QVBoxLayout* column, const Report& report, const TopLinks& links
 }
 
 // Console errors and the route before the report: lines in the small monospaced font.
-QLabel* lines(const QStringList& lines, const QFont& base) {
-  auto* text = plain(lines.join(u'\n'));
-  text->setFont(mono(base, 0.85));
-  return text;
+QLabel* lines(const QStringList& lines, Tint::Pick tint = {}) {
+  return Label::make(lines.join(u'\n'), nullptr,
+                     {.text = TextStyle::caption, .mono = true, .tint = std::move(tint), .wrap = true, .selectable = true});
 }
 
 void attachments(QVBoxLayout* column, const QList<Report::Attachment>& attachments, bool hasToken,
@@ -122,11 +112,10 @@ void attachments(QVBoxLayout* column, const QList<Report::Attachment>& attachmen
     auto* icon = new QLabel;
     Icons::set(icon, image ? QStringLiteral("photo") : QStringLiteral("doc"), 16, Tint::secondary);
     line->addWidget(icon);
-    auto* name = new QLabel(a.name);
-    name->setTextFormat(Qt::PlainText);
-    line->addWidget(name);
+    line->addWidget(new Label(a.name));
     if (a.size)
-      line->addWidget(dimmed(new QLabel(Fr::locale().formattedDataSize(*a.size, 1, QLocale::DataSizeSIFormat))));
+      line->addWidget(Label::make(Fr::locale().formattedDataSize(*a.size, 1, QLocale::DataSizeSIFormat), nullptr,
+                                  {.tint = Tint::secondary}));
     line->addStretch();
     auto* open = new QPushButton(QStringLiteral("Ouvrir"));
     open->setObjectName(QStringLiteral("openAttachment"));
@@ -148,11 +137,14 @@ void comments(QVBoxLayout* column, const QList<Report::Comment>& comments, const
     if (!c.author.isEmpty()) parts << c.author;
     if (c.created) parts << Fr::relative(*c.created, now, zone);
     if (c.isInternal) parts << QStringLiteral("note interne");
-    auto* head = plain(parts.join(QStringLiteral(" · ")));
-    head->setFont(scaled(head->font(), 0.85));
     box->addSpacing(2);
-    box->addWidget(dimmed(head));
-    auto* body = plain(c.body);
+    box->addWidget(Label::make(parts.join(QStringLiteral(" · ")), nullptr,
+                               {.text = TextStyle::caption,
+                                .weight = QFont::Bold,
+                                .tint = Tint::secondary,
+                                .wrap = true,
+                                .selectable = true}));
+    auto* body = Label::make(c.body, nullptr, {.wrap = true, .selectable = true});
     body->setObjectName(QStringLiteral("commentBody"));
     box->addWidget(body);
   }
@@ -164,11 +156,8 @@ QHBoxLayout* header(const Report& report, bool loading, const TopLinks& links) {
   auto* header = new QHBoxLayout;
   header->addLayout(titles(report), 1);
   if (loading) {
-    auto* busy = new QProgressBar;
+    QProgressBar* busy = busyBar(nullptr, 60);
     busy->setObjectName(QStringLiteral("loading"));
-    busy->setRange(0, 0);
-    busy->setFixedWidth(60);
-    busy->setTextVisible(false);
     header->addWidget(busy, 0, Qt::AlignTop);
   }
   header->addWidget(moreActions(report, links), 0, Qt::AlignTop);
@@ -182,8 +171,8 @@ QGridLayout* facts(const Report& report, const QDateTime& now) {
   facts->setVerticalSpacing(6);
   int row = 0;
   auto fact = [&](const QString& label, const QString& value) {
-    facts->addWidget(dimmed(new QLabel(label)), row, 0, Qt::AlignTop);
-    facts->addWidget(plain(value), row, 1);
+    facts->addWidget(Label::make(label, nullptr, {.tint = Tint::secondary}), row, 0, Qt::AlignTop);
+    facts->addWidget(Label::make(value, nullptr, {.wrap = true, .selectable = true}), row, 1);
     ++row;
   };
   const Report& r = report;
@@ -201,18 +190,17 @@ QGridLayout* facts(const Report& report, const QDateTime& now) {
 }
 
 void content(QVBoxLayout* column, const Report& report, const QDateTime& now, bool hasToken,
-             const QFont& base, const TopLinks& links) {
+             const TopLinks& links) {
   const Report& r = report;
-  if (r.description) block(column, QStringLiteral("Description"))->addWidget(plain(*r.description));
-  if (r.steps) block(column, QStringLiteral("Étapes"))->addWidget(plain(*r.steps));
+  const Label::Style text{.wrap = true, .selectable = true};
+  if (r.description) block(column, QStringLiteral("Description"))->addWidget(Label::make(*r.description, nullptr, text));
+  if (r.steps) block(column, QStringLiteral("Étapes"))->addWidget(Label::make(*r.steps, nullptr, text));
   screenshot(column, r, links);
-  if (!r.console.isEmpty()) {
-    QLabel* text = lines(r.console, base);
-    Tint::set(text, QColor(0xD7, 0x2E, 0x2E));
-    block(column, counted(QStringLiteral("Erreurs de la console"), r.console.size()))->addWidget(text);
-  }
+  if (!r.console.isEmpty())
+    block(column, counted(QStringLiteral("Erreurs de la console"), r.console.size()))
+        ->addWidget(lines(r.console, Tint::red));
   if (!r.trail.isEmpty())
-    block(column, QStringLiteral("Parcours avant le signalement"))->addWidget(lines(r.trail, base));
+    block(column, QStringLiteral("Parcours avant le signalement"))->addWidget(lines(r.trail));
   if (!r.attachments.isEmpty()) attachments(column, r.attachments, hasToken, links);
   if (!r.comments.isEmpty()) comments(column, r.comments, now);
 }

@@ -4,7 +4,6 @@
 #include "core/reports/Report.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QString>
 #include <QUrl>
 
@@ -26,9 +25,8 @@ struct TopLinks {
 QHBoxLayout* header(const Report& report, bool loading, const TopLinks& links);
 // The labelled values; a row whose value is absent is left out.
 QGridLayout* facts(const Report& report, const QDateTime& now);
-// The content blocks present in the report, added to `column`. `base` is the screen's font, the
-// monospaced lines are sized from it; "Ouvrir" is enabled only with a hub token.
-void content(QVBoxLayout* column, const Report& report, const QDateTime& now, bool hasToken,
-             const QFont& base, const TopLinks& links);
+// The content blocks present in the report, added to `column`; "Ouvrir" is enabled only with a
+// hub token.
+void content(QVBoxLayout* column, const Report& report, const QDateTime& now, bool hasToken, const TopLinks& links);
 
 }  // namespace veldin::ReportParts

@@ -8,6 +8,7 @@
 #include "app/hub/ReportParts.h"
 #include "app/orvo/RunView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/reports/ReportWrites.h"
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -287,12 +287,12 @@ void ReportView::renderTop() {
   top_->addLayout(ReportParts::header(r, state_.loading, links));
   top_->addLayout(ReportParts::facts(r, now));
   if (!state_.loading && !r.detailed) {
-    auto* note = ReportParts::plain(notice(r));
+    auto* note = Label::make(notice(r), nullptr,
+                             {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true, .selectable = true});
     note->setObjectName(QStringLiteral("notice"));
-    Tint::set(note, Tint::secondary);
     top_->addWidget(note);
   }
-  ReportParts::content(top_, r, now, hasToken_, font(), links);
+  ReportParts::content(top_, r, now, hasToken_, links);
 }
 
 }  // namespace veldin

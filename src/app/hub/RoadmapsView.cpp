@@ -2,6 +2,7 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
@@ -209,12 +210,11 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   split->setStretchFactor(1, 1);
   split->setSizes({170, 900});
   outer->addWidget(split, 1);
-  strip_ = new QLabel;
+  strip_ = Label::make({}, nullptr, {.wrap = true});
   strip_->setObjectName(QStringLiteral("roadmapsStrip"));
   strip_->setAccessibleName(QStringLiteral("État"));
-  strip_->setTextFormat(Qt::PlainText);
-  strip_->setWordWrap(true);
-  strip_->setContentsMargins(8, 8, 8, 8);
+  // Added to the label's own margins, which keep the room for accents.
+  strip_->setContentsMargins(strip_->contentsMargins() + QMargins(8, 8, 8, 8));
   outer->addWidget(strip_);
   connect(model_, &RoadmapsModel::changed, this, &RoadmapsView::render);
   render();
@@ -283,19 +283,9 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   auto* box = new QVBoxLayout(frame);
   box->setContentsMargins(10, 10, 10, 10);
   box->setSpacing(6);
-  auto* title = new QLabel(card.title);
-  title->setTextFormat(Qt::PlainText);
-  title->setWordWrap(true);
-  title->setFont(styleFont(TextStyle::body, QFont::Medium));
-  box->addWidget(title);
-  if (card.why) {
-    auto* why = new QLabel(*card.why);
-    why->setTextFormat(Qt::PlainText);
-    why->setWordWrap(true);
-    why->setFont(styleFont(TextStyle::caption));
-    Tint::set(why, Tint::secondary);
-    box->addWidget(why);
-  }
+  box->addWidget(Label::make(card.title, nullptr, {.weight = QFont::Medium, .wrap = true}));
+  if (card.why)
+    box->addWidget(Label::make(*card.why, nullptr, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   const QString version = model_->deliveries().value(card.id);
   if (!version.isEmpty()) {
     auto* hint = new QPushButton(QStringLiteral("Livré dans ") + version + QStringLiteral(" ? Passer en « Livré »"));
@@ -306,10 +296,8 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
     box->addWidget(hint, 0, Qt::AlignLeft);
   }
   auto* row = new QHBoxLayout;
-  auto* cycle = new QLabel(card.cycle == QLatin1String("tessaret") ? QStringLiteral("Tessaret") : card.cycle);
-  cycle->setFont(styleFont(TextStyle::caption));
-  Tint::set(cycle, Tint::secondary);
-  row->addWidget(cycle);
+  row->addWidget(Label::make(card.cycle == QLatin1String("tessaret") ? QStringLiteral("Tessaret") : card.cycle, nullptr,
+                             {.text = TextStyle::caption, .tint = Tint::secondary}));
   row->addStretch();
   auto* menuButton = new QToolButton;
   menuButton->setObjectName(QStringLiteral("moveCard"));
@@ -374,10 +362,8 @@ void RoadmapsView::render() {
       box->setSpacing(8);
       qsizetype count = 0;
       for (const RoadmapCard& c : cards) count += c.laneKey() == lane;
-      auto* header = new QLabel(RoadmapsScreen::columnTitle(lane, count));
-      header->setFont(styleFont(TextStyle::headline, QFont::DemiBold));
-      Tint::set(header, Tint::secondary);
-      box->addWidget(header);
+      box->addWidget(Label::make(RoadmapsScreen::columnTitle(lane, count), nullptr,
+                                 {.text = TextStyle::headline, .tint = Tint::secondary}));
       for (const RoadmapCard& c : cards)
         if (c.laneKey() == lane) box->addWidget(cardView(c));
       box->addStretch();

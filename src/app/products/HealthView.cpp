@@ -2,6 +2,7 @@
 
 #include "app/products/HealthModel.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Look.h"
@@ -75,13 +76,6 @@ QString updaterName() { return Dependencies::updaterName; }
 
 namespace {
 
-QLabel* cell(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
-             QFont::Weight weight = QFont::Normal) {
-  QLabel* label = textLabel(text, parent);
-  label->setFont(styleFont(style, weight));
-  return label;
-}
-
 void clear(QGridLayout* grid) {
   while (QLayoutItem* item = grid->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
@@ -91,17 +85,13 @@ void clear(QGridLayout* grid) {
 
 void header(QGridLayout* grid, const QStringList& titles, QWidget* parent) {
   for (int c = 0; c < titles.size(); ++c) {
-    QLabel* title = cell(titles[c], parent, TextStyle::caption);
-    Tint::set(title, Tint::secondary);
-    grid->addWidget(title, 0, c);
+    grid->addWidget(Label::make(titles[c], parent, {.text = TextStyle::caption, .tint = Tint::secondary}), 0, c);
   }
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
   grid->addWidget(line, 1, 0, 1, int(titles.size()));
 }
-
-QColor alertRed(const Look&) { return QColor::fromRgbF(0.87f, 0.31f, 0.24f, 1.0f); }
 
 }  // namespace
 
@@ -121,7 +111,7 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   layout->setSpacing(16);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(cell(QStringLiteral("Santé des apps"), page, TextStyle::largeTitle, QFont::Bold));
+  top->addWidget(Label::make(QStringLiteral("Santé des apps"), page, {.text = TextStyle::largeTitle, .weight = QFont::Bold}));
   top->addStretch(1);
   // The busy bar every screen shows while it loads, small beside the button.
   busy_ = busyBar(page, 60);
@@ -132,39 +122,31 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   top->addWidget(refresh_);
   layout->addLayout(top);
 
-  error_ = cell({}, page);
+  error_ = Label::make({}, page, {.tint = Tint::red, .wrap = true});
   error_->setObjectName(QStringLiteral("health.error"));
-  error_->setWordWrap(true);
-  Tint::set(error_, Tint::red);
   layout->addWidget(error_);
-  noBugs_ = cell(QStringLiteral("Tessaret n’est pas joint : les bugs ne sont pas comptés. Connecte Veldin à Tessaret (Réglages)."), page);
+  noBugs_ = Label::make(QStringLiteral("Tessaret n’est pas joint : les bugs ne sont pas comptés. Connecte Veldin à Tessaret (Réglages)."),
+                        page, {.tint = Tint::secondary, .wrap = true});
   noBugs_->setObjectName(QStringLiteral("health.noBugs"));
-  noBugs_->setWordWrap(true);
-  Tint::set(noBugs_, Tint::secondary);
   layout->addWidget(noBugs_);
-  empty_ = cell({}, page);
+  empty_ = Label::make({}, page, {.tint = Tint::secondary, .wrap = true});
   empty_->setObjectName(QStringLiteral("health.empty"));
-  empty_->setWordWrap(true);
-  Tint::set(empty_, Tint::secondary);
   layout->addWidget(empty_);
 
   health_ = new QGridLayout;
   health_->setHorizontalSpacing(16);
   health_->setVerticalSpacing(8);
   layout->addLayout(health_);
-  auto* deps = cell(QStringLiteral("Dépendances"), page, TextStyle::title2, QFont::Bold);
-  deps->setContentsMargins(0, 8, 0, 0);
+  auto* deps = Label::make(QStringLiteral("Dépendances"), page, {.text = TextStyle::title2, .weight = QFont::Bold});
+  // Added to the label's own margins, which keep the room for accents.
+  deps->setContentsMargins(deps->contentsMargins() + QMargins(0, 8, 0, 0));
   layout->addWidget(deps);
-  auto* caption = cell(HealthCells::updaterName() +
-                           QStringLiteral(" tel que Package.resolved le fixe ; QimKit est lié par dossier : Veldin prend le "
-                                          "commit de QimKit main au dernier changement de l’app."),
-                       page);
-  caption->setWordWrap(true);
-  Tint::set(caption, Tint::secondary);
-  layout->addWidget(caption);
-  audit_ = cell({}, page);
+  layout->addWidget(Label::make(HealthCells::updaterName() +
+                                    QStringLiteral(" tel que Package.resolved le fixe ; QimKit est lié par dossier : Veldin "
+                                                   "prend le commit de QimKit main au dernier changement de l’app."),
+                                page, {.tint = Tint::secondary, .wrap = true}));
+  audit_ = Label::make({}, page, {.tint = Tint::orange});
   audit_->setObjectName(QStringLiteral("health.audit"));
-  Tint::set(audit_, Tint::orange);
   layout->addWidget(audit_);
   deps_ = new QGridLayout;
   deps_->setHorizontalSpacing(16);
@@ -212,18 +194,19 @@ void HealthView::sync() {
   const QDateTime now = clock_();
   int row = 2;
   for (const AppHealth& app : model_->apps()) {
-    health_->addWidget(cell(app.name, page, TextStyle::body, QFont::Medium), row, 0);
-    health_->addWidget(cell(HealthCells::version(app), page), row, 1);
-    health_->addWidget(cell(HealthCells::age(app, now, calendar_), page), row, 2);
-    health_->addWidget(cell(HealthCells::bugs(app), page), row, 3);
+    health_->addWidget(Label::make(app.name, page, {.weight = QFont::Medium}), row, 0);
+    health_->addWidget(new Label(HealthCells::version(app), page), row, 1);
+    health_->addWidget(new Label(HealthCells::age(app, now, calendar_), page), row, 2);
+    health_->addWidget(new Label(HealthCells::bugs(app), page), row, 3);
     const HealthCells::Cell tests = HealthCells::tests(app);
-    QLabel* testsLabel = cell(tests.text, page);
+    QLabel* testsLabel = new Label(tests.text, page);
     testsLabel->setToolTip(tests.help);
     health_->addWidget(testsLabel, row, 4);
     const HealthCells::Cell alerts = HealthCells::alerts(app);
-    QLabel* alertsLabel = cell(alerts.text, page, TextStyle::caption);
+    QLabel* alertsLabel = Label::make(
+        alerts.text, page,
+        {.text = TextStyle::caption, .tint = alerts.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::fixed(Look::alert())});
     alertsLabel->setObjectName(QStringLiteral("health.alerts.") + app.product);
-    Tint::set(alertsLabel, alerts.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(alertRed));
     health_->addWidget(alertsLabel, row, 5);
     ++row;
   }
@@ -233,14 +216,13 @@ void HealthView::sync() {
   header(deps_, {QStringLiteral("App"), HealthCells::updaterName(), QStringLiteral("QimKit"), QString()}, page);
   row = 2;
   for (const AppDependencies& dep : model_->deps()) {
-    deps_->addWidget(cell(dep.name, page, TextStyle::body, QFont::Medium), row, 0);
-    deps_->addWidget(cell(HealthCells::updater(dep), page), row, 1);
-    QLabel* kit = cell(HealthCells::kit(dep), page);
-    kit->setFont(monoFont(TextStyle::body));
-    deps_->addWidget(kit, row, 2);
+    deps_->addWidget(Label::make(dep.name, page, {.weight = QFont::Medium}), row, 0);
+    deps_->addWidget(new Label(HealthCells::updater(dep), page), row, 1);
+    deps_->addWidget(Label::make(HealthCells::kit(dep), page, {.mono = true}), row, 2);
     const HealthCells::Cell status = HealthCells::status(dep);
-    QLabel* statusLabel = cell(status.text, page, TextStyle::caption);
-    Tint::set(statusLabel, status.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(Tint::orange));
+    QLabel* statusLabel = Label::make(
+        status.text, page,
+        {.text = TextStyle::caption, .tint = status.help.isEmpty() ? Tint::Pick(Tint::green) : Tint::Pick(Tint::orange)});
     if (status.help.isEmpty()) {
       deps_->addWidget(statusLabel, row, 3);
     } else {

@@ -1,6 +1,8 @@
 #include "app/products/LinkSheet.h"
 
 #include "app/products/ProductsModel.h"
+#include "app/widgets/Label.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "app/widgets/Look.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -101,17 +103,16 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
 
-  QLabel* title = textLabel(QStringLiteral("Rattacher « ") + project_.name + QStringLiteral(" »"), this,
-                            QStringLiteral("linkSheet.title"));
-  title->setFont(styleFont(TextStyle::title3, QFont::Bold));
+  QLabel* title = Label::make(QStringLiteral("Rattacher « ") + project_.name + QStringLiteral(" »"), this,
+                              {.text = TextStyle::title3, .weight = QFont::Bold});
+  title->setObjectName(QStringLiteral("linkSheet.title"));
   layout->addWidget(title);
-  auto* note = new QLabel(QStringLiteral("Une fois rattaché à Tessaret, il quitte le Bac à sable."), this);
-  Tint::set(note, Tint::secondary);
-  layout->addWidget(note);
+  layout->addWidget(
+      Label::make(QStringLiteral("Une fois rattaché à Tessaret, il quitte le Bac à sable."), this, {.tint = Tint::secondary}));
 
   auto* picker = new QHBoxLayout;
   picker->setSpacing(0);
-  auto* to = new QLabel(QStringLiteral("À"), this);
+  auto* to = new Label(QStringLiteral("À"), this);
   picker->addWidget(to);
   picker->addSpacing(8);
   kinds_ = new QButtonGroup(this);
@@ -133,18 +134,14 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   field_->setObjectName(QStringLiteral("linkSheet.field"));
   field_->setAccessibleName(QStringLiteral("Identifiant"));
   layout->addWidget(field_);
-  warning_ = textLabel({}, this, QStringLiteral("linkSheet.warning"));
-  warning_->setWordWrap(true);
-  warning_->setFont(styleFont(TextStyle::callout));
-  Tint::set(warning_, Tint::orange);
+  warning_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::orange, .wrap = true});
+  warning_->setObjectName(QStringLiteral("linkSheet.warning"));
   layout->addWidget(warning_);
-  error_ = textLabel({}, this, QStringLiteral("linkSheet.error"));
-  error_->setWordWrap(true);
-  error_->setFont(styleFont(TextStyle::callout));
-  Tint::set(error_, Tint::red);
+  error_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
+  error_->setObjectName(QStringLiteral("linkSheet.error"));
   layout->addWidget(error_);
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = Layouts::bar({});
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
   cancel->setObjectName(QStringLiteral("linkSheet.cancel"));

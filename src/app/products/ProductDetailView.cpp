@@ -8,6 +8,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "core/base/Async.h"
 #include "core/base/Fr.h"
@@ -102,19 +103,9 @@ QString familyFailure(const QString& description) {
 
 namespace {
 
-QLabel* secondaryLabel(const QString& text, QWidget* parent) {
-  QLabel* label = textLabel(text, parent);
-  label->setWordWrap(true);
-  Tint::set(label, Tint::secondary);
-  return label;
-}
-
-QLabel* redLabel(const QString& text, QWidget* parent) {
-  QLabel* label = textLabel(text, parent);
-  label->setWordWrap(true);
-  Tint::set(label, Tint::red);
-  return label;
-}
+// The section's notes, and its failures.
+const Label::Style faint{.tint = Tint::secondary, .wrap = true};
+const Label::Style failure{.tint = Tint::red, .wrap = true};
 
 // A label on the left, its value on the right.
 QHBoxLayout* labelled(QWidget* label, QWidget* value, Qt::Alignment vertical = Qt::AlignTop) {
@@ -126,10 +117,8 @@ QHBoxLayout* labelled(QWidget* label, QWidget* value, Qt::Alignment vertical = Q
 }
 
 QHBoxLayout* labelled(const QString& label, const QString& value, QWidget* parent) {
-  QLabel* left = textLabel(label, parent);
-  QLabel* right = secondaryLabel(value, parent);
-  right->setWordWrap(false);
-  return labelled(left, right);
+  QLabel* left = new Label(label, parent);
+  return labelled(left, Label::make(value, parent, {.tint = Tint::secondary}));
 }
 
 QGroupBox* section(const QString& title, QVBoxLayout* into, QWidget* parent) {
@@ -157,11 +146,13 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
   auto* top = new QHBoxLayout;
   top->setSpacing(6);
   if (task) {
-    QLabel* id = textLabel(run.taskID, this, QStringLiteral("run.task"));
-    id->setFont(styleFont(TextStyle::body, QFont::Bold));
+    QLabel* id = Label::make(run.taskID, this, {.weight = QFont::Bold});
+    id->setObjectName(QStringLiteral("run.task"));
     top->addWidget(id);
   }
-  top->addWidget(textLabel(ProductDetail::runDate(run.startedAt), this, QStringLiteral("run.date")));
+  QLabel* date = new Label(ProductDetail::runDate(run.startedAt), this);
+  date->setObjectName(QStringLiteral("run.date"));
+  top->addWidget(date);
   top->addStretch(1);
   left->addLayout(top);
   if (!run.error.isEmpty()) {
@@ -172,9 +163,9 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
     left->addWidget(error);
   }
   outer->addLayout(left, 1);
-  QLabel* status = textLabel(statusLabel(run.status), this, QStringLiteral("run.status"));
   const bool failed = run.status == QStringLiteral("failure") || run.status == QStringLiteral("timeout");
-  Tint::set(status, failed ? Tint::Pick(Tint::red) : Tint::Pick(Tint::secondary));
+  QLabel* status = Label::make(statusLabel(run.status), this, {.tint = failed ? Tint::Pick(Tint::red) : Tint::secondary});
+  status->setObjectName(QStringLiteral("run.status"));
   outer->addWidget(status, 0, Qt::AlignRight | Qt::AlignTop);
   // Inside a button a label would take the button's text colour, not its tint.
   setBackgroundRole(QPalette::Window);
@@ -236,14 +227,14 @@ ProductDetailView::ProductDetailView(Project project, ProductsModel* model, Serv
     row->addWidget(new HealthBadge(project_.health(model_->escalated().contains(project_.id)), box), 0,
                    Qt::AlignVCenter);
     if (const auto progress = project_.progress()) {
-      QLabel* text = secondaryLabel(*progress + QString::fromUtf8(" tâches faites"), box);
+      QLabel* text = Label::make(*progress + QString::fromUtf8(" tâches faites"), box, faint);
       text->setObjectName(QStringLiteral("progress"));
       row->addWidget(text, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
     layoutOf(box)->addLayout(row);
     if (project_.description && !project_.description->isEmpty()) {
-      QLabel* text = secondaryLabel(*project_.description, box);
+      QLabel* text = Label::make(*project_.description, box, faint);
       text->setObjectName(QStringLiteral("description"));
       layoutOf(box)->addWidget(text);
     }
@@ -252,10 +243,10 @@ ProductDetailView::ProductDetailView(Project project, ProductsModel* model, Serv
   {
     QGroupBox* box = section(QString::fromUtf8("Bac à sable"), sections, form);
     sandbox_ = box;
-    layoutOf(box)->addWidget(secondaryLabel(
+    layoutOf(box)->addWidget(Label::make(
         QString::fromUtf8("Rattaché à rien dans Tessaret : il reste sur ce Mac et ne compte dans "
                           "aucune famille."),
-        box));
+        box, faint));
     auto* link = new QPushButton(QString::fromUtf8("Rattacher…"), box);
     link->setAccessibleName(QString::fromUtf8("Rattacher…"));
     link->setObjectName(QStringLiteral("products.detail.link"));
@@ -466,19 +457,17 @@ void ProductDetailView::showFamily() {
       picker->setCurrentIndex(index < 0 ? 0 : index);
       setFamily(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
     });
-    family_->addLayout(labelled(textLabel(QStringLiteral("Famille"), box), picker_));
-    QLabel* note = secondaryLabel(QStringLiteral("Ses sous-projets suivent."), box);
-    note->setFont(styleFont(TextStyle::caption));
-    family_->addWidget(note);
+    family_->addLayout(labelled(new Label(QStringLiteral("Famille"), box), picker_));
+    family_->addWidget(Label::make(QStringLiteral("Ses sous-projets suivent."), box,
+                                   {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   } else {
     family_->addLayout(labelled(QStringLiteral("Famille"),
                                 now.familyName.value_or(QString::fromUtf8("—")), box));
-    QLabel* note = secondaryLabel(QStringLiteral("Un sous-projet suit son projet maître."), box);
-    note->setFont(styleFont(TextStyle::caption));
-    family_->addWidget(note);
+    family_->addWidget(Label::make(QStringLiteral("Un sous-projet suit son projet maître."), box,
+                                   {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   }
   if (familyError_) {
-    QLabel* error = redLabel(*familyError_, box);
+    QLabel* error = Label::make(*familyError_, box, failure);
     error->setObjectName(QStringLiteral("familyError"));
     family_->addWidget(error);
   }
@@ -489,7 +478,7 @@ void ProductDetailView::showCost() {
   static_cast<QGroupBox*>(costBox_)->setTitle(ProductDetail::costTitle(model_->costs()));
   const std::optional<ProjectCost> line = cost();
   if (!line) {
-    cost_->addWidget(secondaryLabel(ProductDetail::noCost(model_->costs()), costBox_));
+    cost_->addWidget(Label::make(ProductDetail::noCost(model_->costs()), costBox_, faint));
     return;
   }
   cost_->addLayout(labelled(QStringLiteral("Estimation"), ProductDetail::euros(line->estEUR), costBox_));
@@ -503,7 +492,7 @@ void ProductDetailView::showMissions() {
   Layouts::clear(missions_);
   if (!detail_) {
     if (error_) {
-      QLabel* error = redLabel(*error_, box);
+      QLabel* error = Label::make(*error_, box, failure);
       error->setObjectName(QStringLiteral("missions.error"));
       missions_->addWidget(error);
     } else {
@@ -512,7 +501,7 @@ void ProductDetailView::showMissions() {
     return;
   }
   if (detail_->missions.isEmpty())
-    missions_->addWidget(secondaryLabel(QStringLiteral("Aucune mission."), box));
+    missions_->addWidget(Label::make(QStringLiteral("Aucune mission."), box, faint));
   for (const Mission& m : detail_->missions) {
     auto* head = new QToolButton(box);
     head->setObjectName(QStringLiteral("mission"));
@@ -523,8 +512,7 @@ void ProductDetailView::showMissions() {
     head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setText(m.title);
-    auto* value = secondaryLabel(ProductDetail::missionValue(m), box);
-    value->setWordWrap(false);
+    auto* value = Label::make(ProductDetail::missionValue(m), box, {.tint = Tint::secondary});
     value->setObjectName(QStringLiteral("mission.value"));
     missions_->addLayout(labelled(head, value, Qt::AlignVCenter));
     auto* inside = new QWidget(box);
@@ -553,7 +541,7 @@ void ProductDetailView::showRuns() {
   };
   if (automationRuns_) {
     if (automationRuns_->isEmpty())
-      automation_->addWidget(secondaryLabel(QString::fromUtf8("Aucun run d’automatisme."), automationBox_));
+      automation_->addWidget(Label::make(QString::fromUtf8("Aucun run d’automatisme."), automationBox_, faint));
     for (const Run& run : *automationRuns_) {
       auto* row = new RunRow(run, true, automationBox_);
       connect(row, &QAbstractButton::clicked, this, [open, run] { open(run); });
@@ -565,16 +553,16 @@ void ProductDetailView::showRuns() {
   // A read that failed once the detail was there says so here: its runs are not "none".
   const bool failed = detail_ && error_;
   if (runs_.isEmpty() && !failed)
-    latest_->addWidget(secondaryLabel(detail_ ? QString::fromUtf8("Aucune exécution récente.")
+    latest_->addWidget(Label::make(detail_ ? QString::fromUtf8("Aucune exécution récente.")
                                               : QString::fromUtf8("…"),
-                                      box));
+                                      box, faint));
   for (const Run& run : runs_) {
     auto* row = new RunRow(run, false, box);
     connect(row, &QAbstractButton::clicked, this, [open, run] { open(run); });
     latest_->addWidget(row);
   }
   if (failed) {
-    QLabel* error = redLabel(*error_, box);
+    QLabel* error = Label::make(*error_, box, failure);
     error->setObjectName(QStringLiteral("runs.error"));
     latest_->addWidget(error);
   }

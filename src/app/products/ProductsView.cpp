@@ -460,9 +460,7 @@ void ProductsView::showContent() {
   back->setObjectName(QStringLiteral("products.back"));
   back->setAccessibleName(QStringLiteral("Produits"));
   top->addWidget(back);
-  QLabel* name = textLabel(project.name, detail_);
-  name->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  top->addWidget(name);
+  top->addWidget(screenTitle(project.name, detail_, QStringLiteral("products.pushed.title")));
   top->addStretch(1);
   layout->addLayout(top);
   page_ = new ProductDetailView(project, model_, detailServices_, detail_);

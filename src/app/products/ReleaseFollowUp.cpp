@@ -1,6 +1,7 @@
 #include "app/products/ReleaseFollowUp.h"
 
 #include "app/widgets/Focus.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
@@ -101,10 +102,8 @@ void Disclosure::setTitle(const QString& title) {
 UnreleasedNotes::UnreleasedNotes(const QString& text, QWidget* parent)
     : Disclosure(QStringLiteral("Pas encore publié (CHANGELOG)"), parent) {
   setObjectName(QStringLiteral("release.unreleased"));
-  text_ = textLabel(text, this, QStringLiteral("release.unreleased.text"));
-  text_->setWordWrap(true);
-  text_->setFont(styleFont(TextStyle::callout));
-  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text_ = Label::make(text, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
+  text_->setObjectName(QStringLiteral("release.unreleased.text"));
   content()->addWidget(text_);
 }
 
@@ -114,10 +113,8 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
     : Disclosure(QString(), parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("release.published"));
   if (!services_.session) services_.session = &TessaretSession::shared();
-  notesLabel_ = textLabel({}, this, QStringLiteral("release.published.notes"));
-  notesLabel_->setWordWrap(true);
-  notesLabel_->setFont(styleFont(TextStyle::callout));
-  notesLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  notesLabel_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
+  notesLabel_->setObjectName(QStringLiteral("release.published.notes"));
   content()->addWidget(notesLabel_);
   auto* row = new QHBoxLayout;
   button_ = new QPushButton(QString::fromUtf8("Prévenir dans Tessaret…"), this);
@@ -126,9 +123,8 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   row->addWidget(button_);
   spinner_ = busyBar(this, 60);
   row->addWidget(spinner_);
-  messageLabel_ = textLabel({}, this, QStringLiteral("release.published.message"));
-  messageLabel_->setFont(styleFont(TextStyle::callout));
-  Tint::set(messageLabel_, Tint::secondary);
+  messageLabel_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::secondary});
+  messageLabel_->setObjectName(QStringLiteral("release.published.message"));
   row->addWidget(messageLabel_, 1);
   content()->addLayout(row);
   connect(button_, &QPushButton::clicked, this, [this] { QCoro::connect(find(), this, [] {}); });
@@ -277,21 +273,18 @@ void RecentVersions::fill() {
   Layouts::clear(rows_);
   // Nothing is drawn without versions, yet the widget stays shown so that showing it loads.
   if (versions_.isEmpty()) return;
-  QLabel* heading = textLabel(QString::fromUtf8("Dernières versions"), this);
-  heading->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  Tint::set(heading, Tint::secondary);
-  rows_->addWidget(heading);
+  rows_->addWidget(Label::make(QString::fromUtf8("Dernières versions"), this,
+                               {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary}));
   for (const AppcastVersion& v : versions_) {
     auto* row = new QHBoxLayout;
-    QLabel* version = textLabel(v.version, this, QStringLiteral("release.recent.version"));
-    version->setFont(monoFont(TextStyle::callout));
+    QLabel* version = Label::make(v.version, this, {.text = TextStyle::callout, .mono = true});
+    version->setObjectName(QStringLiteral("release.recent.version"));
     row->addWidget(version);
     row->addStretch(1);
     if (v.date) {
-      QLabel* date = textLabel(Fr::locale().toString(v.date->toLocalTime(), QStringLiteral("d MMM yyyy")), this,
-                               QStringLiteral("release.recent.date"));
-      date->setFont(styleFont(TextStyle::callout));
-      Tint::set(date, Tint::secondary);
+      QLabel* date = Label::make(Fr::locale().toString(v.date->toLocalTime(), QStringLiteral("d MMM yyyy")), this,
+                                 {.text = TextStyle::callout, .tint = Tint::secondary});
+      date->setObjectName(QStringLiteral("release.recent.date"));
       row->addWidget(date);
     }
     rows_->addLayout(row);

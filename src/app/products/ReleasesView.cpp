@@ -6,6 +6,8 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Defaults.h"
@@ -96,12 +98,6 @@ QString confirmTitle(const ReleaseInfo& info) {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
-  QLabel* label = textLabel(text, parent, name);
-  label->setWordWrap(true);
-  return label;
-}
-
 // One check: green when it passed (its output as the tooltip), else a red line that unfolds
 // its output. The fold survives updates: the row is kept by the gate's name.
 class GateRow final : public QWidget {
@@ -114,11 +110,7 @@ class GateRow final : public QWidget {
     button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button_->setAutoRaise(true);
     button_->setCheckable(true);
-    output_ = new QLabel(this);
-    output_->setTextFormat(Qt::PlainText);
-    output_->setWordWrap(true);
-    output_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    output_->setFont(monoFont(TextStyle::caption));
+    output_ = Label::make({}, this, {.text = TextStyle::caption, .mono = true, .wrap = true, .selectable = true});
     output_->hide();
     layout->addWidget(button_, 0, Qt::AlignLeft);
     layout->addWidget(output_);
@@ -154,7 +146,8 @@ class SymbolLine final : public QWidget {
     line->setSpacing(4);
     symbol_ = new QLabel(this);
     symbol_->setObjectName(name + QStringLiteral(".symbol"));
-    text_ = plain({}, this, name);
+    text_ = Label::make({}, this, {.wrap = true});
+    text_->setObjectName(name);
     line->addWidget(symbol_, 0, Qt::AlignTop);
     line->addWidget(text_, 1);
   }
@@ -180,10 +173,9 @@ class ReleaseCard final : public QFrame {
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
     auto* header = new QHBoxLayout;
-    name_ = plain({}, this);
-    name_->setWordWrap(false);
-    name_->setFont(styleFont(TextStyle::title3, QFont::Bold));
-    version_ = plain({}, this, QStringLiteral("release.version"));
+    name_ = Label::make({}, this, {.text = TextStyle::title3, .weight = QFont::Bold});
+    version_ = Label::make({}, this, {.wrap = true});
+    version_->setObjectName(QStringLiteral("release.version"));
     header->addWidget(name_);
     header->addWidget(version_, 1);
     layout->addLayout(header);
@@ -201,10 +193,7 @@ class ReleaseCard final : public QFrame {
       layout->addLayout(*slot);
     }
     warning_ = new SymbolLine(QStringLiteral("release.missing"), this);
-    help_ = plain({}, this);
-    help_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    help_->setFont(styleFont(TextStyle::callout));
-    Tint::set(help_, Tint::secondary);
+    help_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true, .selectable = true});
     layout->addWidget(warning_);
     layout->addWidget(help_);
     // The step above the bar, never written over its chunk.
@@ -212,7 +201,8 @@ class ReleaseCard final : public QFrame {
     auto* progress = new QVBoxLayout(progressBox_);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(2);
-    step_ = plain({}, progressBox_, QStringLiteral("release.progress.step"));
+    step_ = Label::make({}, progressBox_, {.wrap = true});
+    step_->setObjectName(QStringLiteral("release.progress.step"));
     progress_ = new QProgressBar(progressBox_);
     progress_->setRange(0, 100);
     progress_->setTextVisible(false);
@@ -405,10 +395,11 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   scroll->setWidget(list_);
   content_->addWidget(scroll);
   layout->addWidget(content_, 1);
-  foot_ = plain({}, this, QStringLiteral("releases.foot"));
+  foot_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true});
+  foot_->setObjectName(QStringLiteral("releases.foot"));
   foot_->setAlignment(Qt::AlignCenter);
-  foot_->setContentsMargins(8, 8, 8, 8);
-  foot_->setFont(styleFont(TextStyle::callout));
+  // Added to the label's own margins, which keep the room for accents.
+  foot_->setContentsMargins(foot_->contentsMargins() + QMargins(8, 8, 8, 8));
   layout->addWidget(foot_);
 
   connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });
@@ -496,20 +487,18 @@ void ReleasesView::askToPublish(const ReleaseInfo& info) {
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
-  auto* title = plain(ReleaseTexts::confirmTitle(info), sheet, QStringLiteral("releases.confirm.title"));
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
+  auto* title = Label::make(ReleaseTexts::confirmTitle(info), sheet, {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true});
+  title->setObjectName(QStringLiteral("releases.confirm.title"));
   layout->addWidget(title);
-  layout->addWidget(plain(QStringLiteral("Cette version part chez tout le monde : la mise à jour automatique l’installera sur "
-                                         "tous les Mac qui ont ") + info.name + QStringLiteral(". On ne peut pas la retirer."),
-                          sheet));
-  auto* more = plain(QStringLiteral("Orvo refait d’abord toutes les vérifications, puis lance ") + info.name +
-                         QStringLiteral(" : construction, signature, notarisation, envoi. Veldin inscrit ensuite la "
-                                        "version dans l’historique de Tessaret et te propose de prévenir les personnes "
-                                        "dont le bug est corrigé."),
-                     sheet);
-  Tint::set(more, Tint::secondary);
-  layout->addWidget(more);
-  auto* buttons = new QHBoxLayout;
+  layout->addWidget(Label::make(QStringLiteral("Cette version part chez tout le monde : la mise à jour automatique l’installera "
+                                               "sur tous les Mac qui ont ") + info.name + QStringLiteral(". On ne peut pas la retirer."),
+                                sheet, {.wrap = true}));
+  layout->addWidget(Label::make(QStringLiteral("Orvo refait d’abord toutes les vérifications, puis lance ") + info.name +
+                                    QStringLiteral(" : construction, signature, notarisation, envoi. Veldin inscrit ensuite la "
+                                                   "version dans l’historique de Tessaret et te propose de prévenir les "
+                                                   "personnes dont le bug est corrigé."),
+                                sheet, {.tint = Tint::secondary, .wrap = true}));
+  auto* buttons = Layouts::bar({});
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Annuler"), sheet);
   cancel->setAccessibleName(QStringLiteral("Annuler"));

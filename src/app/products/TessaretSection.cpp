@@ -1,6 +1,7 @@
 #include "app/products/TessaretSection.h"
 
 #include "app/hub/DocsModel.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "app/services/TessaretSession.h"
@@ -138,10 +139,9 @@ void TessaretSection::fill() {
   Layouts::clear(rows_);
   if (!services_.session->signedIn()) {
     auto* row = new QHBoxLayout;
-    QLabel* text = textLabel(QString::fromUtf8("Connecte Veldin à Tessaret pour voir la version, les bugs et les idées."), this);
-    text->setWordWrap(true);
-    Tint::set(text, Tint::secondary);
-    row->addWidget(text, 1);
+    row->addWidget(Label::make(QString::fromUtf8("Connecte Veldin à Tessaret pour voir la version, les bugs et les idées."),
+                               this, {.tint = Tint::secondary, .wrap = true}),
+                   1);
     auto* connectButton = new QPushButton(QStringLiteral("Se connecter avec Tessaret"), this);
     connectButton->setAccessibleName(connectButton->text());
     TessaretSession* session = services_.session;
@@ -152,17 +152,16 @@ void TessaretSection::fill() {
     return;
   }
   if (!space_) {
-    QLabel* text = textLabel(note_.value_or(QString::fromUtf8("…")), this, QStringLiteral("hub.note"));
-    text->setWordWrap(true);
-    Tint::set(text, Tint::secondary);
+    QLabel* text = Label::make(note_.value_or(QString::fromUtf8("…")), this, {.tint = Tint::secondary, .wrap = true});
+    text->setObjectName(QStringLiteral("hub.note"));
     rows_->addWidget(text);
     emit changed();
     return;
   }
   auto* version = new QHBoxLayout;
-  version->addWidget(textLabel(QString::fromUtf8("Version publiée"), this), 1);
-  QLabel* value = textLabel(HubSection::published(*space_), this, QStringLiteral("hub.version"));
-  Tint::set(value, Tint::secondary);
+  version->addWidget(new Label(QString::fromUtf8("Version publiée"), this), 1);
+  QLabel* value = Label::make(HubSection::published(*space_), this, {.tint = Tint::secondary});
+  value->setObjectName(QStringLiteral("hub.version"));
   version->addWidget(value);
   rows_->addLayout(version);
   auto* links = new QHBoxLayout;
@@ -186,13 +185,12 @@ void TessaretSection::fill() {
   links->addStretch(1);
   rows_->addLayout(links);
   if (topicsError_) {
-    QLabel* error = textLabel(*topicsError_, this, QStringLiteral("hub.topics.error"));
-    error->setWordWrap(true);
-    Tint::set(error, Tint::red);
+    QLabel* error = Label::make(*topicsError_, this, {.tint = Tint::red, .wrap = true});
+    error->setObjectName(QStringLiteral("hub.topics.error"));
     rows_->addWidget(error);
   } else if (topics_.isEmpty()) {
-    QLabel* none = textLabel(QString::fromUtf8("Aucun bug ni idée ouverts."), this, QStringLiteral("hub.topics.none"));
-    Tint::set(none, Tint::secondary);
+    QLabel* none = Label::make(QString::fromUtf8("Aucun bug ni idée ouverts."), this, {.tint = Tint::secondary});
+    none->setObjectName(QStringLiteral("hub.topics.none"));
     rows_->addWidget(none);
   }
   for (qsizetype i = 0; i < topics_.size() && i < HubSection::maxTopics; ++i) {
@@ -206,23 +204,20 @@ void TessaretSection::fill() {
     auto* face = new QHBoxLayout(button);
     face->setContentsMargins(4, 2, 4, 2);
     face->setSpacing(6);
-    QLabel* kind = textLabel(topic.kindLabel(), button, QStringLiteral("hub.topic.kind"));
-    kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-    if (topic.type == QLatin1String("bug"))
-      Tint::set(kind, Tint::red);
-    else
-      Tint::set(kind, Tint::orange);
+    QLabel* kind = Label::make(topic.kindLabel(), button,
+                               {.text = TextStyle::caption,
+                                .weight = QFont::Bold,
+                                .tint = topic.type == QLatin1String("bug") ? Tint::Pick(Tint::red) : Tint::orange});
+    kind->setObjectName(QStringLiteral("hub.topic.kind"));
     face->addWidget(kind);
-    QLabel* title = textLabel(topic.title, button);
-    Tint::set(title, Look::accent());
-    face->addWidget(title);
+    face->addWidget(Label::make(topic.title, button, {.tint = Tint::fixed(Look::accent())}));
     button->setMinimumSize(face->sizeHint());
     QObject::connect(button, &QToolButton::clicked, this, [this, topic] { open(topic); });
     row->addWidget(button);
     row->addStretch(1);
     // Hub and forum statuses ("new", "planned", "resolved"…) in French, as on a report.
-    QLabel* status = textLabel(Report::statusLabel(topic.status), this, QStringLiteral("hub.topic.status"));
-    Tint::set(status, Tint::secondary);
+    QLabel* status = Label::make(Report::statusLabel(topic.status), this, {.tint = Tint::secondary});
+    status->setObjectName(QStringLiteral("hub.topic.status"));
     row->addWidget(status);
     rows_->addLayout(row);
   }

@@ -66,6 +66,7 @@ QColor Look::ok() { return QColor::fromRgbF(0.2f, 0.62f, 0.38f, 1.0f); }
 QColor Look::ko() { return QColor::fromRgbF(0.84f, 0.3f, 0.26f, 1.0f); }
 QColor Look::coral() { return QColor(222, 78, 60); }
 QColor Look::accent() { return QColor::fromRgbF(0.87f, 0.44f, 0.29f, 1.0f); }
+QColor Look::alert() { return QColor::fromRgbF(0.87f, 0.31f, 0.24f, 1.0f); }
 
 QFont styleFont(TextStyle style, QFont::Weight weight) {
   // Sizes in points relative to a 13-point body, as the desktop's text styles go.

@@ -38,6 +38,8 @@ struct Look {
   static QColor ko();
   static QColor coral();
   static QColor accent();
+  // The health grid's alerts: a red of its own, the same in both looks.
+  static QColor alert();
 };
 
 // The font of a text style, scaled from the application's body font.

@@ -472,6 +472,48 @@ TEST_F(ReportScreenTest, Snapshot) {
   EXPECT_TRUE(QFile::exists(snapshotPath("Report.png")));
 }
 
+// The kind, the console and the fix's state take the look's own colours, light and dark, and the
+// title and the console lines the named styles.
+TEST_F(ReportScreenTest, TheHeaderConsoleAndFixTakeTheLooksColoursAndStyles) {
+  struct Case {
+    QString status;
+    QColor Look::*fix;
+  };
+  const QList<Case> cases = {{"running", &Look::orange}, {"failure", &Look::red}, {"success", &Look::green}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    Report r = report(Source::tracker, "17", "in_progress");
+    r.console = {"TypeError: page is undefined — export.js:112"};
+    tagTask(orvo.orvo, r.ref, "run-7");
+    orvo.orvo.on("GET", "/api/v1/runs/run-7/summary", summary("run-7", c.status));
+    int polls = 0;
+    *orvo.onWait = [&polls, this](int) {
+      if (++polls == 3) orvo.orvo.on("GET", "/api/v1/runs/run-7/summary", FakeResponse::hang());
+    };
+    auto v = view(r);
+    WAIT_TRUE(v->state().fix.has_value(), 5000);
+    for (bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      qim::applyAppearance(v.get(), qim::Appearance::forDark(dark));
+      QCoreApplication::processEvents();
+      const Look look = Look::forDark(dark);
+      const auto colour = [&v](const char* name) {
+        auto* label = v->findChild<QLabel*>(name);
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+      };
+      EXPECT_EQ(colour("kind"), look.red);
+      EXPECT_EQ(colour("fixState"), look.*c.fix);
+      QLabel* console = nullptr;
+      for (auto* label : v->findChildren<QLabel*>())
+        if (label->text() == r.console.first()) console = label;
+      ASSERT_TRUE(console);
+      EXPECT_EQ(console->palette().color(QPalette::WindowText), look.red);
+      EXPECT_EQ(console->font().pointSizeF(), monoFont(TextStyle::caption).pointSizeF());
+      EXPECT_EQ(v->findChild<QLabel*>("title")->font().pointSizeF(), styleFont(TextStyle::title2).pointSizeF());
+    }
+  }
+}
+
 TEST_F(ReportScreenTest, SnapshotsOfTheFixRunStates) {
   struct Case {
     const char* name;
