@@ -173,7 +173,7 @@ void DocDetail::render() {
         h->setFont(b.level <= 3 ? styleFont(TextStyle::title3, QFont::Bold) : styleFont(TextStyle::headline));
         h->setProperty("level", qint64(b.level));
         // Added to the label's own margins, which keep the room for accents.
-        h->setContentsMargins(h->contentsMargins() + QMargins(0, 6, 0, 0));
+        h->setContentsMargins(0, 6, 0, 0);
         column_->addWidget(h);
         break;
       }

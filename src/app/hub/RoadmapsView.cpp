@@ -214,7 +214,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   strip_->setObjectName(QStringLiteral("roadmapsStrip"));
   strip_->setAccessibleName(QStringLiteral("État"));
   // Added to the label's own margins, which keep the room for accents.
-  strip_->setContentsMargins(strip_->contentsMargins() + QMargins(8, 8, 8, 8));
+  strip_->setContentsMargins(8, 8, 8, 8);
   outer->addWidget(strip_);
   connect(model_, &RoadmapsModel::changed, this, &RoadmapsView::render);
   render();

@@ -139,7 +139,7 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   layout->addLayout(health_);
   auto* deps = Label::make(QStringLiteral("Dépendances"), page, {.text = TextStyle::title2, .weight = QFont::Bold});
   // Added to the label's own margins, which keep the room for accents.
-  deps->setContentsMargins(deps->contentsMargins() + QMargins(0, 8, 0, 0));
+  deps->setContentsMargins(0, 8, 0, 0);
   layout->addWidget(deps);
   layout->addWidget(Label::make(HealthCells::updaterName() +
                                     QStringLiteral(" tel que Package.resolved le fixe ; QimKit est lié par dossier : Veldin "

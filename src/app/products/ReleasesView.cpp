@@ -399,7 +399,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   foot_->setObjectName(QStringLiteral("releases.foot"));
   foot_->setAlignment(Qt::AlignCenter);
   // Added to the label's own margins, which keep the room for accents.
-  foot_->setContentsMargins(foot_->contentsMargins() + QMargins(8, 8, 8, 8));
+  foot_->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(foot_);
 
   connect(refresh, &QToolButton::clicked, this, [this] { this->refresh(); });

@@ -19,10 +19,8 @@ Label* Label::make(const QString& text, QWidget* parent, const Style& style) {
   auto* label = new Label(text, parent);
   label->setFont(style.mono ? monoFont(style.text, style.weight) : styleFont(style.text, style.weight));
   if (style.tint) Tint::set(label, style.tint);
-  if (!style.name.isEmpty()) {
-    label->setObjectName(style.name);
-    label->setAccessibleName(style.name);
-  }
+  // A label's accessible name is its text, as a screen reader should read it.
+  if (!style.name.isEmpty()) label->setObjectName(style.name);
   label->setWordWrap(style.wrap);
   if (style.selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   return label;
@@ -38,6 +36,13 @@ bool Label::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::FontChange:
       keepRoom();
+      break;
+    case QEvent::ContentsRectChange:
+      // Margins set from outside are the base the room goes on top of.
+      if (!adjusting_) {
+        added_ = 0;
+        keepRoom();
+      }
       break;
     case QEvent::ChildAdded:
       // Selectable text gets its document once the label's text control is made, after this.
@@ -61,7 +66,9 @@ void Label::keepRoom() {
   const int added = document_ ? 0 : room;
   const QMargins m = contentsMargins();
   if (added != added_) {
+    adjusting_ = true;
     setContentsMargins(m.left(), m.top() - added_ + added, m.right(), m.bottom());
+    adjusting_ = false;
     added_ = added;
   }
   if (!document_) return;

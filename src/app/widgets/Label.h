@@ -22,7 +22,7 @@ class Label final : public QLabel {
     QFont::Weight weight = QFont::Normal;
     bool mono = false;
     Tint::Pick tint{};
-    QString name{};  // its objectName and accessibleName
+    QString name{};  // its objectName (its text stays what assistive technology reads)
     bool wrap = false;
     bool selectable = false;
   };
@@ -41,6 +41,7 @@ class Label final : public QLabel {
   void keepRoom();
   QPointer<QTextDocument> document_;
   int added_ = 0;  // the room added to the contents' top margin
+  bool adjusting_ = false;
 };
 
 }  // namespace veldin

@@ -10,6 +10,7 @@
 #include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/Screen.h"
+#include "app/widgets/Label.h"
 
 #include "support/Await.h"
 #include "support/FakeOrvo.h"
@@ -118,6 +119,24 @@ TEST(Accents, TheMeasureSeesACutAccentAndNotAWholeOne) {
   w.show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(cutAccents(whole, {}).isEmpty() && cutAccents(&w, "w").size() == 1) << cutAccents(&w, "w").join('\n').toStdString();
+}
+
+// The room stays on top of margins set after the label was made, and follows a later font.
+TEST(Accents, TheLabelsRoomStaysOverItsOwnMarginsAndFollowsItsFont) {
+  auto* label = new Label(QString::fromUtf8("Échec"));
+  const int room = Label::accentRoom(label->font());
+  label->setContentsMargins(0, 6, 0, 0);
+  EXPECT_EQ(label->contentsMargins().top(), 6 + room);
+  QFont big = label->font();
+  big.setPointSizeF(big.pointSizeF() * 3);
+  label->setFont(big);
+  ASSERT_GT(Label::accentRoom(big), 0);
+  EXPECT_EQ(label->contentsMargins().top(), 6 + Label::accentRoom(big));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QCoreApplication::processEvents();
+  // Selectable text takes its room inside its document.
+  EXPECT_EQ(label->contentsMargins().top(), 6);
+  delete label;
 }
 
 struct AccentsWindow : ::testing::Test {
