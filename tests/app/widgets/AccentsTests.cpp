@@ -124,13 +124,16 @@ TEST(Accents, TheMeasureSeesACutAccentAndNotAWholeOne) {
 // The room stays on top of margins set after the label was made, and follows a later font.
 TEST(Accents, TheLabelsRoomStaysOverItsOwnMarginsAndFollowsItsFont) {
   auto* label = new Label(QString::fromUtf8("Échec"));
-  const int room = Label::accentRoom(label->font());
+  // A size at which the accent rises above the ascent.
+  QFont small = label->font();
+  for (double size = 6; size < 30 && Label::accentRoom(small) == 0; size += 0.5) small.setPointSizeF(size);
+  ASSERT_GT(Label::accentRoom(small), 0);
+  label->setFont(small);
   label->setContentsMargins(0, 6, 0, 0);
-  EXPECT_EQ(label->contentsMargins().top(), 6 + room);
-  QFont big = label->font();
-  big.setPointSizeF(big.pointSizeF() * 3);
+  EXPECT_EQ(label->contentsMargins().top(), 6 + Label::accentRoom(small));
+  QFont big = small;
+  big.setPointSizeF(small.pointSizeF() * 3);
   label->setFont(big);
-  ASSERT_GT(Label::accentRoom(big), 0);
   EXPECT_EQ(label->contentsMargins().top(), 6 + Label::accentRoom(big));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QCoreApplication::processEvents();
