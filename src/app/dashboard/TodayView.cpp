@@ -119,23 +119,19 @@ class RowDelegate final : public QStyledItemDelegate {
   QListView* view_;
 };
 
-// The list of what waits. A row is chosen only by the user (or moved on by a decision): the
-// keyboard arriving by Tab takes the row it lands on, as Qt makes it current; focus that comes
-// back to the list (a sheet closing, the window activated again) leaves no row under it.
+// The list of what waits. A row is chosen only by the user (or moved on by a decision): focus
+// arriving in the list, by Tab, a sheet closing or the window activated again, leaves no row
+// under it; the arrow keys then choose one, which Ctrl+Return and Delete act on.
 class RowList final : public QListView {
  public:
   using QListView::QListView;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
-    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     const bool chosen = selectionModel() && selectionModel()->hasSelection();
     QListView::focusInEvent(event);
     if (chosen || !selectionModel()) return;
-    if (!tabbed)
-      selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    else if (currentIndex().isValid())
-      selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   }
 };
 

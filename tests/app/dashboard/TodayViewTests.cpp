@@ -122,10 +122,17 @@ TEST(TodayView, TabReachesTheListWhoseRowUnderTheKeyboardIsFramedAndTakesEachAct
   ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
   QListView* list = s.list();
   auto rowFrame = [&](int row) { return framed(list->viewport(), list->visualRect(list->model()->index(row, 0))); };
-  // The row buttons are no stops: the list is, and its first row is taken at once.
+  // The row buttons are no stops: the list is. Arriving there chooses no row, and Ctrl+Return
+  // then decides nothing; Down chooses the first.
   for (QPushButton* b : list->findChildren<QPushButton*>()) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
   QTest::keyClick(s.view.get(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_FALSE(s.today->selected());
+  EXPECT_EQ(rowFrame(0), 0);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.posts(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(s.today->selected(), s.today->items().at(0).id);
   EXPECT_GT(rowFrame(0), 0);
   EXPECT_EQ(rowFrame(1), 0);
