@@ -422,7 +422,7 @@ QWidget* AutomationsView::listPage() {
       auto* rule = new QFrame(list);
       rule->setFrameShape(QFrame::HLine);
       rule->setFrameShadow(QFrame::Plain);
-      rule->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+      Tint::set(rule, [](const Look& look) { return withAlpha(look.secondary, 0.25); });
       slot.rule = rule;
     }
     // In the tasks' order, each row followed by its rule.
