@@ -1,7 +1,7 @@
 #include "app/dashboard/BoardCharts.h"
 
 #include "app/dashboard/BoardParts.h"
-#include "app/widgets/OrvoStyle.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Tint.h"
 
@@ -17,13 +17,6 @@
 namespace veldin {
 
 namespace {
-
-QLabel* caption(const QString& text, QWidget* parent, const QString& name) {
-  QLabel* label = textLabel(text, parent, name);
-  label->setFont(styleFont(TextStyle::caption));
-  Tint::set(label, Tint::secondary);
-  return label;
-}
 
 void roundedBar(QPainter& p, const QRectF& r, const QColor& c) {
   if (r.isEmpty()) return;
@@ -45,8 +38,8 @@ QWidget* legendEntry(const QString& label, const QColor& colour, QWidget* parent
   swatch->setFixedSize(10, 10);
   swatch->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 2px; }").arg(colour.name()));
   row->addWidget(swatch);
-  QLabel* text = caption(label, w, QStringLiteral("legend.label"));
-  row->addWidget(text);
+  row->addWidget(Label::make(
+      label, w, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("legend.label")}));
   return w;
 }
 
@@ -63,7 +56,8 @@ RunsChart::RunsChart(QList<DayRuns> days, QTimeZone zone, QWidget* parent)
   legend->addWidget(legendEntry(QString::fromUtf8("Réussis"), Look::ok(), this));
   legend->addWidget(legendEntry(QString::fromUtf8("Échoués"), Look::ko(), this));
   legend->addStretch(1);
-  hover_ = caption(QString(), this, QStringLiteral("runsChart.hover"));
+  hover_ = Label::make(
+      {}, this, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("runsChart.hover")});
   legend->addWidget(hover_);
   column->addLayout(legend);
   column->addWidget(new RunsPlot(days_, zone_, this));

@@ -2,12 +2,12 @@
 
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/dashboard/Tile.h"
@@ -184,12 +184,10 @@ QWidget* DashboardContent::header() {
   }
   v->addWidget(greeting_, 0, Qt::AlignLeft);
   greeting_->show();
-  auto* today = textLabel(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w, QStringLiteral("header.today"));
-  Tint::set(today, Tint::secondary);
-  v->addWidget(today);
-  auto* headline = textLabel(board_.headline(), w, QStringLiteral("header.headline"));
-  headline->setFont(styleFont(TextStyle::title3));
-  headline->setWordWrap(true);
+  v->addWidget(Label::make(BoardParts::todayLine(clock_().toTimeZone(zone_).date()), w,
+                           {.tint = Tint::secondary, .name = QStringLiteral("header.today")}));
+  auto* headline = Label::make(board_.headline(), w,
+                               {.text = TextStyle::title3, .name = QStringLiteral("header.headline"), .wrap = true});
   headline->setContentsMargins(0, 6, 0, 0);
   v->addWidget(headline);
   auto link = [&](const QString& text, const QString& symbol, const QString& tip, Blocker::Target target,
@@ -252,20 +250,23 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
     Icons::set(s, symbol, 14, symbolColour);
     h->addWidget(s);
   }
-  auto* l = textLabel(label, row, QStringLiteral("navRow.label"));
+  auto* l = Label::make(
+      label, row,
+      {.text = TextStyle::caption, .weight = QFont::Bold, .tint = labelColour, .name = QStringLiteral("navRow.label")});
   l->setFixedWidth(labelWidth);
-  l->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  Tint::set(l, labelColour);
   h->addWidget(l);
-  h->addWidget(textLabel(title, row, QStringLiteral("navRow.title")), 1);
-  if (!trailing.isEmpty()) {
-    auto* t = textLabel(trailing, row, QStringLiteral("navRow.trailing"));
-    t->setFont(styleFont(TextStyle::caption));
-    Tint::set(t, Tint::secondary);
-    h->addWidget(t);
-  }
-  auto* c = textLabel(QString::fromUtf8("›"), row, QStringLiteral("navRow.chevron"));
-  Tint::set(c, chevron ? Tint::Pick(Tint::tertiary) : Tint::fixed(Qt::transparent));
+  h->addWidget(Label::make(title, row, {.name = QStringLiteral("navRow.title")}), 1);
+  if (!trailing.isEmpty())
+    h->addWidget(
+        Label::make(trailing, row,
+                    {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("navRow.trailing")}));
+  // A row without a chevron keeps its room, so that the rows' trailing texts line up.
+  auto* c =
+      Label::make(QString::fromUtf8("›"), row, {.tint = Tint::tertiary, .name = QStringLiteral("navRow.chevron")});
+  QSizePolicy keep = c->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  c->setSizePolicy(keep);
+  c->setVisible(chevron);
   h->addWidget(c);
   return row;
 }
@@ -307,7 +308,7 @@ QWidget* DashboardContent::night() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   auto* head = Layouts::bar({0, 0, 0, 8});
-  head->addWidget(textLabel(morning_->summary(), w, QStringLiteral("morning.summary")), 1);
+  head->addWidget(Label::make(morning_->summary(), w, {.name = QStringLiteral("morning.summary")}), 1);
   auto* seen = new QPushButton(QStringLiteral("Tout vu"), w);
   seen->setObjectName(QStringLiteral("morning.allSeen"));
   seen->setAccessibleName(QStringLiteral("Tout vu"));
@@ -350,14 +351,11 @@ QWidget* DashboardContent::renders() {
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* title = textLabel(BoardParts::renderTitle(r), one, QStringLiteral("render.title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    top->addWidget(title, 1);
-    auto* progress = textLabel(QString::number(r.progress) + QStringLiteral(" %"), one, QStringLiteral("render.progress"));
-    Tint::set(progress, Tint::secondary);
-    top->addWidget(progress);
+    top->addWidget(
+        Label::make(BoardParts::renderTitle(r), one, {.weight = QFont::Bold, .name = QStringLiteral("render.title")}),
+        1);
+    top->addWidget(Label::make(QString::number(r.progress) + QStringLiteral(" %"), one,
+                               {.tint = Tint::secondary, .name = QStringLiteral("render.progress")}));
     c->addLayout(top);
     auto* bar = new QProgressBar(one);
     bar->setObjectName(QStringLiteral("render.bar"));
@@ -369,10 +367,9 @@ QWidget* DashboardContent::renders() {
                                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
                            .arg(look.quaternary.name(), Look::accent().name()));
     c->addWidget(bar);
-    auto* detail = textLabel(BoardParts::renderDetail(r, clock_(), zone_), one, QStringLiteral("render.detail"));
-    detail->setFont(styleFont(TextStyle::caption));
-    Tint::set(detail, Tint::secondary);
-    c->addWidget(detail);
+    c->addWidget(
+        Label::make(BoardParts::renderDetail(r, clock_(), zone_), one,
+                    {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("render.detail")}));
     v->addWidget(one);
   }
   return w;
@@ -387,10 +384,8 @@ QWidget* DashboardContent::cards() {
   head->setSpacing(14);
   head->setContentsMargins(0, 0, 0, 6);
   for (const QString& count : BoardParts::cardCounts(board_.cards)) {
-    auto* l = textLabel(count, w, QStringLiteral("cards.count"));
-    l->setFont(styleFont(TextStyle::caption));
-    Tint::set(l, Tint::secondary);
-    head->addWidget(l);
+    head->addWidget(Label::make(
+        count, w, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("cards.count")}));
   }
   head->addStretch(1);
   const int n = BoardParts::toCreate(board_.cards);
@@ -412,10 +407,9 @@ QWidget* DashboardContent::cards() {
     if (c.projectID) click = [this, id = *c.projectID] { open(Blocker::Project{id}); };
     QWidget* row = navRow({}, {}, rawValue(c.status), 120, statusColour, c.card.title, c.note, click, c.projectID.has_value());
     // The product between the status and the title.
-    auto* tool = textLabel(c.card.tool, row, QStringLiteral("cards.tool"));
+    auto* tool = Label::make(
+        c.card.tool, row, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("cards.tool")});
     tool->setFixedWidth(80);
-    tool->setFont(styleFont(TextStyle::caption));
-    Tint::set(tool, Tint::secondary);
     static_cast<QHBoxLayout*>(row->layout())->insertWidget(1, tool);
     row->setEnabled(c.projectID.has_value());
     v->addWidget(row);
@@ -456,9 +450,9 @@ QWidget* DashboardContent::blockers() {
     auto* s = new QLabel(w);
     Icons::set(s, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
     row->addWidget(s);
-    auto* none = textLabel(QStringLiteral("Rien ne bloque."), w, QStringLiteral("blockers.none"));
-    Tint::set(none, Tint::secondary);
-    row->addWidget(none, 1);
+    row->addWidget(Label::make(QStringLiteral("Rien ne bloque."), w,
+                               {.tint = Tint::secondary, .name = QStringLiteral("blockers.none")}),
+                   1);
     v->addLayout(row);
     return w;
   }
@@ -470,10 +464,9 @@ QWidget* DashboardContent::blockers() {
     v->addWidget(divider(w));
   }
   if (const auto more = BoardParts::moreBlockers(board_.blockers)) {
-    auto* l = textLabel(*more, w, QStringLiteral("blockers.more"));
-    l->setFont(styleFont(TextStyle::caption));
+    auto* l = Label::make(
+        *more, w, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("blockers.more")});
     l->setContentsMargins(0, 6, 0, 0);
-    Tint::set(l, Tint::secondary);
     v->addWidget(l);
   }
   return w;

@@ -4,6 +4,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
@@ -46,7 +47,7 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   layout->setSpacing(0);
 
   auto* bar = Layouts::bar({12, 8, 12, 8});
-  auto* familyLabel = new QLabel(QStringLiteral("Famille"), this);
+  auto* familyLabel = new Label(QStringLiteral("Famille"), this);
   bar->addWidget(familyLabel);
   family_ = new QComboBox(this);
   family_->setObjectName(QStringLiteral("dashboard.family"));
@@ -57,11 +58,8 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   connect(refresh_, &QToolButton::clicked, this, &DashboardView::refresh);
   bar->addWidget(refresh_);
   bar->addStretch(1);
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("dashboard.updated"));
-  status_->setTextFormat(Qt::PlainText);
-  status_->setFont(styleFont(TextStyle::caption));
-  Tint::set(status_, Tint::secondary);
+  status_ = Label::make(
+      {}, this, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("dashboard.updated")});
   bar->addWidget(status_);
   layout->addLayout(bar);
   if (services_.ownShortcut) {
@@ -113,11 +111,8 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   backdrop->setContent(stack_);
   layout->addWidget(backdrop, 1);
 
-  toast_ = new QLabel(this);
-  toast_->setObjectName(QStringLiteral("dashboard.toast"));
-  toast_->setTextFormat(Qt::PlainText);
+  toast_ = Label::make({}, this, {.text = TextStyle::callout, .name = QStringLiteral("dashboard.toast")});
   toast_->setAlignment(Qt::AlignCenter);
-  toast_->setFont(styleFont(TextStyle::callout));
   toast_->setContentsMargins(8, 8, 8, 8);
   toast_->setAutoFillBackground(true);
   toast_->hide();
@@ -221,12 +216,9 @@ void DashboardView::refreshNotes() {
     auto* icon = new QLabel(row);
     icon->setObjectName(QStringLiteral("dashboard.noteSymbol"));
     Icons::set(icon, QStringLiteral("exclamationmark.triangle"), 14);
-    auto* text = new QLabel(note, row);
-    text->setObjectName(QStringLiteral("dashboard.note"));
-    text->setTextFormat(Qt::PlainText);
+    auto* text =
+        Label::make(note, row, {.text = TextStyle::callout, .name = QStringLiteral("dashboard.note"), .wrap = true});
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setFont(styleFont(TextStyle::callout));
-    text->setWordWrap(true);
     // Level with the note's first line, however many lines it wraps to.
     icon->setFixedHeight(std::max(text->fontMetrics().height(), 14));
     icon->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "app/widgets/Focus.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "kit/AppIdentity.h"
 
@@ -40,7 +41,7 @@ void Card::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  p.fillPath(path, look.dark ? QColor(0x2A, 0x2A, 0x2C) : QColor(0xFB, 0xFB, 0xFC));
+  p.fillPath(path, look.card);
   p.setPen(QPen(withAlpha(look.secondary, 0.2), 1));
   p.drawPath(path);
   // A tile with an action is a Tab stop: the keyboard focus shows on its outline.
@@ -53,8 +54,8 @@ Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  title_ = textLabel(title, this, QStringLiteral("panel.title"));
-  title_->setFont(styleFont(TextStyle::title3, QFont::Bold));
+  title_ = Label::make(title, this,
+                       {.text = TextStyle::title3, .weight = QFont::Bold, .name = QStringLiteral("panel.title")});
   layout->addWidget(title_);
   auto* card = new Card(this);
   card->body()->addWidget(content);
@@ -99,13 +100,8 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
   }
   body()->addLayout(header);
 
-  auto* value = textLabel(face_.value, this, QStringLiteral("tile.value"));
-  QFont big = value->font();
-  big.setPixelSize(28 * 4 / 3);  // 28 points
-  big.setWeight(QFont::DemiBold);
-  big.setStyleHint(QFont::SansSerif);
-  value->setFont(big);
-  body()->addWidget(value);
+  body()->addWidget(Label::make(
+      face_.value, this, {.text = TextStyle::figure, .weight = QFont::DemiBold, .name = QStringLiteral("tile.value")}));
 
   if (face_.trend) {
     const BoardParts::TrendLine t = BoardParts::trendLine(*face_.trend, face_.unit, face_.goodWhenUp);
@@ -115,20 +111,18 @@ Tile::Tile(Face face, QWidget* parent) : Card(parent), face_(std::move(face)) {
     arrow->setObjectName(QStringLiteral("tile.trend.icon"));
     const Tint::Pick colour = [c = t.colour](const Look& l) { return tintColor(c, l); };
     Icons::set(arrow, t.symbol, 12, colour);
-    auto* text = textLabel(t.text, this, QStringLiteral("tile.trend"));
-    text->setFont(styleFont(TextStyle::caption));
-    Tint::set(text, colour);
+    auto* text =
+        Label::make(t.text, this, {.text = TextStyle::caption, .tint = colour, .name = QStringLiteral("tile.trend")});
     row->addWidget(arrow);
     row->addWidget(text);
     row->addStretch(1);
     body()->addLayout(row);
   }
   if (face_.note) {
-    auto* note = textLabel(*face_.note, this, QStringLiteral("tile.note"));
-    note->setFont(styleFont(TextStyle::caption));
-    note->setWordWrap(true);
+    auto* note = Label::make(
+        *face_.note, this,
+        {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("tile.note"), .wrap = true});
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
-    Tint::set(note, Tint::secondary);
     body()->addWidget(note);
   }
   body()->addStretch(1);

@@ -4,6 +4,7 @@
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
 #include "core/base/Fr.h"
@@ -79,9 +80,9 @@ void ToHandleList::rebuild() {
     auto* symbol = new QLabel(this);
     Icons::set(symbol, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
     row->addWidget(symbol);
-    auto* none = textLabel(QString::fromUtf8("Tout est pris en charge."), this, QStringLiteral("toHandle.none"));
-    Tint::set(none, Tint::secondary);
-    row->addWidget(none, 1);
+    row->addWidget(Label::make(QString::fromUtf8("Tout est pris en charge."), this,
+                               {.tint = Tint::secondary, .name = QStringLiteral("toHandle.none")}),
+                   1);
     column_->addLayout(row);
     return;
   }
@@ -127,30 +128,27 @@ void ToHandleList::rebuild() {
       };
       Icons::set(symbol, idea ? QStringLiteral("lightbulb") : QStringLiteral("ant"), 14, colour);
       row->addWidget(symbol);
-      auto* kind = textLabel(BoardParts::reportKind(r), line, QStringLiteral("toHandle.kind"));
+      auto* kind = Label::make(BoardParts::reportKind(r), line,
+                               {.text = TextStyle::caption,
+                                .weight = QFont::Bold,
+                                .tint = Tint::secondary,
+                                .name = QStringLiteral("toHandle.kind")});
       kind->setFixedWidth(150);
-      kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-      Tint::set(kind, Tint::secondary);
       row->addWidget(kind);
-      auto* title = textLabel(r.title, line, QStringLiteral("toHandle.title"));
-      row->addWidget(title, 1);
-      if (r.created) {
-        auto* date = textLabel(Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line, QStringLiteral("toHandle.date"));
-        date->setFont(styleFont(TextStyle::caption));
-        Tint::set(date, Tint::secondary);
-        row->addWidget(date);
-      }
-      auto* chevron = textLabel(QString::fromUtf8("›"), line, QStringLiteral("toHandle.chevron"));
-      Tint::set(chevron, Tint::tertiary);
-      row->addWidget(chevron);
+      row->addWidget(Label::make(r.title, line, {.name = QStringLiteral("toHandle.title")}), 1);
+      if (r.created)
+        row->addWidget(Label::make(
+            Fr::relative(*r.created, now_, QTimeZone::systemTimeZone()), line,
+            {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("toHandle.date")}));
+      row->addWidget(Label::make(QString::fromUtf8("›"), line,
+                                 {.tint = Tint::tertiary, .name = QStringLiteral("toHandle.chevron")}));
       column_->addWidget(line);
     }
   }
-  auto* hint = textLabel(QString::fromUtf8("j / k pour passer d’une ligne à l’autre, Entrée pour ouvrir."), this,
-                     QStringLiteral("toHandle.hint"));
-  hint->setFont(styleFont(TextStyle::caption));
+  auto* hint =
+      Label::make(QString::fromUtf8("j / k pour passer d’une ligne à l’autre, Entrée pour ouvrir."), this,
+                  {.text = TextStyle::caption, .tint = Tint::tertiary, .name = QStringLiteral("toHandle.hint")});
   hint->setContentsMargins(0, 4, 0, 0);
-  Tint::set(hint, Tint::tertiary);
   column_->addWidget(hint);
 }
 

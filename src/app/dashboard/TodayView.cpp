@@ -2,8 +2,10 @@
 
 #include "app/widgets/Layouts.h"
 #include "app/widgets/OrvoStyle.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -151,17 +153,12 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
 
-  auto* title = OrvoStyle::label(QString::fromUtf8("Résoudre ") + quoted(item_.title), this,
-                                 QStringLiteral("resolve.title"));
-  title->setFont(styleFont(TextStyle::title3, QFont::Bold));
-  title->setWordWrap(true);
-  layout->addWidget(title);
-  if (!item_.detail.isEmpty()) {
-    auto* detail = OrvoStyle::label(item_.detail, this, QStringLiteral("resolve.detail"));
-    detail->setWordWrap(true);
-    Tint::set(detail, Tint::secondary);
-    layout->addWidget(detail);
-  }
+  layout->addWidget(Label::make(
+      QString::fromUtf8("Résoudre ") + quoted(item_.title), this,
+      {.text = TextStyle::title3, .weight = QFont::Bold, .name = QStringLiteral("resolve.title"), .wrap = true}));
+  if (!item_.detail.isEmpty())
+    layout->addWidget(Label::make(item_.detail, this,
+                                  {.tint = Tint::secondary, .name = QStringLiteral("resolve.detail"), .wrap = true}));
   if (!item_.body.isEmpty()) {
     document_ = new QTextBrowser(this);
     document_->setObjectName(QStringLiteral("resolve.document"));
@@ -187,7 +184,7 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
           f.setAnchor(true);
           f.setAnchorHref(span.link->toString(QUrl::FullyEncoded));
           f.setFontUnderline(true);
-          f.setForeground(palette().color(QPalette::Link));
+          f.setForeground(look.link);
         }
         cursor.insertText(span.text, f);
       }
@@ -204,9 +201,8 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
     Focus::frame(document_);
     layout->addWidget(document_);
   }
-  auto* decided = OrvoStyle::label(QString::fromUtf8("Ce que tu as décidé"), this, QStringLiteral("resolve.decided"));
-  decided->setFont(styleFont(TextStyle::headline));
-  layout->addWidget(decided);
+  layout->addWidget(Label::make(QString::fromUtf8("Ce que tu as décidé"), this,
+                                {.text = TextStyle::headline, .name = QStringLiteral("resolve.decided")}));
   editor_ = new QPlainTextEdit(this);
   editor_->setObjectName(QStringLiteral("resolve.notes"));
   editor_->setAccessibleName(QString::fromUtf8("Ce que tu as décidé"));
@@ -215,13 +211,11 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; }")
                              .arg(look.quaternary.name()));
   layout->addWidget(editor_);
-  problem_ = OrvoStyle::label({}, this, QStringLiteral("resolve.problem"));
-  problem_->setWordWrap(true);
-  Tint::set(problem_, Tint::red);
+  problem_ = Label::make({}, this, {.tint = Tint::red, .name = QStringLiteral("resolve.problem"), .wrap = true});
   problem_->hide();
   layout->addWidget(problem_);
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = Layouts::bar({});
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
   cancel->setObjectName(QStringLiteral("resolve.cancel"));
@@ -278,9 +272,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   layout->setSpacing(0);
 
   auto* header = Layouts::bar({16, 10, 16, 10});
-  auto* title = OrvoStyle::label(QStringLiteral("Approbations"), this, QStringLiteral("today.title"));
-  title->setFont(styleFont(TextStyle::title2, QFont::Bold));
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Approbations"), this, QStringLiteral("today.title")));
   header->addStretch(1);
   statusBox_ = new QWidget(this);
   statusBox_->setObjectName(QStringLiteral("today.status"));
@@ -288,8 +280,7 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   statusRow->setContentsMargins(0, 0, 0, 0);
   statusRow->setSpacing(4);
   statusIcon_ = iconLabel(QStringLiteral("wifi.slash"), 14, statusBox_, QStringLiteral("today.status.icon"));
-  statusText_ = OrvoStyle::label({}, statusBox_, QStringLiteral("today.status.text"));
-  statusText_->setFont(styleFont(TextStyle::caption));
+  statusText_ = Label::make({}, statusBox_, {.text = TextStyle::caption, .name = QStringLiteral("today.status.text")});
   statusRow->addWidget(statusIcon_);
   statusRow->addWidget(statusText_);
   header->addWidget(statusBox_);
@@ -327,18 +318,17 @@ TodayView::TodayView(Today& today, Services services, QWidget* parent)
   noticeRow->setContentsMargins(10, 10, 10, 10);
   noticeRow->addStretch(1);
   noticeIcon_ = iconLabel(QStringLiteral("checkmark.circle.fill"), 14, noticeBox_, QStringLiteral("today.notice.icon"));
-  noticeText_ = OrvoStyle::label({}, noticeBox_, QStringLiteral("today.notice.text"));
+  noticeText_ = Label::make({}, noticeBox_, {.name = QStringLiteral("today.notice.text")});
   noticeRow->addWidget(noticeIcon_);
   noticeRow->addWidget(noticeText_);
   noticeRow->addStretch(1);
   layout->addWidget(noticeBox_);
   noticeBox_->hide();
-  hint_ = OrvoStyle::label(hint(), this, QStringLiteral("today.hint"));
-  hint_->setFont(styleFont(TextStyle::caption));
+  hint_ = Label::make(
+      hint(), this,
+      {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("today.hint"), .wrap = true});
   hint_->setAlignment(Qt::AlignCenter);
   hint_->setContentsMargins(8, 8, 8, 8);
-  hint_->setWordWrap(true);
-  Tint::set(hint_, Tint::secondary);
   layout->addWidget(hint_);
 
   connect(today_.list(), &QAbstractItemModel::modelReset, this, &TodayView::rebuild);
@@ -581,30 +571,27 @@ QWidget* TodayView::rowWidget(const AttentionItem& item) {
   v->setContentsMargins(10, 4, 10, 4);
   v->setSpacing(4);
   auto* line = new QHBoxLayout;
-  auto* kind = OrvoStyle::label(rawValue(item.kind), row, QStringLiteral("today.row.kind"));
-  kind->setFont(styleFont(TextStyle::caption, QFont::Bold));
-  Tint::set(kind, [k = item.kind](const Look& l) { return kindColor(k, l); });
-  line->addWidget(kind);
+  line->addWidget(Label::make(rawValue(item.kind), row,
+                              {.text = TextStyle::caption,
+                               .weight = QFont::Bold,
+                               .tint = [k = item.kind](const Look& l) { return kindColor(k, l); },
+                               .name = QStringLiteral("today.row.kind")}));
   line->addStretch(1);
-  if (item.date) {
-    auto* date = OrvoStyle::label(Fr::relative(*item.date, services_.clock(), QTimeZone::systemTimeZone()), row,
-                                  QStringLiteral("today.row.date"));
-    date->setFont(styleFont(TextStyle::caption));
-    Tint::set(date, Tint::secondary);
-    line->addWidget(date);
-  }
+  if (item.date)
+    line->addWidget(
+        Label::make(Fr::relative(*item.date, services_.clock(), QTimeZone::systemTimeZone()), row,
+                    {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("today.row.date")}));
   v->addLayout(line);
-  auto* title = OrvoStyle::label(item.title, row, QStringLiteral("today.row.title"));
-  title->setFont(styleFont(TextStyle::headline));
-  title->setWordWrap(true);
-  v->addWidget(title);
+  v->addWidget(Label::make(item.title, row,
+                           {.text = TextStyle::headline, .name = QStringLiteral("today.row.title"), .wrap = true}));
   if (!item.detail.isEmpty()) {
     // Two lines at most.
-    auto* detail = OrvoStyle::label(item.detail.section(QLatin1Char('\n'), 0, 1), row, QStringLiteral("today.row.detail"));
-    detail->setFont(styleFont(TextStyle::callout));
-    detail->setWordWrap(true);
+    auto* detail = Label::make(item.detail.section(QLatin1Char('\n'), 0, 1), row,
+                               {.text = TextStyle::callout,
+                                .tint = Tint::secondary,
+                                .name = QStringLiteral("today.row.detail"),
+                                .wrap = true});
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
-    Tint::set(detail, Tint::secondary);
     v->addWidget(detail);
   }
   auto* actions = new QHBoxLayout;
@@ -614,9 +601,7 @@ QWidget* TodayView::rowWidget(const AttentionItem& item) {
     b->setObjectName(name);
     b->setAccessibleName(text);
     b->setFocusPolicy(Qt::NoFocus);
-    QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
-    b->setFont(f);
+    b->setFont(styleFont(TextStyle::subheadline));  // the small control size
     actions->addWidget(b);
     return b;
   };

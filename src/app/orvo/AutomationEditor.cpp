@@ -1,8 +1,8 @@
 #include "app/orvo/AutomationEditor.h"
 
 #include "app/widgets/Layouts.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/orvo/PeskEndpoints.h"
@@ -276,7 +276,7 @@ void AutomationEditor::buildForm() {
   auto* what = new QGroupBox(QString::fromUtf8("Ce qu’Orvo fait"), content);
   auto* whatLayout = new QVBoxLayout(what);
   auto* kindRow = new QHBoxLayout;
-  kindRow->addWidget(OrvoStyle::label(QStringLiteral("Sorte"), what));
+  kindRow->addWidget(new Label(QStringLiteral("Sorte"), what));
   kinds_ = new QButtonGroup(this);
   for (Kind k : {Kind::command, Kind::agent}) {
     auto* b = named(new QToolButton(what), QStringLiteral("editor.kind.") + QString::number(int(k)), label(k));
@@ -293,7 +293,7 @@ void AutomationEditor::buildForm() {
   commandLayout->setContentsMargins(0, 0, 0, 0);
   command_ = named(new QLineEdit(commandPage), QStringLiteral("editor.command"), QStringLiteral("Commande"));
   command_->setPlaceholderText(QStringLiteral("make test"));
-  command_->setFont(OrvoStyle::mono(command_));
+  command_->setFont(monoFont(TextStyle::body));
   commandLayout->addRow(QStringLiteral("Commande"), command_);
   // The note under the command, with the warning sign when the command is one to think twice about.
   auto* warningRow = new QWidget(commandPage);
@@ -303,7 +303,11 @@ void AutomationEditor::buildForm() {
   commandWarning_ = new QLabel(warningRow);
   commandWarning_->setObjectName(QStringLiteral("editor.commandWarning"));
   Icons::set(commandWarning_, QStringLiteral("exclamationmark.triangle"), 12, Tint::orange);
-  commandNote_ = OrvoStyle::captionLabel({}, warningRow, QStringLiteral("editor.commandNote"));
+  commandNote_ = Label::make({}, warningRow,
+                             {.text = TextStyle::caption,
+                              .tint = Tint::secondary,
+                              .name = QStringLiteral("editor.commandNote"),
+                              .wrap = true});
   warningLine->addWidget(commandWarning_, 0, Qt::AlignTop);
   warningLine->addWidget(commandNote_, 1);
   commandLayout->addRow(warningRow);
@@ -322,9 +326,9 @@ void AutomationEditor::buildForm() {
   agentLayout->addRow(QStringLiteral("Consigne"), prompt_);
   kindPages_->addWidget(agentPage);
   whatLayout->addWidget(kindPages_);
-  retype_ = OrvoStyle::captionLabel(QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."),
-                    what, QStringLiteral("editor.retype"));
-  Tint::set(retype_, Tint::orange);
+  retype_ = Label::make(
+      QString::fromUtf8("Orvo ne renvoie pas encore la commande ni la consigne : retape-la."), what,
+      {.text = TextStyle::caption, .tint = Tint::orange, .name = QStringLiteral("editor.retype"), .wrap = true});
   whatLayout->addWidget(retype_);
   v->addWidget(what);
 
@@ -373,13 +377,16 @@ void AutomationEditor::buildForm() {
   auto* cronLayout = new QFormLayout(cronPage);
   cronLayout->setContentsMargins(0, 0, 0, 0);
   cron_ = named(new QLineEdit(cronPage), QStringLiteral("editor.cron"), QStringLiteral("Cron"));
-  cron_->setFont(OrvoStyle::mono(cron_));
+  cron_->setFont(monoFont(TextStyle::body));
   cronLayout->addRow(QStringLiteral("Cron"), cron_);
-  cronLayout->addRow(OrvoStyle::captionLabel(QString::fromUtf8("5 champs : minute heure jour mois jour-de-la-semaine (0 = dimanche)."),
-                             cronPage, QString()));
+  cronLayout->addRow(
+      Label::make(QString::fromUtf8("5 champs : minute heure jour mois jour-de-la-semaine (0 = dimanche)."), cronPage,
+                  {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   whenPages_->addWidget(cronPage);
   whenLayout->addWidget(whenPages_);
-  sentence_ = OrvoStyle::captionLabel({}, when, QStringLiteral("editor.sentence"));
+  sentence_ = Label::make(
+      {}, when,
+      {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("editor.sentence"), .wrap = true});
   whenLayout->addWidget(sentence_);
   v->addWidget(when);
 
@@ -401,7 +408,11 @@ void AutomationEditor::buildForm() {
   auto* noteIcon = new QLabel(content);
   Icons::set(noteIcon, QStringLiteral("arrow.clockwise.circle"), 14, Tint::secondary);
   noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
-  note_ = OrvoStyle::captionLabel({}, content, QStringLiteral("editor.restartNote"));
+  note_ = Label::make({}, content,
+                      {.text = TextStyle::caption,
+                       .tint = Tint::secondary,
+                       .name = QStringLiteral("editor.restartNote"),
+                       .wrap = true});
   noteRow->addWidget(note_, 1);
   v->addLayout(noteRow);
   v->addStretch(1);
@@ -409,9 +420,7 @@ void AutomationEditor::buildForm() {
   layout->addWidget(scroll, 1);
 
   auto* bar = Layouts::bar({16, 10, 16, 12});
-  line_ = OrvoStyle::label({}, this, QStringLiteral("editor.line"));
-  line_->setFont(OrvoStyle::callout(line_));
-  line_->setWordWrap(true);
+  line_ = Label::make({}, this, {.text = TextStyle::callout, .name = QStringLiteral("editor.line"), .wrap = true});
   bar->addWidget(line_, 1);
   auto* cancel = named(new QPushButton(QStringLiteral("Annuler"), this), QStringLiteral("editor.cancel"),
                        QStringLiteral("Annuler"));
@@ -533,7 +542,7 @@ void AutomationEditor::refresh() {
   note_->setText(restartNote(form_));
   if (form_.error) {
     line_->setText(*form_.error);
-    Tint::set(line_, OrvoStyle::red());
+    Tint::set(line_, Tint::red);
   } else {
     line_->setText(problem.value_or(QString()));
     Tint::set(line_, Tint::secondary);

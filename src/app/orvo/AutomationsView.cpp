@@ -6,6 +6,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -111,7 +112,9 @@ void tone(QLabel* label, Automations::Tone t) {
   switch (t) {
     case Automations::Tone::secondary: Tint::set(label, Tint::secondary); break;
     case Automations::Tone::orange: Tint::set(label, Tint::orange); break;
-    case Automations::Tone::red: Tint::set(label, OrvoStyle::red()); break;
+    case Automations::Tone::red:
+      Tint::set(label, Tint::red);
+      break;
     case Automations::Tone::plain: break;
   }
 }
@@ -136,12 +139,7 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
   layout->setSpacing(0);
 
   auto* header = Layouts::bar({16, 10, 16, 10});
-  auto* title = OrvoStyle::label(QStringLiteral("Automatismes"), this, QStringLiteral("automations.title"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 1.4);
-  big.setBold(true);
-  title->setFont(big);
-  header->addWidget(title);
+  header->addWidget(screenTitle(QStringLiteral("Automatismes"), this, QStringLiteral("automations.title")));
   header->addStretch(1);
   auto* add = toolButton(QStringLiteral("Nouvel automatisme"), QStringLiteral("plus"), this,
                          QStringLiteral("automations.new"));
@@ -154,13 +152,12 @@ AutomationsView::AutomationsView(OrvoServices services, QWidget* parent)
 
   content_ = new QStackedWidget(this);
   layout->addWidget(content_, 1);
-  errorBar_ = OrvoStyle::label({}, this, QStringLiteral("automations.errorBar"));
+  errorBar_ = Label::make(
+      {}, this,
+      {.text = TextStyle::callout, .tint = Tint::red, .name = QStringLiteral("automations.errorBar"), .wrap = true});
   errorBar_->setAlignment(Qt::AlignCenter);
-  errorBar_->setWordWrap(true);
   errorBar_->setContentsMargins(8, 8, 8, 8);
-  errorBar_->setFont(OrvoStyle::callout(errorBar_));
   errorBar_->setAutoFillBackground(true);
-  Tint::set(errorBar_, OrvoStyle::red());
   errorBar_->hide();
   layout->addWidget(errorBar_);
   render();
@@ -425,7 +422,7 @@ QWidget* AutomationsView::listPage() {
       auto* rule = new QFrame(list);
       rule->setFrameShape(QFrame::HLine);
       rule->setFrameShadow(QFrame::Plain);
-      rule->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+      Tint::set(rule, [](const Look& look) { return withAlpha(look.secondary, 0.25); });
       slot.rule = rule;
     }
     // In the tasks' order, each row followed by its rule.
@@ -474,15 +471,13 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   reflow->setContentsMargins(4, 2, 4, 2);
   auto* name = new ElidedLabel(task.name, w);
   name->setObjectName(QStringLiteral("automations.name.") + task.id);
-  QFont headline = name->font();
-  headline.setBold(true);
-  name->setFont(headline);
+  name->setFont(styleFont(TextStyle::headline, QFont::Bold));
   if (Automations::isPaused(task)) Tint::set(name, Tint::secondary);
   column->addWidget(name);
   bool first = true;
   for (const Automations::Line& line : Automations::rowLines(task, QTimeZone::systemTimeZone())) {
     auto* l = new ElidedLabel(line.text, w);
-    l->setFont(first ? OrvoStyle::callout(l) : OrvoStyle::caption(l));
+    l->setFont(styleFont(first ? TextStyle::callout : TextStyle::caption));
     tone(l, line.tone);
     column->addWidget(l);
     first = false;
@@ -496,7 +491,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
   toggle->setAutoRaise(true);
-  toggle->setFont(OrvoStyle::caption(toggle));
+  toggle->setFont(styleFont(TextStyle::caption));
   connect(toggle, &QToolButton::clicked, this, [this, id = task.id] {
     if (expanded_.contains(id)) expanded_.remove(id);
     else expanded_.insert(id);
@@ -507,10 +502,9 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
 
   // The last run.
   if (!task.lastRun) {
-    auto* never = OrvoStyle::label(QString::fromUtf8("Jamais lancée"), w, QStringLiteral("automations.never.") + task.id);
-    never->setFont(OrvoStyle::caption(never));
-    Tint::set(never, Tint::secondary);
-    h->addWidget(never);
+    h->addWidget(Label::make(
+        QString::fromUtf8("Jamais lancée"), w,
+        {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("automations.never.") + task.id}));
   } else {
     const auto& last = *task.lastRun;
     auto* button = new QPushButton(w);
@@ -522,17 +516,14 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
     auto* v = new QVBoxLayout(button);
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(2);
-    auto* status = OrvoStyle::label(statusLabel(last.status), button);
-    QFont bold = OrvoStyle::caption(status);
-    bold.setBold(true);
-    status->setFont(bold);
+    auto* status = Label::make(statusLabel(last.status), button,
+                               {.text = TextStyle::caption,
+                                .weight = QFont::Bold,
+                                .tint = last.failed() ? Tint::Pick(Tint::red) : Tint::Pick(Tint::secondary)});
     status->setAlignment(Qt::AlignRight);
-    if (last.failed()) Tint::set(status, OrvoStyle::red());
-    else Tint::set(status, Tint::secondary);
-    auto* when = OrvoStyle::label(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button);
-    when->setFont(OrvoStyle::caption(when));
+    auto* when = Label::make(Fr::relative(last.startedAt, services_.clock(), QTimeZone::systemTimeZone()), button,
+                             {.text = TextStyle::caption, .tint = Tint::secondary});
     when->setAlignment(Qt::AlignRight);
-    Tint::set(when, Tint::secondary);
     for (QLabel* l : {status, when}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(status);
     v->addWidget(when);
@@ -616,10 +607,8 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     return box;
   }
   if (it->isEmpty()) {
-    auto* none = OrvoStyle::label(QString::fromUtf8("Aucun run récent."), box);
-    none->setFont(OrvoStyle::caption(none));
-    Tint::set(none, Tint::secondary);
-    v->addWidget(none);
+    v->addWidget(Label::make(QString::fromUtf8("Aucun run récent."), box,
+                             {.text = TextStyle::caption, .tint = Tint::secondary}));
   }
   for (const Run& run : *it) {
     auto* button = new QPushButton(box);
@@ -629,20 +618,16 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     button->setFlat(true);
     auto* h = new QHBoxLayout(button);
     h->setContentsMargins(2, 0, 2, 0);
-    auto* status = OrvoStyle::label(statusLabel(run.status), button);
-    QFont bold = OrvoStyle::caption(status);
-    bold.setBold(true);
-    status->setFont(bold);
+    auto* status = Label::make(statusLabel(run.status), button,
+                               {.text = TextStyle::caption,
+                                .weight = QFont::Bold,
+                                .tint = run.failed() ? Tint::Pick(Tint::red) : Tint::Pick(Tint::secondary)});
     status->setFixedWidth(90);
-    if (run.failed()) Tint::set(status, OrvoStyle::red());
-    else Tint::set(status, Tint::secondary);
-    auto* when = OrvoStyle::label(
+    auto* when = Label::make(
         Fr::locale().toString(run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
-        button);
-    when->setFont(OrvoStyle::caption(when));
-    auto* duration = OrvoStyle::label(Automations::runDuration(run), button);
-    duration->setFont(OrvoStyle::caption(duration));
-    Tint::set(duration, Tint::secondary);
+        button, {.text = TextStyle::caption});
+    auto* duration =
+        Label::make(Automations::runDuration(run), button, {.text = TextStyle::caption, .tint = Tint::secondary});
     for (QLabel* l : {status, when, duration}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(status);
     h->addWidget(when);

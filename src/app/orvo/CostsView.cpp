@@ -1,11 +1,11 @@
 #include "app/orvo/CostsView.h"
 
 #include "app/widgets/OrvoStyle.h"
-#include "app/widgets/Palette.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
@@ -53,8 +53,7 @@ std::optional<CostTarget> decode(const QVariant& v) {
 }
 
 QLabel* amount(const QString& text, QWidget* parent) {
-  auto* l = OrvoStyle::label(text, parent);
-  l->setFont(OrvoStyle::mono(l, 0.93));
+  auto* l = Label::make(text, parent, {.text = TextStyle::callout, .mono = true});
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return l;
 }
@@ -135,10 +134,10 @@ void MonthChart::setMonths(QList<MonthCost> months) {
 void MonthChart::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QFont small = OrvoStyle::caption(this);
+  const QFont small = styleFont(TextStyle::caption);
   p.setFont(small);
   const double text = QFontMetricsF(small).height();
-  const QColor secondary = Palette::secondary(this);
+  const QColor secondary = Look::of(this).secondary;
   for (const CostsScreen::Bar& b : CostsScreen::bars(months_, QRectF(rect()).adjusted(4, 4, -4, -4), text)) {
     QPainterPath path;
     path.addRoundedRect(b.bar, 2, 2);
@@ -162,11 +161,9 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   layout_ = new QVBoxLayout(content);
   layout_->setContentsMargins(16, 12, 16, 16);
 
-  title_ = OrvoStyle::label(model_->name(target_), content, QStringLiteral("costs.detail.title"));
-  QFont big = title_->font();
-  big.setPointSizeF(big.pointSizeF() * 1.3);
-  big.setBold(true);
-  title_->setFont(big);
+  title_ =
+      Label::make(model_->name(target_), content,
+                  {.text = TextStyle::title2, .weight = QFont::Bold, .name = QStringLiteral("costs.detail.title")});
   layout_->addWidget(title_);
 
   auto* chartBox = OrvoStyle::section(QString::fromUtf8("Coût par mois"), content);
@@ -209,11 +206,13 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   labelRow->setSpacing(6);
   budgetIcon_ = new QLabel(budgetBox);
   budgetIcon_->setObjectName(QStringLiteral("costs.budgetIcon"));
-  budgetLabel_ = OrvoStyle::label({}, budgetBox, QStringLiteral("costs.budgetLabel"));
+  budgetLabel_ = Label::make({}, budgetBox, {.name = QStringLiteral("costs.budgetLabel")});
   labelRow->addWidget(budgetIcon_);
   labelRow->addWidget(budgetLabel_, 1);
   budgetLayout->addLayout(labelRow);
-  budgetLayout->addWidget(OrvoStyle::captionLabel(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox));
+  budgetLayout->addWidget(
+      Label::make(QString::fromUtf8("Gardé sur ce Mac. Le tableau de bord te prévient au-delà de 80 %."), budgetBox,
+                  {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   layout_->addWidget(budgetBox);
   connect(budgetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
     const auto input = CostsScreen::readBudget(text);
@@ -246,15 +245,16 @@ void CostDetail::refresh() {
   Layouts::clear(tools_->layout());
   const auto split = Costs::split(line, report ? report->usdEUR : std::nullopt);
   if (split.isEmpty()) {
-    auto* none = OrvoStyle::label(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_);
-    Tint::set(none, Tint::secondary);
-    tools_->layout()->addWidget(none);
+    tools_->layout()->addWidget(
+        Label::make(QString::fromUtf8("Orvo ne donne pas la répartition."), tools_, {.tint = Tint::secondary}));
   } else {
     auto* form = new QFormLayout;
-    for (const Ranked& r : split) form->addRow(OrvoStyle::label(r.name, tools_), amount(CostsScreen::euro(r.value), tools_));
+    for (const Ranked& r : split) form->addRow(new Label(r.name, tools_), amount(CostsScreen::euro(r.value), tools_));
     static_cast<QVBoxLayout*>(tools_->layout())->addLayout(form);
     if (!model_->hasModelSplit())
-      tools_->layout()->addWidget(OrvoStyle::captionLabel(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."), tools_));
+      tools_->layout()->addWidget(Label::make(QString::fromUtf8("Orvo répartit par outil, pas encore par modèle."),
+                                              tools_,
+                                              {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   }
 
   Layouts::clear(byModel_->layout());
@@ -262,7 +262,8 @@ void CostDetail::refresh() {
   byModel_->setVisible(models && !models->isEmpty());
   if (models && !models->isEmpty()) {
     auto* form = new QFormLayout;
-    for (const Ranked& r : *models) form->addRow(OrvoStyle::label(r.name, byModel_), amount(CostsScreen::euro(r.value), byModel_));
+    for (const Ranked& r : *models)
+      form->addRow(new Label(r.name, byModel_), amount(CostsScreen::euro(r.value), byModel_));
     static_cast<QVBoxLayout*>(byModel_->layout())->addLayout(form);
   }
   showBudget();
@@ -298,10 +299,8 @@ void CostDetail::showRuns() {
   const auto& runs = model_->runs();
   if (!runs) {
     if (const auto& error = model_->runsError()) {
-      auto* l = OrvoStyle::label(*error, runs_, QStringLiteral("costs.runsError"));
-      l->setWordWrap(true);
-      Tint::set(l, Tint::secondary);
-      v->addWidget(l);
+      v->addWidget(Label::make(*error, runs_,
+                               {.tint = Tint::secondary, .name = QStringLiteral("costs.runsError"), .wrap = true}));
     } else {
       QProgressBar* busy = busyBar(runs_, 80);
       busy->setObjectName(QStringLiteral("costs.runsBusy"));
@@ -312,11 +311,9 @@ void CostDetail::showRuns() {
   }
   const bool byModel = model_->hasModelSplit();
   if (runs->isEmpty()) {
-    auto* none = OrvoStyle::label(byModel ? QString::fromUtf8("Aucun run payant ce mois-ci.")
-                                          : QString::fromUtf8("Aucun run payant parmi les derniers."),
-                                  runs_, QStringLiteral("costs.noRuns"));
-    Tint::set(none, Tint::secondary);
-    v->addWidget(none);
+    v->addWidget(Label::make(byModel ? QString::fromUtf8("Aucun run payant ce mois-ci.")
+                                     : QString::fromUtf8("Aucun run payant parmi les derniers."),
+                             runs_, {.tint = Tint::secondary, .name = QStringLiteral("costs.noRuns")}));
   }
   const auto openRun = model_->services().openRun;
   for (const RunCost& rc : *runs) {
@@ -326,21 +323,16 @@ void CostDetail::showRuns() {
     button->setFlat(true);
     auto* h = new QHBoxLayout(button);
     h->setContentsMargins(2, 0, 2, 0);
-    auto* task = OrvoStyle::label({}, button);
+    auto* task = new Label({}, button);
     task->setText(task->fontMetrics().elidedText(rc.run.taskID, Qt::ElideMiddle, 220));
     h->addWidget(task);
     h->addStretch(1);
     if (rc.run.model && !rc.run.model->isEmpty()) {
-      auto* m = OrvoStyle::label(*rc.run.model, button);
-      m->setFont(OrvoStyle::caption(m));
-      Tint::set(m, Tint::secondary);
-      h->addWidget(m);
+      h->addWidget(Label::make(*rc.run.model, button, {.text = TextStyle::caption, .tint = Tint::secondary}));
     }
-    auto* when = OrvoStyle::label(
+    h->addWidget(Label::make(
         Fr::locale().toString(rc.run.startedAt.toTimeZone(QTimeZone::systemTimeZone()), QStringLiteral("d MMM HH:mm")),
-        button);
-    Tint::set(when, Tint::secondary);
-    h->addWidget(when);
+        button, {.tint = Tint::secondary}));
     h->addWidget(amount(CostsScreen::dollars(rc.usd), button));
     for (QLabel* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumHeight(h->sizeHint().height());
@@ -349,9 +341,11 @@ void CostDetail::showRuns() {
     });
     v->addWidget(button);
   }
-  v->addWidget(OrvoStyle::captionLabel(byModel ? QString::fromUtf8("Les runs lancés par Orvo, en crédits Orvo. Claude Code et Codex à la main comptent dans le total, pas ici.")
-                               : QString::fromUtf8("Parmi les 20 derniers runs de chaque projet (3 projets au plus), en crédits Orvo."),
-                       runs_, QStringLiteral("costs.runsNote")));
+  v->addWidget(Label::make(
+      byModel ? QString::fromUtf8("Les runs lancés par Orvo, en crédits Orvo. Claude Code et Codex à la main comptent dans le total, pas ici.")
+              : QString::fromUtf8("Parmi les 20 derniers runs de chaque projet (3 projets au plus), en crédits Orvo."),
+      runs_,
+      {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("costs.runsNote"), .wrap = true}));
 }
 
 CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -361,12 +355,7 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* header = Layouts::bar({16, 10, 16, 10});
-  auto* title = OrvoStyle::label(QString::fromUtf8("Coûts IA"), this, QStringLiteral("costs.title"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 1.4);
-  big.setBold(true);
-  title->setFont(big);
-  header->addWidget(title);
+  header->addWidget(screenTitle(QString::fromUtf8("Coûts IA"), this, QStringLiteral("costs.title")));
   header->addStretch(1);
   QToolButton* refresh = refreshButton(this, QStringLiteral("costs.refresh"), Shortcuts::refreshCosts);
   header->addWidget(refresh);
@@ -439,7 +428,7 @@ void CostsView::fillList() {
     w->setObjectName(QStringLiteral("costs.row.") + target.key());
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(8, 2, 8, 2);
-    QLabel* title = OrvoStyle::label(name, w);
+    QLabel* title = new Label(name, w);
     Selection::primary(title);
     h->addWidget(title);
     h->addStretch(1);

@@ -5,6 +5,7 @@
 #include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/Placeholder.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Async.h"
@@ -50,7 +51,7 @@ QWidget* twoLines(QCheckBox* box, const QString& second, QWidget* parent) {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(1);
   v->addWidget(box);
-  auto* under = OrvoStyle::captionLabel(second, w);
+  auto* under = Label::make(second, w, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true});
   under->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6, 0, 0, 0);
   v->addWidget(under);
   return w;
@@ -247,7 +248,8 @@ void NotificationsSettingsView::rebuildForm() {
   tobrinForm->addRow(QStringLiteral("Serveur"), server);
   tobrinForm->addRow(QStringLiteral("Sujet"), topic);
   tobrinForm->addRow(QStringLiteral("Jeton"), token_);
-  tobrinForm->addRow(OrvoStyle::captionLabel(QString::fromUtf8("Laisse le jeton vide pour garder celui qui est enregistré."), tobrin));
+  tobrinForm->addRow(Label::make(QString::fromUtf8("Laisse le jeton vide pour garder celui qui est enregistré."),
+                                 tobrin, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true}));
   layout->addWidget(tobrin);
 
   // Canaux
@@ -293,11 +295,9 @@ void NotificationsSettingsView::rebuildForm() {
     auto* nameLayout = new QVBoxLayout(name);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(0);
-    nameLayout->addWidget(OrvoStyle::label(event.label, name));
-    auto* ev = OrvoStyle::label(event.ev, name);
-    ev->setFont(OrvoStyle::mono(ev, 0.8));
-    Tint::set(ev, Tint::secondary);
-    nameLayout->addWidget(ev);
+    nameLayout->addWidget(new Label(event.label, name));
+    nameLayout->addWidget(
+        Label::make(event.ev, name, {.text = TextStyle::caption, .mono = true, .tint = Tint::secondary}));
     auto* controls = new QWidget(events);
     auto* h = new QHBoxLayout(controls);
     h->setContentsMargins(0, 0, 0, 0);
@@ -349,13 +349,16 @@ void NotificationsSettingsView::rebuildForm() {
   connect(all, &QPushButton::clicked, this, [this] { test(std::nullopt); });
   row->addWidget(all);
   testsLayout->addWidget(testRow_);
-  testFooter_ = OrvoStyle::captionLabel({}, tests, QStringLiteral("notifications.testFooter"));
+  testFooter_ = Label::make({}, tests,
+                            {.text = TextStyle::caption,
+                             .tint = Tint::secondary,
+                             .name = QStringLiteral("notifications.testFooter"),
+                             .wrap = true});
   testsLayout->addWidget(testFooter_);
   layout->addWidget(tests);
 
-  message_ = OrvoStyle::label({}, content, QStringLiteral("notifications.message"));
-  message_->setWordWrap(true);
-  Tint::set(message_, Tint::secondary);
+  message_ = Label::make({}, content,
+                         {.tint = Tint::secondary, .name = QStringLiteral("notifications.message"), .wrap = true});
   layout->addWidget(message_);
   layout->addStretch(1);
   scroll->setWidget(content);

@@ -5,6 +5,7 @@
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Label.h"
 #include "core/base/Async.h"
 #include "core/base/Backoff.h"
 #include "core/base/Fr.h"
@@ -114,7 +115,7 @@ QString shape(const RunSummary& summary, const QList<LogPage::Line>& logs, const
   return parts.join(QChar(0x1f));
 }
 
-void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base) {
+void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base, const QColor& link) {
   document->clear();
   document->setDefaultFont(base);
   QTextCursor cursor(document);
@@ -128,7 +129,7 @@ void fillAgentText(QTextDocument* document, const QString& markdown, const QFont
       format.setAnchor(true);
       format.setAnchorHref(span.link->toString(QUrl::FullyEncoded));
       format.setFontUnderline(true);
-      format.setForeground(QColor(42, 110, 200));
+      format.setForeground(link);
     }
     cursor.insertText(span.text, format);
   }
@@ -143,14 +144,17 @@ void fitLog(QPlainTextEdit* log, qsizetype lines) {
   log->setFixedHeight(std::clamp(int(lines) * log->fontMetrics().lineSpacing() + 16, 120, 260));
 }
 
-QColor colorOf(RunSheet::Tone tone) {
+Tint::Pick colorOf(RunSheet::Tone tone) {
   switch (tone) {
-    case RunSheet::Tone::failure: return OrvoStyle::red();
-    case RunSheet::Tone::going: return OrvoStyle::orange();
-    case RunSheet::Tone::done: return OrvoStyle::green();
+    case RunSheet::Tone::failure:
+      return Tint::red;
+    case RunSheet::Tone::going:
+      return Tint::orange;
+    case RunSheet::Tone::done:
+      return Tint::green;
     case RunSheet::Tone::plain: break;
   }
-  return {};
+  return Tint::primary;
 }
 
 bool isHttp(const QUrl& url) {
@@ -188,10 +192,8 @@ RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
   layout->addWidget(form_, 1);
 
   auto* bar = Layouts::bar({12, 12, 12, 12});
-  barError_ = OrvoStyle::label({}, this, QStringLiteral("run.barError"));
-  barError_->setWordWrap(true);
-  barError_->setFont(OrvoStyle::callout(this));
-  Tint::set(barError_, OrvoStyle::red());
+  barError_ = Label::make(
+      {}, this, {.text = TextStyle::callout, .tint = Tint::red, .name = QStringLiteral("run.barError"), .wrap = true});
   barError_->setMaximumHeight(barError_->fontMetrics().lineSpacing() * 2 + 2);
   barError_->hide();
   bar->addWidget(barError_, 1);
@@ -369,18 +371,13 @@ void RunView::render() {
     parts_.shape = RunSheet::shape(*state_.summary, state_.logs, QTimeZone::systemTimeZone());
     parts_.content = content;
   } else if (state_.error) {
-    auto* error = OrvoStyle::label(*state_.error, content, QStringLiteral("run.error"));
-    error->setWordWrap(true);
-    Tint::set(error, OrvoStyle::red());
-    layout->addWidget(error);
+    layout->addWidget(
+        Label::make(*state_.error, content, {.tint = Tint::red, .name = QStringLiteral("run.error"), .wrap = true}));
     layout->addStretch(1);
   } else {
-    QProgressBar* busy = busyBar(content);
-    busy->setObjectName(QStringLiteral("run.busy"));
-    busy->setAccessibleName(QStringLiteral("Chargement"));
-    layout->addStretch(1);
-    layout->addWidget(busy, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    QWidget* busy = busyPage(content, QStringLiteral("run.busy"));
+    busy->findChild<QProgressBar*>(QStringLiteral("run.busy"))->setAccessibleName(QStringLiteral("Chargement"));
+    layout->addWidget(busy, 1);
   }
   form_->setWidget(content);  // the previous content goes
 }
@@ -392,26 +389,21 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   auto* runBox = OrvoStyle::section(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
   runBox->setTitle(QString());
   auto* runLayout = new QVBoxLayout(runBox);
-  auto* head = OrvoStyle::label(RunSheet::header(run.runID), runBox, QStringLiteral("run.header"));
+  auto* head =
+      Label::make(RunSheet::header(run.runID), runBox, {.weight = QFont::Bold, .name = QStringLiteral("run.header")});
   selectable(head);
-  QFont headFont = head->font();
-  headFont.setBold(true);
-  head->setFont(headFont);
   runLayout->addWidget(head);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const RunSheet::Row& row : RunSheet::rows(summary, QTimeZone::systemTimeZone())) {
-    auto* value = OrvoStyle::label(row.value, runBox, row.label);
+    const bool toned = row.tone != RunSheet::Tone::plain;
+    auto* value = Label::make(row.value, runBox,
+                              {.weight = toned ? QFont::Bold : QFont::Normal,
+                               .tint = toned ? colorOf(row.tone) : Tint::Pick(),
+                               .name = row.label});
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (row.tone != RunSheet::Tone::plain) {
-      QFont f = value->font();
-      f.setBold(true);
-      value->setFont(f);
-      Tint::set(value, colorOf(row.tone));
-    }
-    auto* key = OrvoStyle::label(row.label, runBox);
-    form->addRow(key, value);
+    form->addRow(new Label(row.label, runBox), value);
     parts_.values << value;
   }
   runLayout->addLayout(form);
@@ -420,10 +412,8 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   if (const auto text = RunSheet::failure(summary)) {
     auto* box = OrvoStyle::section(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
     auto* l = new QVBoxLayout(box);
-    auto* error = OrvoStyle::label(*text, box, QStringLiteral("run.failure"));
-    error->setWordWrap(true);
+    auto* error = Label::make(*text, box, {.tint = Tint::red, .name = QStringLiteral("run.failure"), .wrap = true});
     selectable(error);
-    Tint::set(error, OrvoStyle::red());
     l->addWidget(error);
     layout->addWidget(box);
     parts_.failure = error;
@@ -442,9 +432,12 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
     Focus::frame(text);
-    RunSheet::fillAgentText(text->document(), *summary.assistantSummary, text->font());
     parts_.agent = text;
     parts_.agentText = *summary.assistantSummary;
+    // Its links in the link colour of the look, again when the look changes.
+    Tint::follow(text, [this, text](const Look& look) {
+      RunSheet::fillAgentText(text->document(), parts_.agentText, text->font(), look.link);
+    });
     // As tall as the text, up to 260 points; it follows the layout of the document.
     auto fit = [text](const QSizeF& size) { text->setFixedHeight(std::min(260, int(std::ceil(size.height())) + 4)); };
     connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, text, fit);
@@ -463,9 +456,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     auto* box = OrvoStyle::section(title, content, QStringLiteral("run.section.files"));
     auto* l = new QVBoxLayout(box);
     for (const QString& path : *summary.changedFiles) {
-      auto* row = OrvoStyle::label(path, box);
-      row->setFont(OrvoStyle::mono(row, 0.85));
-      l->addWidget(row);
+      l->addWidget(Label::make(path, box, {.text = TextStyle::caption, .mono = true}));
     }
     layout->addWidget(box);
   }
@@ -482,9 +473,9 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       icon->setPixmap(Icons::icon(passed ? QStringLiteral("checkmark.circle.fill")
                                          : QStringLiteral("xmark.circle.fill"))
                           .pixmap(14, 14));
-      auto* text = OrvoStyle::label(check.command, row);
-      text->setFont(OrvoStyle::mono(text, 0.93));
-      Tint::set(text, passed ? OrvoStyle::green() : OrvoStyle::red());
+      auto* text = Label::make(
+          check.command, row,
+          {.text = TextStyle::callout, .mono = true, .tint = passed ? Tint::Pick(Tint::green) : Tint::Pick(Tint::red)});
       row->setToolTip(OrvoStyle::plainTip(check.summary.value_or(QString())));
       h->addWidget(icon);
       h->addWidget(text, 1);
@@ -496,17 +487,15 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   auto* logBox = OrvoStyle::section(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
   auto* logLayout = new QVBoxLayout(logBox);
   if (state_.logs.isEmpty()) {
-    auto* none = OrvoStyle::label(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,
-                                  QStringLiteral("run.log.none"));
-    Tint::set(none, Tint::secondary);
-    logLayout->addWidget(none);
+    logLayout->addWidget(Label::make(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,
+                                     {.tint = Tint::secondary, .name = QStringLiteral("run.log.none")}));
   } else {
     auto* log = new QPlainTextEdit(logBox);
     log->setObjectName(QStringLiteral("run.log"));
     log->setAccessibleName(RunSheet::logTitle(state_.logs.size()));
     log->setReadOnly(true);
     log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    log->setFont(OrvoStyle::mono(log, 0.85));
+    log->setFont(monoFont(TextStyle::caption));
     Focus::frame(log);
     log->setPlainText(RunSheet::logText(state_.logs));
     fitLog(log, state_.logs.size());
@@ -533,7 +522,8 @@ void RunView::updateContent(const RunSummary& summary) {
   if (const auto text = RunSheet::failure(summary)) set(parts_.failure, *text);
   if (parts_.agent && summary.assistantSummary && *summary.assistantSummary != parts_.agentText) {
     parts_.agentText = *summary.assistantSummary;
-    RunSheet::fillAgentText(parts_.agent->document(), parts_.agentText, parts_.agent->font());
+    RunSheet::fillAgentText(parts_.agent->document(), parts_.agentText, parts_.agent->font(),
+                            Tint::lookOf(parts_.agent).link);
   }
   if (parts_.logBox) {
     const QString title = RunSheet::logTitle(state_.logs.size());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QColor;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -61,7 +62,7 @@ bool offersClaude(const RunSummary& summary);
 // contents. Two passes of the same shape differ only in values, which change in place.
 QString shape(const RunSummary& summary, const QList<LogPage::Line>& logs, const QTimeZone& zone);
 // The agent's text as styled runs in a document; links keep their address as an anchor.
-void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base);
+void fillAgentText(QTextDocument* document, const QString& markdown, const QFont& base, const QColor& link);
 
 }  // namespace RunSheet
 

@@ -83,6 +83,7 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
     case TextStyle::title2: size = 17; break;
     case TextStyle::title: size = 22; break;
     case TextStyle::largeTitle: size = 26; break;
+    case TextStyle::figure: size = 28; break;
   }
   QFont f = QApplication::font();
   const double body = f.pointSizeF() > 0 ? f.pointSizeF() : 10;

@@ -12,7 +12,8 @@ class QWidget;
 namespace veldin {
 
 enum class TextStyle {
-  caption2, caption, footnote, subheadline, callout, body, headline, title3, title2, title, largeTitle
+  caption2, caption, footnote, subheadline, callout, body, headline, title3, title2, title, largeTitle,
+  figure  // a tile's value, shown large
 };
 
 struct Look {

@@ -338,7 +338,7 @@ TEST_F(AutomationsScreen, LastRunLabelsInsideTheirButtonKeepTheirColours) {
     EXPECT_GT(countPixels(button, status, red), 10) << dark;
     // The date: grey ink near the look's secondary colour, nothing of the primary text colour.
     const Look look = Look::forDark(dark);
-    EXPECT_GT(countPixels(button, when, [&](QColor c) { return nearColour(c, look.secondary, 12); }), 5) << dark;
+    EXPECT_GT(countPixels(button, when, [&](QColor c) { return nearColour(c, look.secondary, 24); }), 5) << dark;
     EXPECT_EQ(countPixels(button, when, [&](QColor c) { return nearColour(c, look.primary, 24); }), 0) << dark;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "app/Framed.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/Look.h"
 #include "kit/Snapshot.h"
 #include "support/FakeOrvo.h"
 #include "OrvoTestSupport.h"
@@ -118,7 +119,7 @@ TEST(RunSheet, FailureLogAndProvider) {
 
 TEST(RunSheet, AgentTextBecomesFormatsWithoutHtml) {
   QTextDocument doc;
-  RunSheet::fillAgentText(&doc, "**Fait** : <img src=x> voir [la PR](https://h/p) `make`", QFont());
+  RunSheet::fillAgentText(&doc, "**Fait** : <img src=x> voir [la PR](https://h/p) `make`", QFont(), Look::light().link);
   EXPECT_EQ(doc.toPlainText(), "Fait : <img src=x> voir la PR make");
   // Nothing was read as HTML: the tag stays text and no image is asked for.
   EXPECT_FALSE(doc.toHtml().contains("<img"));
