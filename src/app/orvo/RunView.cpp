@@ -403,6 +403,8 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
                                .tint = toned ? colorOf(row.tone) : Tint::Pick(),
                                .name = row.label});
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A value is read with the name of its row ("État", "Durée").
+    value->setAccessibleName(row.label);
     form->addRow(new Label(row.label, runBox), value);
     parts_.values << value;
   }

@@ -228,7 +228,7 @@ TEST(RunSheetView, ShowsTheRunAndClosesOnEscape) {
   EXPECT_EQ(log->toPlainText(), QString::fromUtf8("démarrage\nswift test"));
   EXPECT_GE(log->height(), 120);
   EXPECT_LE(log->height(), 260);
-  EXPECT_EQ(byName<QLabel>(&view, "run.header")->text(), "Run run-103");
+  EXPECT_EQ(view.findChild<QLabel*>("run.header")->text(), "Run run-103");
   // A link in the agent's text opens on click only, through the opener.
   auto* agent = view.findChild<QTextBrowser*>("run.agent");
   ASSERT_TRUE(agent);
