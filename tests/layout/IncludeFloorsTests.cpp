@@ -199,7 +199,7 @@ TEST(IncludeFloors, AnUpwardIncludeIsNamed) {
   const Case cases[] = {
       {"app/widgets/Tile.h", "app/dashboard/BoardParts.h", false},
       {"app/services/ShellServices.cpp", "app/insights/TimelineView.h", false},
-      {"app/dashboard/TodayView.cpp", "app/orvo/OrvoStyle.h", false},
+      {"app/dashboard/TodayView.cpp", "app/orvo/RunView.h", false},
       {"app/hub/BugsModel.cpp", "app/shell/RootWindow.h", false},
       {"app/widgets/Icons.cpp", "app/services/OpenRef.h", false},
       {"core/base/Json.cpp", "core/orvo/PeskClient.h", false},

@@ -1,7 +1,6 @@
 #include "app/dashboard/TodayView.h"
 
 #include "app/widgets/Layouts.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
@@ -609,13 +608,13 @@ QWidget* TodayView::rowWidget(const AttentionItem& item) {
     case AttentionItem::Kind::approval: {
       auto* approve = button(QStringLiteral("Approuver"), QStringLiteral("today.row.approve"));
       approve->setDefault(true);
-      approve->setToolTip(OrvoStyle::plainTip(QString::fromUtf8("Le travail reprend là où il attendait (") +
+      approve->setToolTip(plainTip(QString::fromUtf8("Le travail reprend là où il attendait (") +
                                               keys("⌘⏎", "Ctrl+Entrée") + QLatin1Char(')')));
       connect(approve, &QPushButton::clicked, this, [this, id = item.id] {
         if (const auto i = today_.item(id)) primary(*i);
       });
       auto* refuse = button(QStringLiteral("Refuser"), QStringLiteral("today.row.refuse"));
-      refuse->setToolTip(OrvoStyle::plainTip(
+      refuse->setToolTip(plainTip(
           QString::fromUtf8("Le travail lié s’arrête ; Veldin te le demande d’abord (") +
           keys("⌫", "Suppr") + QLatin1Char(')')));
       connect(refuse, &QPushButton::clicked, this, [this, id = item.id] {

@@ -2,7 +2,6 @@
 
 #include "app/orvo/AutomationEditor.h"
 #include "app/widgets/Layouts.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
@@ -457,7 +456,7 @@ void AutomationsView::fillMenu(QMenu* menu, const ScheduledTask& task, bool busy
 void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
   const bool busy = state_.busy.contains(task.id);
   slot->setAccessibleName(task.name);
-  slot->setToolTip(OrvoStyle::plainTip(task.description));
+  slot->setToolTip(plainTip(task.description));
   // The row's content is made apart and then takes the place of the old one in one step.
   Layouts::clear(slot->layout());
   auto* w = new QWidget;

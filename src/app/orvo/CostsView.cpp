@@ -1,6 +1,5 @@
 #include "app/orvo/CostsView.h"
 
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
@@ -166,23 +165,23 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
                   {.text = TextStyle::title2, .weight = QFont::Bold, .name = QStringLiteral("costs.detail.title")});
   layout_->addWidget(title_);
 
-  auto* chartBox = OrvoStyle::section(QString::fromUtf8("Coût par mois"), content);
+  auto* chartBox = sectionBox(QString::fromUtf8("Coût par mois"), content);
   auto* chartLayout = new QVBoxLayout(chartBox);
   chart_ = new MonthChart(chartBox);
   chartLayout->addWidget(chart_);
   layout_->addWidget(chartBox);
 
-  auto* toolsBox = OrvoStyle::section(QString::fromUtf8("Par outil, ce mois-ci"), content);
+  auto* toolsBox = sectionBox(QString::fromUtf8("Par outil, ce mois-ci"), content);
   new QVBoxLayout(toolsBox);
   tools_ = toolsBox;
   layout_->addWidget(toolsBox);
 
-  auto* modelBox = OrvoStyle::section(QString::fromUtf8("Par modèle, ce mois-ci"), content);
+  auto* modelBox = sectionBox(QString::fromUtf8("Par modèle, ce mois-ci"), content);
   new QVBoxLayout(modelBox);
   byModel_ = modelBox;
   layout_->addWidget(modelBox);
 
-  auto* budgetBox = OrvoStyle::section(QString::fromUtf8("Budget du mois"), content);
+  auto* budgetBox = sectionBox(QString::fromUtf8("Budget du mois"), content);
   auto* budgetLayout = new QVBoxLayout(budgetBox);
   auto* row = new QFormLayout;
   budgetField_ = new QLineEdit(budgetBox);
@@ -226,7 +225,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
     emit budgetChanged();
   });
 
-  auto* runsBox = OrvoStyle::section(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
+  auto* runsBox = sectionBox(QString::fromUtf8("Runs les plus chers ce mois-ci"), content);
   new QVBoxLayout(runsBox);
   runs_ = runsBox;
   layout_->addWidget(runsBox);

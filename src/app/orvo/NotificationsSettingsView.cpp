@@ -2,7 +2,6 @@
 
 #include "app/widgets/Layouts.h"
 
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
@@ -220,7 +219,7 @@ void NotificationsSettingsView::rebuildForm() {
   const NotifySettings& draft = *state_.draft;
 
   // Tobrin
-  auto* tobrin = OrvoStyle::section(QStringLiteral("Tobrin"), content);
+  auto* tobrin = sectionBox(QStringLiteral("Tobrin"), content);
   auto* tobrinForm = new QFormLayout(tobrin);
   auto field = [this, tobrin](const QString& title, const QString& text) {
     auto* edit = new QLineEdit(text, tobrin);
@@ -253,7 +252,7 @@ void NotificationsSettingsView::rebuildForm() {
   layout->addWidget(tobrin);
 
   // Canaux
-  auto* channels = OrvoStyle::section(QStringLiteral("Canaux"), content);
+  auto* channels = sectionBox(QStringLiteral("Canaux"), content);
   auto* channelsLayout = new QVBoxLayout(channels);
   auto channel = [this, channels](const QString& title, bool on, const QString& name) {
     auto* box = new QCheckBox(title, channels);
@@ -287,7 +286,7 @@ void NotificationsSettingsView::rebuildForm() {
   layout->addWidget(channels);
 
   // Événements
-  auto* events = OrvoStyle::section(QString::fromUtf8("Événements"), content);
+  auto* events = sectionBox(QString::fromUtf8("Événements"), content);
   auto* eventsLayout = new QFormLayout(events);
   for (int i = 0; i < draft.events.size(); ++i) {
     const NotifyEvent& event = draft.events[i];
@@ -329,7 +328,7 @@ void NotificationsSettingsView::rebuildForm() {
   layout->addWidget(events);
 
   // Envoyer un test
-  auto* tests = OrvoStyle::section(QStringLiteral("Envoyer un test"), content);
+  auto* tests = sectionBox(QStringLiteral("Envoyer un test"), content);
   auto* testsLayout = new QVBoxLayout(tests);
   testRow_ = new QWidget(tests);
   testRow_->setObjectName(QStringLiteral("notifications.tests"));

@@ -1,7 +1,6 @@
 #include "app/orvo/RunView.h"
 
 #include "app/widgets/Layouts.h"
-#include "app/widgets/OrvoStyle.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
@@ -350,7 +349,7 @@ void RunView::render() {
   claude_->setEnabled(!state_.relaunching && !going);
   again_->setEnabled(!state_.relaunching && !going);
   if (state_.summary)
-    again_->setToolTip(OrvoStyle::plainTip(QString::fromUtf8("Lance la tâche « ") + state_.summary->run.taskID +
+    again_->setToolTip(plainTip(QString::fromUtf8("Lance la tâche « ") + state_.summary->run.taskID +
                                            QString::fromUtf8(" » encore une fois.")));
   const bool barShows = state_.error && state_.summary;
   barError_->setText(barShows ? *state_.error : QString());
@@ -386,7 +385,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   QWidget* content = layout->parentWidget();
   const Run& run = summary.run;
 
-  auto* runBox = OrvoStyle::section(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
+  auto* runBox = sectionBox(RunSheet::header(run.runID), content, QStringLiteral("run.section.run"));
   runBox->setTitle(QString());
   auto* runLayout = new QVBoxLayout(runBox);
   auto* head =
@@ -412,7 +411,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   layout->addWidget(runBox);
 
   if (const auto text = RunSheet::failure(summary)) {
-    auto* box = OrvoStyle::section(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
+    auto* box = sectionBox(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
     auto* l = new QVBoxLayout(box);
     auto* error = Label::make(*text, box, {.tint = Tint::red, .name = QStringLiteral("run.failure"), .wrap = true});
     selectable(error);
@@ -422,7 +421,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   }
 
   if (summary.assistantSummary && !summary.assistantSummary->isEmpty()) {
-    auto* box = OrvoStyle::section(QString::fromUtf8("Ce que l’agent a dit"), content, QStringLiteral("run.section.agent"));
+    auto* box = sectionBox(QString::fromUtf8("Ce que l’agent a dit"), content, QStringLiteral("run.section.agent"));
     auto* l = new QVBoxLayout(box);
     auto* text = new QTextBrowser(box);
     text->setObjectName(QStringLiteral("run.agent"));
@@ -455,7 +454,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   if (summary.changedFiles && !summary.changedFiles->isEmpty()) {
     const QString title = QString::fromUtf8("Fichiers modifiés (") +
                           QString::number(summary.changedFiles->size()) + QLatin1Char(')');
-    auto* box = OrvoStyle::section(title, content, QStringLiteral("run.section.files"));
+    auto* box = sectionBox(title, content, QStringLiteral("run.section.files"));
     auto* l = new QVBoxLayout(box);
     for (const QString& path : *summary.changedFiles) {
       l->addWidget(Label::make(path, box, {.text = TextStyle::caption, .mono = true}));
@@ -464,7 +463,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   }
 
   if (summary.checks && !summary.checks->isEmpty()) {
-    auto* box = OrvoStyle::section(QString::fromUtf8("Vérifications"), content, QStringLiteral("run.section.checks"));
+    auto* box = sectionBox(QString::fromUtf8("Vérifications"), content, QStringLiteral("run.section.checks"));
     auto* l = new QVBoxLayout(box);
     for (const auto& check : *summary.checks) {
       const bool passed = check.status == QLatin1String("completed");
@@ -478,7 +477,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
       auto* text = Label::make(
           check.command, row,
           {.text = TextStyle::callout, .mono = true, .tint = passed ? Tint::Pick(Tint::green) : Tint::Pick(Tint::red)});
-      row->setToolTip(OrvoStyle::plainTip(check.summary.value_or(QString())));
+      row->setToolTip(plainTip(check.summary.value_or(QString())));
       h->addWidget(icon);
       h->addWidget(text, 1);
       l->addWidget(row);
@@ -486,7 +485,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     layout->addWidget(box);
   }
 
-  auto* logBox = OrvoStyle::section(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
+  auto* logBox = sectionBox(RunSheet::logTitle(state_.logs.size()), content, QStringLiteral("run.section.log"));
   auto* logLayout = new QVBoxLayout(logBox);
   if (state_.logs.isEmpty()) {
     logLayout->addWidget(Label::make(QString::fromUtf8("Orvo n’a rien gardé pour ce run."), logBox,

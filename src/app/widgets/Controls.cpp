@@ -1,3 +1,4 @@
+#include "app/widgets/Label.h"
 #include "app/widgets/Controls.h"
 
 #include "app/widgets/Icons.h"
@@ -5,6 +6,7 @@
 #include "app/widgets/Look.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,7 +82,8 @@ class MenuToolButton final : public QToolButton {
 }  // namespace
 
 QLabel* screenTitle(const QString& text, QWidget* parent, const QString& objectName) {
-  auto* title = textLabel(text, parent, objectName);
+  auto* title = new Label(text, parent);
+  title->setObjectName(objectName);
   title->setFont(styleFont(TextStyle::title2, QFont::Bold));
   title->setAccessibleName(text);
   return title;
@@ -218,6 +221,19 @@ QWidget* busyPage(QWidget* parent, const QString& barName) {
   layout->addWidget(bar, 0, Qt::AlignCenter);
   layout->addStretch(1);
   return page;
+}
+
+QGroupBox* sectionBox(const QString& title, QWidget* parent, const QString& name) {
+  auto* box = new QGroupBox(title, parent);
+  if (!name.isEmpty()) box->setObjectName(name);
+  box->setAccessibleName(title);
+  return box;
+}
+
+QString plainTip(const QString& text) {
+  if (text.isEmpty()) return {};
+  // Qt renders a tooltip that looks like rich text as HTML: escape it and keep the line ends.
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 }  // namespace veldin

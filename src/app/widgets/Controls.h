@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -53,4 +54,9 @@ QProgressBar* busyBar(QWidget* parent, int maxWidth = 160);
 // centred.
 QWidget* busyPage(QWidget* parent, const QString& barName);
 
+// A titled section of a form or sheet, its title also its accessible name; `name` is its
+// objectName when given.
+QGroupBox* sectionBox(const QString& title, QWidget* parent, const QString& name = {});
+// A tooltip that shows `text` as it is, even when it looks like HTML.
+QString plainTip(const QString& text);
 }  // namespace veldin

@@ -1,6 +1,5 @@
 #include "app/widgets/Look.h"
 
-#include "app/widgets/Label.h"
 #include "kit/Appearance.h"
 
 #include <QApplication>
@@ -98,13 +97,6 @@ QFont monoFont(TextStyle style, QFont::Weight weight) {
   f.setWeight(weight);
   return f;
 }
-
-QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName) {
-  auto* label = new Label(text, parent);
-  if (!objectName.isEmpty()) label->setObjectName(objectName);
-  return label;
-}
-
 
 QColor withAlpha(QColor color, double opacity) {
   color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));

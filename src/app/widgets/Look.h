@@ -47,8 +47,6 @@ struct Look {
 QFont styleFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 // The same size in the system's monospaced family, for versions, commits and command output.
 QFont monoFont(TextStyle style, QFont::Weight weight = QFont::Normal);
-// A label that shows its text as plain text (text from outside never becomes markup).
-QLabel* textLabel(const QString& text, QWidget* parent, const QString& objectName = {});
 // The colour at a given opacity (0…1).
 QColor withAlpha(QColor color, double opacity);
 

@@ -1,3 +1,4 @@
+#include "app/widgets/Label.h"
 #include "app/widgets/Placeholder.h"
 
 #include "app/widgets/Controls.h"
@@ -21,7 +22,8 @@ Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   layout->addWidget(image_);
   // The title and the description: plain text, wrapped and centred.
   auto line = [this](const QString& name) {
-    QLabel* label = textLabel(QString(), this, name);
+    QLabel* label = new Label(QString(), this);
+    label->setObjectName(name);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -1,3 +1,4 @@
+#include "app/widgets/Label.h"
 #include "app/widgets/SymbolLabel.h"
 
 #include "app/widgets/Icons.h"
@@ -18,7 +19,8 @@ SymbolLabel::SymbolLabel(QWidget* parent, bool wrap) : QWidget(parent) {
   // The symbol says again what the text says.
   image_->setAccessibleName(QString());
   row->addWidget(image_, 0, Qt::AlignTop);
-  text_ = veldin::textLabel(QString(), this, QStringLiteral("text"));
+  text_ = new Label(QString(), this);
+  text_->setObjectName(QStringLiteral("text"));
   text_->setWordWrap(wrap);
   row->addWidget(text_, 1);
 }
