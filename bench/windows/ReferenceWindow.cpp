@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     floorWork(url, ca);
   };
 #endif
-  qim::FirstFrame::probeIfAsked(&window, std::move(afterPaint));
+  qim::FirstFrame::afterFirstFrame(&window, std::move(afterPaint));
   window.show();
   return app.exec();
 }

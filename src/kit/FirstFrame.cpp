@@ -17,8 +17,11 @@ FirstFrame::FirstFrame(QWidget* window, std::function<void()> done)
   QCoreApplication::instance()->installEventFilter(this);
 }
 
-void FirstFrame::probeIfAsked(QWidget* window, std::function<void()> then) {
-  if (!qEnvironmentVariableIsSet("VELDIN_STARTUP_PROBE")) return;
+void FirstFrame::afterFirstFrame(QWidget* window, std::function<void()> then) {
+  if (!qEnvironmentVariableIsSet("VELDIN_STARTUP_PROBE")) {
+    if (then) new FirstFrame(window, std::move(then));
+    return;
+  }
   new FirstFrame(window, [then = std::move(then)] {
     std::printf("%s\n", veldin::ProcessTime::paintedLine().constData());
     std::fflush(stdout);

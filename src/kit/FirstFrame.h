@@ -15,10 +15,11 @@ class FirstFrame final : public QObject {
   // Calls `done` once, right after the first frame that painted `window` was handed over.
   FirstFrame(QWidget* window, std::function<void()> done);
 
-  // The probe of the start-up benchmark: when VELDIN_STARTUP_PROBE is set, prints the painted
-  // line on standard output after `window`'s first finished frame (and ends the process there
-  // when the probe asks for it), then calls `then`.
-  static void probeIfAsked(QWidget* window, std::function<void()> then = {});
+  // Calls `then` after `window`'s first finished frame. For the start-up benchmark's probe, when
+  // VELDIN_STARTUP_PROBE is set, first prints the painted line on standard output (and ends the
+  // process there when the probe asks for it). One watcher for both: a watcher takes the frame's
+  // expose for itself, so a second one would wait for a frame that never comes.
+  static void afterFirstFrame(QWidget* window, std::function<void()> then = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

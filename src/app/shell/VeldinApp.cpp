@@ -151,8 +151,7 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
   });
 
   // The start-up benchmark's probe: one line once the main window's first frame is finished.
-  qim::FirstFrame::probeIfAsked(root);
-  new qim::FirstFrame(root, [] {
+  qim::FirstFrame::afterFirstFrame(root, [] {
     (void)QtConcurrent::run([] { OrvoKeyShare::shared().sync(); });
     qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
   });

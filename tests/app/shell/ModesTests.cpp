@@ -190,6 +190,20 @@ TEST(ShortcutsJsonMode, TheDevRunCommandLeavesStandardOutputToTheMode) {
   EXPECT_EQ(f.out, ShortcutsFile::json());
 }
 
+// The start-up probe of the benchmark reports the window's first finished frame once, also with
+// the work that waits for that frame (the key share, the what's-new record) watching it too.
+TEST(StartupProbe, TheWindowReportsItsFirstFinishedFrame) {
+  SampleOrvo fake;
+  QProcessEnvironment env = routedTo(fake.orvo.port());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("VELDIN_STARTUP_PROBE", "exit");
+  const Finished f = runApp(VELDIN_ROUTED, {}, env);
+  ASSERT_TRUE(f.ended) << f.err.toStdString();
+  EXPECT_EQ(f.status, 0);
+  EXPECT_TRUE(f.out.startsWith("painted ")) << f.out.toStdString();
+  EXPECT_EQ(f.out.count('\n'), 1);
+}
+
 TEST(SnapshotMode, DrawsTheDashboard2360PixelsWideAndEndsTheProcess) {
   SampleOrvo fake;
   const QString path = QDir::homePath() + "/board.png";
