@@ -1,13 +1,19 @@
 // Every hub screen and model takes the hub session, keychain and send function from the window's
 // composition: one made without any of them fails at once, naming itself, instead of falling back
 // on a process-wide session or keychain.
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/Today.h"
+#include "app/dashboard/TodayView.h"
 #include "app/hub/BugsModel.h"
 #include "app/hub/BugsScreen.h"
 #include "app/hub/DocsModel.h"
 #include "app/hub/NewRequestForm.h"
 #include "app/hub/ReportView.h"
+#include "app/hub/DocsScreen.h"
 #include "app/hub/RoadmapsModel.h"
 #include "app/insights/NewBugForm.h"
+#include "app/insights/SecurityModel.h"
+#include "app/insights/SecurityView.h"
 #include "app/insights/WeeklyModel.h"
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesModel.h"
@@ -140,6 +146,46 @@ TEST(HubServices, FromTheShellTakesItsHubSessionKeychainAndSend) {
   EXPECT_EQ(s.secrets, shell.secrets);
   EXPECT_TRUE(s.send);
   EXPECT_FALSE(HubServices::from(ShellServices()).session);
+}
+
+// The screens that open links, and the dashboard's hub functions, come from the window too: one
+// made without them fails at once, naming itself.
+TEST(HubServices, AScreenMadeWithoutTheWindowsOpenerOrHubFunctionsFailsNamingItself) {
+  FakeHub hub;
+  OrvoHarness orvo;
+  const auto session = signedInSession(hub, orvo);
+  const HubServices whole{session.get(), SecretStore::shared(), hub.sender()};
+  const auto noKey = []() -> PeskClient { throw PeskError::noKey(QStringLiteral("/nulle/part")); };
+  const QList<std::pair<const char*, std::function<void()>>> makers = {
+      {"DocDetail", [] { DocDetail d(DocDetail::Services{}); }},
+      {"WeeklyModel", [&] { WeeklyModel m(given<WeeklyModel::Services>(whole)); }},
+      {"SecurityView",
+       [&] {
+         SecurityModel model(SecurityModel::Services{{}, noKey, {}});
+         SecurityView v(&model, {});
+       }},
+      {"TodayView",
+       [&] {
+         Today today(Today::Services{noKey, Waits::timer(), {}});
+         TodayView v(today, {});
+       }},
+      {"DashboardModel",
+       [&] {
+         DashboardModel::Services s;
+         s.client = noKey;
+         s.send = hub.sender();
+         DashboardModel m(std::move(s));
+       }},
+  };
+  for (const auto& [who, make] : makers) {
+    SCOPED_TRACE(who);
+    try {
+      make();
+      ADD_FAILURE() << "made without the window's services";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find(who), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
