@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace veldin {
 
 namespace {
@@ -31,11 +33,9 @@ DashboardModel::DashboardModel(Services services, QObject* parent)
   if (!services_.calendar) services_.calendar = [] { return Calendar::current(); };
   if (!services_.client) services_.client = [] { return PeskClient::local(); };
   if (!services_.defaults) services_.defaults = Defaults::standard();
-  if (!services_.signedIn) services_.signedIn = [] { return TessaretSession::shared().signedIn(); };
-  if (!services_.signOut)
-    services_.signOut = [](const QString& reason) { TessaretSession::shared().signOut(reason); };
-  if (!services_.token) services_.token = [] { return TessaretSession::token(SecretStore::shared()); };
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  // The hub's session comes from the window's composition, never from a process-wide default.
+  if (!services_.signedIn || !services_.signOut || !services_.token || !services_.send)
+    throw std::logic_error("DashboardModel: the hub services have no session, token or send function");
   if (!services_.security) services_.security = [] { return Kestrom::alerts(Kestrom::folder()); };
   seen_ = Morning::seen(defaults());
   pins_ = Pins(defaults()).all();

@@ -11,7 +11,6 @@
 #include "core/base/Fr.h"
 #include "core/base/Text.h"
 #include "core/hub/Docs.h"
-#include "platform/AppOpener.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -34,6 +33,8 @@
 #include <QVariantAnimation>
 
 #include <qcoro/qcorotask.h>
+
+#include <stdexcept>
 
 namespace veldin {
 
@@ -140,8 +141,9 @@ class RowList final : public QListView {
 
 // ---- ResolveSheet -------------------------------------------------------------------------
 
-ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&)> resolve, QWidget* parent)
-    : QDialog(parent), item_(std::move(item)), resolve_(std::move(resolve)) {
+ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&)> resolve,
+                           std::function<void(const QUrl&)> openLink, QWidget* parent)
+    : QDialog(parent), item_(std::move(item)), resolve_(std::move(resolve)), openLink_(std::move(openLink)) {
   setObjectName(QStringLiteral("resolve"));
   setWindowModality(Qt::WindowModal);
   setWindowTitle(QString::fromUtf8("Résoudre"));
@@ -188,9 +190,9 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
         cursor.insertText(span.text, f);
       }
     }
-    connect(document_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+    connect(document_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
       const QString scheme = url.scheme().toLower();
-      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) AppOpener::shared()->open(url);
+      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) openLink_(url);
     });
     // As high as the text at the sheet's width, 220 at most; read from the top.
     document_->document()->setTextWidth(520 - 40 - 16 - document_->verticalScrollBar()->sizeHint().width());
@@ -264,6 +266,7 @@ QString TodayView::hint() {
 
 TodayView::TodayView(Today& today, Services services, QWidget* parent)
     : QWidget(parent), today_(today), services_(std::move(services)) {
+  if (!services_.openLink) throw std::logic_error("TodayView: no openLink");
   setObjectName(QStringLiteral("today"));
   setAccessibleName(QStringLiteral("Approbations"));
   auto* layout = new QVBoxLayout(this);
@@ -532,7 +535,7 @@ void TodayView::openSheet(const AttentionItem& item) {
     Async::spawn(&today_, today_.perform(Today::Action::resolve(notes), *listed));
     return true;
   };
-  auto* sheet = new ResolveSheet(item, resolve, this);
+  auto* sheet = new ResolveSheet(item, resolve, services_.openLink, this);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet_ = sheet;
   sheet->open();

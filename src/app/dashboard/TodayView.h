@@ -29,7 +29,9 @@ class ResolveSheet final : public QDialog {
  public:
   // `resolve` takes the notes as typed and says whether the decision went out; when it did
   // not (the escalation is no longer listed), the sheet stays open with the notes.
-  ResolveSheet(AttentionItem item, std::function<bool(const QString& notes)> resolve, QWidget* parent = nullptr);
+  // `openLink` opens the http(s) links of the escalation's document.
+  ResolveSheet(AttentionItem item, std::function<bool(const QString& notes)> resolve,
+               std::function<void(const QUrl&)> openLink, QWidget* parent = nullptr);
 
   const AttentionItem& item() const { return item_; }
   QString notes() const;
@@ -44,6 +46,7 @@ class ResolveSheet final : public QDialog {
 
   AttentionItem item_;
   std::function<bool(const QString&)> resolve_;
+  std::function<void(const QUrl&)> openLink_;
   QTextBrowser* document_ = nullptr;
   QPlainTextEdit* editor_ = nullptr;
   QPushButton* done_ = nullptr;
@@ -58,6 +61,8 @@ class TodayView final : public QWidget {
     // Opens a run's detail sheet (the router's run).
     std::function<void(const QString& runID)> openRun;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Opens an http(s) link of a sheet; required.
+    std::function<void(const QUrl&)> openLink;
   };
 
   TodayView(Today& today, Services services, QWidget* parent = nullptr);

@@ -25,11 +25,9 @@ QCoro::Task<std::optional<QList<Project>>> fetchProjects(std::function<PeskClien
 }  // namespace
 
 BugsModel::BugsModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  services_.hub.require("BugsModel");
   queue_ = TriageQueue::load(services_.defaults);
-  connect(services_.session, &TessaretSession::signedInChanged, this, &BugsModel::changed);
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, &BugsModel::changed);
 }
 
 void BugsModel::setFilter(BugFilter filter) {
@@ -44,7 +42,7 @@ void BugsModel::setTriageError(std::optional<QString> value) {
   emit changed();
 }
 
-bool BugsModel::needsSignIn() const { return !services_.session->signedIn() || tokenMissing_; }
+bool BugsModel::needsSignIn() const { return !services_.hub.session->signedIn() || tokenMissing_; }
 
 int BugsModel::open() const {
   const QList<Bug> shown = queue_.applied(bugs_);
@@ -84,17 +82,17 @@ void BugsModel::saveQueue() {
   if (const auto failure = queue_.save(services_.defaults)) setTriageError(*failure);
 }
 
-void BugsModel::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
+void BugsModel::signOut() { services_.hub.session->signOut(TessaretAPI::reconnect()); }
 
 QCoro::Task<void> BugsModel::load() {
   ++loads_;
   QPointer<BugsModel> self(this);
   const Async::InFlight running(self, &BugsModel::inFlight_);
   const quint64 generation = ++generation_;
-  const auto token = co_await TessaretSession::token(services_.secrets);
+  const auto token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self || generation != generation_) co_return;
-  if (!services_.session->signedIn() || !token) {
-    tokenMissing_ = services_.session->signedIn() && !token;
+  if (!services_.hub.session->signedIn() || !token) {
+    tokenMissing_ = services_.hub.session->signedIn() && !token;
     bugs_.clear();
     note_.reset();
     loaded_ = true;
@@ -104,7 +102,7 @@ QCoro::Task<void> BugsModel::load() {
   tokenMissing_ = false;
   const bool all = !filter_.openOnly;
   auto projects = fetchProjects(services_.client);
-  const auto answer = co_await TessaretAPI::bugs(all, std::nullopt, *token, services_.send);
+  const auto answer = co_await TessaretAPI::bugs(all, std::nullopt, *token, services_.hub.send);
   if (!self || generation != generation_) co_return;
   switch (answer.kind) {
     case TessaretAPI::Answer<QList<Bug>>::Kind::signedOut:
@@ -156,15 +154,15 @@ void BugsModel::markDuplicate(const QSet<QString>& ids, const QString& of) {
 
 QCoro::Task<void> BugsModel::replay() {
   QPointer<BugsModel> self(this);
-  if (replaying_ || queue_.isEmpty() || !services_.session->signedIn()) co_return;
+  if (replaying_ || queue_.isEmpty() || !services_.hub.session->signedIn()) co_return;
   replaying_ = true;
-  const auto token = co_await TessaretSession::token(services_.secrets);
+  const auto token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self) co_return;
   if (!token) {
     replaying_ = false;
     co_return;
   }
-  const TriageReplay result = co_await TriageQueue::replayCopy(queue_, *token, services_.send);
+  const TriageReplay result = co_await TriageQueue::replayCopy(queue_, *token, services_.hub.send);
   if (!self) co_return;
   // What the replay settled leaves the queue; what was queued meanwhile stays.
   queue_.absorb(result);

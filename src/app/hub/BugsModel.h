@@ -2,6 +2,7 @@
 // The bugs screen's model: the hub's bugs and ideas of every product, the screen's filter, and
 // the triage queue (status, gravity, duplicate marks) that is saved at each change, shown at
 // once over the list and sent to the hub in the background, one change after another.
+#include "app/services/HubServices.h"
 #include "core/base/Defaults.h"
 #include "core/base/Http.h"
 #include "core/hub/Bugs.h"
@@ -30,9 +31,8 @@ class BugsModel final : public QObject {
   Q_DISABLE_COPY_MOVE(BugsModel)
  public:
   struct Services {
-    TessaretSession* session = nullptr;  // the shared hub session when none
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;  // the shared session when empty
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
     Defaults defaults = Defaults::standard();
     std::function<PeskClient()> client = [] { return PeskClient::local(); };
   };

@@ -292,12 +292,12 @@ void DuplicatePicker::fill() {
 
 BugsScreen::BugsScreen(BugsModel* model, ReportView::Services report, Defaults pins, QWidget* parent)
     : QWidget(parent), model_(model), reportServices_(std::move(report)), pins_(std::move(pins)) {
-  if (!reportServices_.session) reportServices_.session = &TessaretSession::shared();
+  reportServices_.hub.require("BugsScreen");
   setObjectName(QStringLiteral("bugsScreen"));
   setAccessibleName(QStringLiteral("Bugs"));
   build();
   connect(model_, &BugsModel::changed, this, &BugsScreen::render);
-  connect(reportServices_.session, &TessaretSession::signedInChanged, this, [this] {
+  connect(reportServices_.hub.session, &TessaretSession::signedInChanged, this, [this] {
     render();
     if (shown_ && model_) model_->load();
   });
@@ -404,7 +404,7 @@ void BugsScreen::build() {
   listState_ = new Placeholder;
   listState_->setObjectName(QStringLiteral("bugsState"));
   QPushButton* signIn = listState_->button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("signIn"));
-  connect(signIn, &QPushButton::clicked, this, [this] { reportServices_.session->start(); });
+  connect(signIn, &QPushButton::clicked, this, [this] { reportServices_.hub.session->start(); });
   listPane_->addWidget(listState_);
   auto* listPage = new QWidget;
   {

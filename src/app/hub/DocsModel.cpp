@@ -10,13 +10,11 @@
 namespace veldin {
 
 DocsModel::DocsModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
-  connect(services_.session, &TessaretSession::signedInChanged, this, &DocsModel::changed);
+  services_.hub.require("DocsModel");
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, &DocsModel::changed);
 }
 
-bool DocsModel::needsSignIn() const { return !services_.session->signedIn() || tokenMissing_; }
+bool DocsModel::needsSignIn() const { return !services_.hub.session->signedIn() || tokenMissing_; }
 
 QString DocsModel::forumSilent() {
   return QStringLiteral("Forvale (") + Forvale::base().host() + QStringLiteral(") ne répond pas pour l’instant.");
@@ -26,15 +24,15 @@ QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
   QPointer<DocsModel> self(this);
   const Async::InFlight running(self, &DocsModel::inFlight_);
   const quint64 generation = ++generation_;
-  const auto hubToken = co_await TessaretSession::token(services_.secrets);
+  const auto hubToken = co_await TessaretSession::token(services_.hub.secrets);
   if (!self || generation != generation_) co_return;
   const bool hasToken = hubToken.has_value();
   auto finish = [this] {
     loaded_ = true;
     emit changed();
   };
-  if (!services_.session->signedIn() || !hasToken) {
-    tokenMissing_ = services_.session->signedIn() && !hasToken;
+  if (!services_.hub.session->signedIn() || !hasToken) {
+    tokenMissing_ = services_.hub.session->signedIn() && !hasToken;
     note_.reset();
     folders_.clear();
     finish();
@@ -42,10 +40,10 @@ QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
   }
   tokenMissing_ = false;
   const QString token = *hubToken;
-  const auto spaces = co_await TessaretAPI::spaces(token, services_.send);
+  const auto spaces = co_await TessaretAPI::spaces(token, services_.hub.send);
   if (!self || generation != generation_) co_return;
   if (spaces.kind == TessaretAPI::Answer<QList<CommunitySpace>>::Kind::signedOut) {
-    services_.session->signOut(TessaretAPI::reconnect());
+    services_.hub.session->signOut(TessaretAPI::reconnect());
     finish();
     co_return;
   }
@@ -65,11 +63,11 @@ QCoro::Task<void> DocsModel::load(std::optional<Project> project) {
     }
     folder = space->docFolder();
   }
-  const auto notes = co_await TessaretAPI::docs(folder, token, services_.send);
+  const auto notes = co_await TessaretAPI::docs(folder, token, services_.hub.send);
   if (!self || generation != generation_) co_return;
   switch (notes.kind) {
     case TessaretAPI::Answer<QList<DocNote>>::Kind::signedOut:
-      services_.session->signOut(TessaretAPI::reconnect());
+      services_.hub.session->signOut(TessaretAPI::reconnect());
       break;
     case TessaretAPI::Answer<QList<DocNote>>::Kind::unavailable:
       note_ = QStringLiteral("Tessaret ne donne pas encore la documentation.");

@@ -1,6 +1,7 @@
 #pragma once
 // The documentation of the studio's products, as notes on the hub filed per forum space: all of
 // it, or one product's folder.
+#include "app/services/HubServices.h"
 #include "core/base/Http.h"
 #include "core/hub/Docs.h"
 #include "core/orvo/Models.h"
@@ -24,9 +25,8 @@ class DocsModel final : public QObject {
   Q_DISABLE_COPY_MOVE(DocsModel)
  public:
   struct Services {
-    TessaretSession* session = nullptr;  // the shared hub session when none
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;  // the shared session when empty
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
   };
 
   explicit DocsModel(Services services, QObject* parent = nullptr);
@@ -37,7 +37,7 @@ class DocsModel final : public QObject {
   // Signed out, or signed in while the keychain gave no token at the last load: the lists
   // invite to sign in rather than saying there is no documentation.
   bool needsSignIn() const;
-  TessaretSession* session() const { return services_.session; }
+  TessaretSession* session() const { return services_.hub.session; }
 
   // Every product's documentation, or the one product's folder.
   QCoro::Task<void> load(std::optional<Project> project = std::nullopt);

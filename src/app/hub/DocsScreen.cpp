@@ -12,7 +12,6 @@
 #include "core/local/Shortcuts.h"
 #include "kit/QimLink.h"
 #include "kit/QimRef.h"
-#include "platform/AppOpener.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QToolButton>
+
+#include <stdexcept>
 
 namespace veldin {
 
@@ -65,8 +66,8 @@ std::optional<DocNote> findNote(const QList<DocFolder>& folders, std::optional<q
 }
 
 DocDetail::Services withDefaults(DocDetail::Services s) {
-  if (!s.openApp) s.openApp = [](const QUrl& url) { return AppOpener::shared()->open(url); };
-  if (!s.openLink) s.openLink = [](const QUrl& url) { AppOpener::shared()->open(url); };
+  // The openers come from the window's composition: a detail made without them fails at once.
+  if (!s.openApp || !s.openLink) throw std::logic_error("DocDetail: no openApp or openLink");
   if (!s.beep) s.beep = [] { QApplication::beep(); };
   return s;
 }

@@ -36,11 +36,11 @@ class DocDetail final : public QWidget {
   Q_DISABLE_COPY_MOVE(DocDetail)
  public:
   struct Services {
-    std::function<bool(const QUrl&)> openApp;   // the desktop opener by default
-    std::function<void(const QUrl&)> openLink;  // http(s) only; the desktop opener by default
+    std::function<bool(const QUrl&)> openApp;   // the notes app's link; required
+    std::function<void(const QUrl&)> openLink;  // http(s) only; required
     std::function<void()> beep;                 // the system beep by default
   };
-  explicit DocDetail(Services services = {}, QWidget* parent = nullptr);
+  explicit DocDetail(Services services, QWidget* parent = nullptr);
 
   const std::optional<DocNote>& note() const { return note_; }
   void setNote(std::optional<DocNote> note);
@@ -92,7 +92,7 @@ class DocsScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DocsScreen)
  public:
-  DocsScreen(DocsModel::Services services, DocDetail::Services detail = {}, QWidget* parent = nullptr);
+  DocsScreen(DocsModel::Services services, DocDetail::Services detail, QWidget* parent = nullptr);
   DocsModel* model() const { return model_; }
   DocsList* list() const { return list_; }
   DocDetail* detail() const { return detail_; }
@@ -115,7 +115,7 @@ class ProductDocsView final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ProductDocsView)
  public:
-  ProductDocsView(Project project, DocsModel::Services services, DocDetail::Services detail = {},
+  ProductDocsView(Project project, DocsModel::Services services, DocDetail::Services detail,
                   QWidget* parent = nullptr);
   DocsModel* model() const { return model_; }
   DocsList* list() const { return list_; }

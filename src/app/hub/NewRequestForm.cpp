@@ -189,9 +189,7 @@ NewRequestForm::Dropped NewRequestForm::Dropped::of(const QMimeData* data) {
 
 NewRequestForm::NewRequestForm(Origin origin, Callback launched, Services services, QWidget* parent)
     : QDialog(parent), origin_(std::move(origin)), launched_(std::move(launched)), services_(std::move(services)) {
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  services_.hub.require("NewRequestForm");
   if (services_.captures.isEmpty()) services_.captures = captures();
   build();
   render();
@@ -383,19 +381,19 @@ QCoro::Task<void> NewRequestForm::launch() {
 
   std::optional<QString> note;
   if (report) {
-    const auto token = co_await TessaretSession::token(services.secrets);
+    const auto token = co_await TessaretSession::token(services.hub.secrets);
     if (token) {
       const QString hubToken = *token;
-      co_await TessaretAPI::takeInCharge(*report, started.taskID, hubToken, services.send);
+      co_await TessaretAPI::takeInCharge(*report, started.taskID, hubToken, services.hub.send);
       // Images go only to a hub bug: a forum topic is public, and the strip said they stay here.
       if (isTracker(*report)) {
         const BugFiles::Split split = BugFiles::split(request.attachments);
         if (!split.send.isEmpty()) {
           const ReportRef ref = report->ref;
-          const TessaretAPI::Upload upload = co_await TessaretAPI::upload(split.send, ref, hubToken, services.send);
+          const TessaretAPI::Upload upload = co_await TessaretAPI::upload(split.send, ref, hubToken, services.hub.send);
           note = BugFiles::summary(upload, split.keep.size());
           if (upload.answer.kind == TessaretAPI::WriteAnswer::Kind::signedOut)
-            services.session->signOut(TessaretAPI::reconnect());
+            services.hub.session->signOut(TessaretAPI::reconnect());
         } else {
           note = BugFiles::summary(0, split.keep.size(), std::nullopt);
         }

@@ -3,6 +3,7 @@
 // an agent request that Orvo runs at once. The user picks the project, the agent, the priority
 // and who does the work, edits the instructions, attaches files dropped or pasted on them, and
 // launches it. The sheet keeps its own state; only the worker last chosen outlives it.
+#include "app/services/HubServices.h"
 #include "app/services/OrvoServices.h"
 #include "core/base/Http.h"
 #include "core/orvo/Models.h"
@@ -56,9 +57,8 @@ class NewRequestForm final : public QDialog, public qim::Themed {
 
   struct Services {
     OrvoServices orvo;                   // the Orvo client, the clock, the defaults
-    TessaretSession* session = nullptr;  // the shared hub session when none
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;                   // hub calls; the shared session when empty
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
     QString captures;                    // `captures()` when empty
   };
 

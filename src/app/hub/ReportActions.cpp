@@ -206,7 +206,7 @@ void ReportView::setReply(const QString& text) {
 void ReportView::renderActions() {
   const Report& r = state_.report;
   const bool tracker = isTracker(r);
-  const bool signedIn = services_.session->signedIn();
+  const bool signedIn = services_.hub.session->signedIn();
 
   ask_->setEnabled(bool(services_.ask));
   ask_->setToolTip(QStringLiteral("Écris tes consignes et lance une tâche Orvo sur ce ") + noun(r) +
@@ -267,7 +267,7 @@ QCoro::Task<void> ReportView::sendReply() {
     // Text typed while the answer went out stays in the editor.
     if (state_.reply.trimmed() == text) setReply(QString());
     Report::Comment comment;
-    comment.author = services_.session->name().value_or(QStringLiteral("Moi"));
+    comment.author = services_.hub.session->name().value_or(QStringLiteral("Moi"));
     comment.body = text;
     comment.created = services_.orvo.clock();
     comment.isInternal = internal;

@@ -66,17 +66,14 @@ QCoro::Task<void> handOver(QPointer<ReportView> view, QString taskID, QString ru
 NewRequestForm::Services ReportView::requestServices(const Services& services) {
   NewRequestForm::Services s;
   s.orvo = services.orvo;
-  s.session = services.session;
-  s.secrets = services.secrets;
-  s.send = services.send ? services.send : TessaretAPI::urlSession();
+  s.hub = services.hub;
   return s;
 }
 
 ReportView::ReportView(Report report, bool isSheet, Changed changed, Services services, QWidget* parent)
     : QWidget(parent), isSheet_(isSheet), changed_(std::move(changed)), services_(std::move(services)) {
   state_.report = std::move(report);
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
+  services_.hub.require("ReportView");
   if (!services_.openFile)
     services_.openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
   if (services_.cacheFolder.isEmpty())
@@ -112,8 +109,8 @@ ReportView::ReportView(Report report, bool isSheet, Changed changed, Services se
   setObjectName(QStringLiteral("reportView"));
   setAccessibleName(QStringLiteral("Fiche"));
   build();
-  connect(services_.session, &TessaretSession::signedInChanged, this, &ReportView::renderActions);
-  connect(services_.session, &TessaretSession::nameChanged, this, &ReportView::renderActions);
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, &ReportView::renderActions);
+  connect(services_.hub.session, &TessaretSession::nameChanged, this, &ReportView::renderActions);
   render();
 }
 
@@ -132,12 +129,12 @@ QDialog* ReportView::sheet(Report report, Services services, QWidget* parent) {
 }
 
 SendFunction ReportView::send() const {
-  return services_.send ? services_.send : TessaretAPI::urlSession();
+  return services_.hub.send;
 }
 
 QCoro::Task<std::optional<QString>> ReportView::token() {
   QPointer<ReportView> self(this);
-  auto token = co_await TessaretSession::token(services_.secrets);
+  auto token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self) co_return std::nullopt;
   const bool had = hasToken_;
   hasToken_ = token.has_value();
@@ -145,7 +142,7 @@ QCoro::Task<std::optional<QString>> ReportView::token() {
   co_return token;
 }
 
-void ReportView::signOut() { services_.session->signOut(TessaretAPI::reconnect()); }
+void ReportView::signOut() { services_.hub.session->signOut(TessaretAPI::reconnect()); }
 
 void ReportView::setVersion(const QString& text) {
   state_.version = text;

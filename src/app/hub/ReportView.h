@@ -4,6 +4,7 @@
 // the bugs screen's pane and, inside a 720 × 760 sheet, what the main window shows for a report
 // link. The view keeps its own state value; its decisions are the plain functions below. The
 // read-only top is built in ReportHeader, the fix run in ReportFix, the writes in ReportActions.
+#include "app/services/HubServices.h"
 #include "app/hub/NewRequestForm.h"
 #include "app/services/OrvoServices.h"
 #include "app/services/OpenRef.h"
@@ -88,9 +89,8 @@ class ReportView final : public QWidget, public qim::Themed {
   using Changed = std::function<QCoro::Task<void>()>;
 
   struct Services {
-    TessaretSession* session = nullptr;  // the shared hub session when none
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;  // hub and forum calls; the shared session when empty
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
     OrvoServices orvo;
     // Opens a saved file or folder with the desktop's application.
     std::function<bool(const QString& path)> openFile;

@@ -25,12 +25,8 @@ QString bugOf(const RoadmapCard& card) { return card.tessaretID().value_or(QStri
 
 }  // namespace
 
-RoadmapsModel::RoadmapsModel(QObject* parent) : RoadmapsModel(Services(), parent) {}
-
 RoadmapsModel::RoadmapsModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  services_.hub.require("RoadmapsModel");
   if (!services_.changelog) services_.changelog = readChangelog;
 }
 
@@ -99,14 +95,14 @@ QCoro::Task<void> RoadmapsModel::refresh(std::optional<QString> product) {
 
 QCoro::Task<void> RoadmapsModel::load(QString product) {
   QPointer<RoadmapsModel> self(this);
-  const auto token = co_await TessaretSession::token(services_.secrets);
+  const auto token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self) co_return;
-  if (!services_.session->signedIn() || !token) {
+  if (!services_.hub.session->signedIn() || !token) {
     setSource(QStringLiteral("Connecte-toi à Tessaret pour voir les idées et bugs de chaque produit."));
     co_return;
   }
   const std::optional<QString> tracker = Roadmap::trackerKey(product);
-  const auto answer = co_await TessaretAPI::bugs(true, tracker, *token, services_.send);
+  const auto answer = co_await TessaretAPI::bugs(true, tracker, *token, services_.hub.send);
   if (!self) co_return;
   switch (answer.kind) {
     case TessaretAPI::Answer<QList<Bug>>::Kind::signedOut:
@@ -138,7 +134,7 @@ QCoro::Task<void> RoadmapsModel::move(const RoadmapCard& given, Roadmap::Lane la
   const RoadmapCard card = given;
   const QString bugID = bugOf(card);
   if (bugID.isEmpty() || card.laneKey() == lane) co_return;
-  const auto token = co_await TessaretSession::token(services_.secrets);
+  const auto token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self) co_return;
   if (!token) {
     setNotice(QStringLiteral("Connecte-toi à Tessaret pour déplacer une carte."));
@@ -155,7 +151,7 @@ QCoro::Task<void> RoadmapsModel::move(const RoadmapCard& given, Roadmap::Lane la
   const std::optional<QString> status = Roadmap::status(lane);
   const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const WriteAnswer answer =
-      co_await TessaretAPI::update(ref, status, std::nullopt, std::nullopt, key, *token, services_.send);
+      co_await TessaretAPI::update(ref, status, std::nullopt, std::nullopt, key, *token, services_.hub.send);
   if (!self) co_return;
   const bool done = answer == WriteAnswer::done();
   if (done) {

@@ -3,6 +3,7 @@
 // product keys of the picker, the versions whose changelog seems to deliver a card, a load line
 // and an action notice; moving a card changes its bug's status in the hub, launching it makes
 // its Orvo mission.
+#include "app/services/HubServices.h"
 #include "core/base/Http.h"
 #include "core/orvo/PeskClient.h"
 #include "core/reports/Roadmap.h"
@@ -29,17 +30,14 @@ class RoadmapsModel final : public QObject {
   Q_DISABLE_COPY_MOVE(RoadmapsModel)
  public:
   struct Services {
-    TessaretSession* session = nullptr;  // the shared hub session when none
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;  // the shared session when empty
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
     std::function<PeskClient()> client = [] { return PeskClient::local(); };
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // A product's CHANGELOG text; the sites folder's file by default.
     Roadmap::ChangelogSource changelog;
   };
 
-  // With the desktop services.
-  explicit RoadmapsModel(QObject* parent = nullptr);
   explicit RoadmapsModel(Services services, QObject* parent = nullptr);
 
   const QMap<QString, QList<RoadmapCard>>& byProduct() const { return byProduct_; }

@@ -22,9 +22,7 @@ namespace veldin {
 
 NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
     : QDialog(parent), draft_(std::move(draft)), services_(std::move(services)) {
-  if (!services_.session) services_.session = &TessaretSession::shared();
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.send) services_.send = TessaretAPI::urlSession();
+  services_.hub.require("NewBugForm");
   setObjectName(QStringLiteral("newBug"));
   setAccessibleName(QStringLiteral("Créer un bug"));
   setWindowTitle(QStringLiteral("Créer un bug"));
@@ -98,14 +96,14 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
     draft_.description = description_->toPlainText();
     refresh();
   });
-  connect(services_.session, &TessaretSession::signedInChanged, this, &NewBugForm::refresh);
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, &NewBugForm::refresh);
   refresh();
 }
 
-bool NewBugForm::canCreate() const { return !busy_ && draft_.isValid() && services_.session->signedIn(); }
+bool NewBugForm::canCreate() const { return !busy_ && draft_.isValid() && services_.hub.session->signedIn(); }
 
 void NewBugForm::refresh() {
-  signedOut_->setVisible(!services_.session->signedIn());
+  signedOut_->setVisible(!services_.hub.session->signedIn());
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
   create_->setEnabled(canCreate());
@@ -133,7 +131,7 @@ QCoro::Task<void> NewBugForm::create() {
   // Busy from the token read on: a second press while the keychain answers sends nothing more.
   busy_ = true;
   refresh();
-  auto secrets = services_.secrets;
+  auto secrets = services_.hub.secrets;
   const std::optional<QByteArray> token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
   if (!self) co_return;
   if (!token || token->isEmpty()) {
@@ -142,7 +140,7 @@ QCoro::Task<void> NewBugForm::create() {
     co_return;
   }
   const TessaretAPI::WriteAnswer answer =
-      co_await TessaretAPI::createBug(draft_, QString::fromUtf8(*token), services_.send);
+      co_await TessaretAPI::createBug(draft_, QString::fromUtf8(*token), services_.hub.send);
   if (!self) co_return;
   busy_ = false;
   using Kind = TessaretAPI::WriteAnswer::Kind;
@@ -152,7 +150,7 @@ QCoro::Task<void> NewBugForm::create() {
   }
   if (answer.kind == Kind::signedOut) {
     // The sheet and the edited draft stay; "Créer" waits for a new sign-in.
-    services_.session->signOut(TessaretAPI::reconnect());
+    services_.hub.session->signOut(TessaretAPI::reconnect());
   } else {
     error_ = line(answer);
   }

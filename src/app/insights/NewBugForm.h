@@ -2,6 +2,7 @@
 // The sheet "Créer un bug": a hub bug drafted from one debug message, its four fields edited in
 // place, sent to the hub with "Créer". A failure stays on the sheet as one red line; the draft is
 // never lost to an answer, a signed-out one included (the sheet then waits for a new sign-in).
+#include "app/services/HubServices.h"
 #include "core/base/Http.h"
 #include "core/hub/BugDrafts.h"
 #include "platform/SecretStore.h"
@@ -28,9 +29,8 @@ class NewBugForm final : public QDialog {
   Q_DISABLE_COPY_MOVE(NewBugForm)
  public:
   struct Services {
-    TessaretSession* session = nullptr;  // the process-wide session when none
-    std::shared_ptr<SecretStore> secrets;  // the shared keychain when none
-    SendFunction send;                     // the shared session when none
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
   };
 
   NewBugForm(BugDraft draft, Services services, QWidget* parent = nullptr);

@@ -6,7 +6,6 @@
 #include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Async.h"
-#include "platform/AppOpener.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +17,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace veldin {
 
@@ -38,7 +39,7 @@ Label* named(Label* label, const QString& name) {
 SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
     : QWidget(parent), model_(model), hooks_(std::move(hooks)) {
   if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTimeUtc(); };
-  if (!hooks_.open) hooks_.open = [](const QUrl& url) { AppOpener::shared()->open(url); };
+  if (!hooks_.open) throw std::logic_error("SecurityView: no opener");
   setObjectName(QStringLiteral("security"));
   setAccessibleName(QStringLiteral("Sécurité"));
   setWindowTitle(QStringLiteral("Sécurité"));

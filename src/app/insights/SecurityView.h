@@ -24,10 +24,10 @@ class SecurityView final : public QWidget {
  public:
   struct Hooks {
     std::function<QDateTime()> clock;      // now, for "Nouveau"
-    std::function<void(const QUrl&)> open;  // the desktop opener by default
+    std::function<void(const QUrl&)> open;  // required: the window's opener
   };
 
-  explicit SecurityView(SecurityModel* model, Hooks hooks = {}, QWidget* parent = nullptr);
+  explicit SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent = nullptr);
 
   // The row widget of an alert, by its identity (for tests).
   QWidget* row(const QString& id) const;

@@ -13,7 +13,6 @@
 #include "core/orvo/models/Projects.h"
 #include "core/reports/Roadmap.h"
 #include "kit/Appearance.h"
-#include "platform/AppOpener.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,6 +25,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace veldin {
 
@@ -102,21 +103,18 @@ std::optional<QString> inside(const QString& folder, const QString& name) {
 
 }  // namespace WeeklyFiles
 
-WeeklyModel::WeeklyModel(Defaults defaults, QObject* parent) : WeeklyModel(Services{std::move(defaults)}, parent) {}
-
 WeeklyModel::WeeklyModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
   if (!services_.client) services_.client = [] { return PeskClient::local(); };
   if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTimeUtc(); };
   if (!services_.calendar) services_.calendar = [] { return Calendar::current(); };
-  if (!services_.secrets) services_.secrets = SecretStore::shared();
-  if (!services_.hubSend) services_.hubSend = TessaretAPI::urlSession();
+  services_.hub.require("WeeklyModel");
   if (!services_.ask)
     services_.ask = [](const QString& name, const QString& filter) -> std::optional<QString> {
       const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), name, filter);
       if (path.isEmpty()) return std::nullopt;
       return path;
     };
-  if (!services_.open) services_.open = [](const QUrl& url) { return AppOpener::shared()->open(url); };
+  if (!services_.open) throw std::logic_error("WeeklyModel: no opener");
   if (!services_.copy) services_.copy = [](const QString& text) { QApplication::clipboard()->setText(text); };
   if (services_.syncFile.isEmpty()) services_.syncFile = WeskNotes::syncFile();
   lastSeen_ = services_.defaults.string(QString::fromLatin1(lastSeenKey));
@@ -159,7 +157,6 @@ std::optional<WeeklyReport> WeeklyModel::report() const {
 
 QCoro::Task<std::optional<QList<Bug>>> WeeklyModel::bugs(TessaretSession* session, std::shared_ptr<SecretStore> secrets,
                                                          SendFunction send) {
-  if (!session) session = &TessaretSession::shared();
   if (!session->signedIn()) co_return std::nullopt;
   const auto token = co_await secrets->read(QString::fromLatin1(TessaretSession::account));
   if (!token || token->isEmpty()) co_return std::nullopt;
@@ -210,7 +207,7 @@ QCoro::Task<void> WeeklyModel::load() {
     if (!versions.isEmpty()) input.versions.insert(project.name, std::move(versions));
   }
 
-  input.bugs = co_await bugs(services_.session, services_.secrets, services_.hubSend);
+  input.bugs = co_await bugs(services_.hub.session, services_.hub.secrets, services_.hub.send);
   if (!self || generation != generation_) co_return;
   for (const Bug& bug : input.bugs.value_or(QList<Bug>{})) {
     RoadmapCard card = RoadmapCard::fromBug(bug, bug.project);

@@ -4,6 +4,7 @@
 // versions, the hub's bugs and their roadmap cards); the report is computed on every read; three
 // exports (Markdown, a one-page PDF of the printable page, a note in the notes app, or the
 // clipboard without it). "weekly.lastSeen" holds the week of the last report opened.
+#include "app/services/HubServices.h"
 #include "core/base/Calendar.h"
 #include "core/base/Defaults.h"
 #include "core/base/Http.h"
@@ -43,18 +44,16 @@ class WeeklyModel final : public QObject {
     std::function<PeskClient()> client{};  // PeskClient::local by default
     std::function<QDateTime()> clock{};
     std::function<Calendar()> calendar{};
-    TessaretSession* session = nullptr;  // the process-wide session when none
-    std::shared_ptr<SecretStore> secrets{};
-    SendFunction hubSend{};
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
     // The save panel: a proposed name and a file-type filter; the chosen path, none when
     // cancelled. A file dialog by default.
     std::function<std::optional<QString>(const QString& name, const QString& filter)> ask{};
-    std::function<bool(const QUrl&)> open{};     // the desktop opener by default
+    std::function<bool(const QUrl&)> open{};     // required: the window's opener
     std::function<void(const QString&)> copy{};  // the clipboard by default
     QString syncFile{};                          // the notes app's sync file by default
   };
 
-  explicit WeeklyModel(Defaults defaults, QObject* parent = nullptr);
   explicit WeeklyModel(Services services, QObject* parent = nullptr);
   ~WeeklyModel() override;
 

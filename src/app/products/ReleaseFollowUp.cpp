@@ -112,7 +112,7 @@ void UnreleasedNotes::setText(const QString& text) { text_->setText(text); }
 Published::Published(ReleaseInfo info, std::optional<QString> notes, Services services, QWidget* parent)
     : Disclosure(QString(), parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("release.published"));
-  if (!services_.session) services_.session = &TessaretSession::shared();
+  services_.hub.require("Published");
   notesLabel_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
   notesLabel_->setObjectName(QStringLiteral("release.published.notes"));
   content()->addWidget(notesLabel_);
@@ -128,7 +128,7 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   row->addWidget(messageLabel_, 1);
   content()->addLayout(row);
   connect(button_, &QPushButton::clicked, this, [this] { QCoro::connect(find(), this, [] {}); });
-  connect(services_.session, &TessaretSession::signedInChanged, this, &Published::sync);
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, &Published::sync);
   setInfo(info, std::move(notes));
 }
 
@@ -147,14 +147,14 @@ void Published::setInfo(const ReleaseInfo& info, std::optional<QString> notes) {
 void Published::setJustPublished(bool just) {
   if (just == just_) return;
   just_ = just;
-  if (just_ && services_.session->signedIn()) {
+  if (just_ && services_.hub.session->signedIn()) {
     setOpen(true);
     QCoro::connect(find(), this, [] {});
   }
 }
 
 void Published::sync() {
-  const bool in = services_.session->signedIn();
+  const bool in = services_.hub.session->signedIn();
   Focus::setEnabledInPlace(button_, !busy_ && in);
   button_->setToolTip(FollowUp::help(in, info_.released));
   spinner_->setVisible(busy_);
@@ -165,17 +165,17 @@ void Published::sync() {
 
 QCoro::Task<void> Published::find() {
   QPointer<Published> self(this);
-  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.secrets);
+  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.hub.secrets);
   if (!self || !hubToken) co_return;
   busy_ = true;
   message_.reset();
   sync();
   const ReleaseInfo info = info_;
-  const auto answer = co_await TessaretAPI::fixedBugs(info.product, info.released, *hubToken, services_.send);
+  const auto answer = co_await TessaretAPI::fixedBugs(info.product, info.released, *hubToken, services_.hub.send);
   if (!self) co_return;
   using Kind = TessaretAPI::Answer<QList<Report>>::Kind;
   if (answer.kind == Kind::signedOut) {
-    services_.session->signOut(TessaretAPI::reconnect());
+    services_.hub.session->signOut(TessaretAPI::reconnect());
   } else if (answer.kind == Kind::unavailable) {
     message_ = FollowUp::unavailable();
   } else if (answer.value->isEmpty()) {
@@ -216,14 +216,14 @@ void Published::confirm() {
 
 QCoro::Task<void> Published::announce(QList<Report> reports) {
   QPointer<Published> self(this);
-  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.secrets);
+  const std::optional<QString> hubToken = co_await TessaretSession::token(services_.hub.secrets);
   if (!self || !hubToken || reports.isEmpty()) co_return;
   bugs_.reset();
   busy_ = true;
   sync();
   const ReleaseInfo info = info_;
   const QList<Report> missed =
-      co_await TessaretAPI::announce(reports, info.name, info.released, *hubToken, services_.send);
+      co_await TessaretAPI::announce(reports, info.name, info.released, *hubToken, services_.hub.send);
   if (!self) co_return;
   message_ = FollowUp::told(reports.size(), missed.size());
   busy_ = false;

@@ -2,6 +2,7 @@
 // What a release card shows under its checks: the CHANGELOG text no release carries yet, the
 // last published version with its notes and the telling of the reporters whose bugs it fixes,
 // and the product's latest versions in its update feed.
+#include "app/services/HubServices.h"
 #include "core/base/Http.h"
 #include "core/dashboard/Appcast.h"
 #include "core/orvo/Models.h"
@@ -75,9 +76,8 @@ class Published final : public Disclosure {
   Q_OBJECT
  public:
   struct Services {
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send;
-    TessaretSession* session = nullptr;
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
   };
 
   Published(ReleaseInfo info, std::optional<QString> notes, Services services,

@@ -27,7 +27,9 @@ bool isCancelled(std::exception_ptr error) {
 }  // namespace
 
 ReleasesModel::ReleasesModel(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : QObject(parent), services_(std::move(services)) {
+  services_.hub.require("ReleasesModel");
+}
 
 ReleasesModel::~ReleasesModel() = default;
 
@@ -128,7 +130,7 @@ QCoro::Task<void> ReleasesModel::loadSkipping(QString skipped) {
 QCoro::Task<void> ReleasesModel::record(quint64 generation) {
   QPointer<ReleasesModel> self(this);
   if (!state_ || state_->kind != ReleasesState::Kind::products) co_return;
-  const std::optional<QString> token = co_await TessaretSession::token(services_.secrets);
+  const std::optional<QString> token = co_await TessaretSession::token(services_.hub.secrets);
   if (!self || generation != generation_) co_return;
   if (!token) co_return;
   QList<ReleaseInfo> releases;
@@ -140,9 +142,7 @@ QCoro::Task<void> ReleasesModel::record(quint64 generation) {
     if (!text) return std::nullopt;
     return Changelog::entry(*text, version);
   };
-  // (No conditional inside the awaited call: g++ 12 mishandles its temporaries in coroutines.)
-  SendFunction send = services_.send;
-  if (!send) send = TessaretAPI::urlSession();
+  SendFunction send = services_.hub.send;
   const TessaretAPI::Answer<QStringList> answer =
       co_await TessaretAPI::recordMissingReleases(releases, notes, *token, send);
   if (!self || generation != generation_) co_return;

@@ -2,6 +2,7 @@
 // The releases screen's model: every product's release state from Orvo, the check and publishing
 // jobs it starts or finds running (polled every second until they end), and the hub's release
 // history, into which it writes the published versions the hub lacks.
+#include "app/services/HubServices.h"
 #include "app/services/OrvoServices.h"
 #include "core/hub/Tessaret.h"
 #include "core/orvo/models/Releases.h"
@@ -27,11 +28,8 @@ class ReleasesModel final : public QObject {
  public:
   struct Services {
     OrvoServices orvo;
-    // The keychain holding the hub token (account "tessaret").
-    std::shared_ptr<SecretStore> secrets = SecretStore::shared();
-    SendFunction send = TessaretAPI::urlSession();
-    // The hub session the published-release follow-up watches; none leaves it out.
-    TessaretSession* session = nullptr;
+    // The hub session, the keychain with its token, the hub's (and forum's) send function.
+    HubServices hub;
   };
 
   explicit ReleasesModel(Services services, QObject* parent = nullptr);

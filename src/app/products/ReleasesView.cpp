@@ -318,11 +318,11 @@ class ReleaseCard final : public QFrame {
     }
     if (unreleased_) unreleased_->setVisible(text.has_value());
     const ReleasesModel::Services& s = model_->services();
-    if (!info.released.isEmpty() && s.session) {
+    if (!info.released.isEmpty()) {
       std::optional<QString> notes;
       if (const auto text = Changelog::read(info.product, defaults)) notes = Changelog::entry(*text, info.released);
       if (!published_) {
-        published_ = new Published(info, notes, Published::Services{s.secrets, s.send, s.session}, this);
+        published_ = new Published(info, notes, Published::Services{s.hub}, this);
         publishedSlot_->addWidget(published_);
       } else {
         published_->setInfo(info, notes);

@@ -47,10 +47,10 @@ std::optional<QUrl> link(const std::optional<QString>& text) {
 TessaretSection::TessaretSection(Project project, ReportView::Services services, QWidget* parent)
     : QGroupBox(QStringLiteral("Dans Tessaret"), parent), project_(std::move(project)), services_(std::move(services)) {
   setObjectName(QStringLiteral("Dans Tessaret"));
-  if (!services_.session) services_.session = &TessaretSession::shared();
+  services_.hub.require("TessaretSection");
   rows_ = new QVBoxLayout(this);
   rows_->setSpacing(6);
-  connect(services_.session, &TessaretSession::signedInChanged, this, [this] {
+  connect(services_.hub.session, &TessaretSession::signedInChanged, this, [this] {
     fill();
     restart();
   });
@@ -72,7 +72,7 @@ void TessaretSection::showEvent(QShowEvent* event) {
 void TessaretSection::restart() {
   // One load per project and sign-in state while shown.
   const QString key = project_.id + QLatin1Char('-') +
-                      (services_.session->signedIn() ? QStringLiteral("true") : QStringLiteral("false"));
+                      (services_.hub.session->signedIn() ? QStringLiteral("true") : QStringLiteral("false"));
   if (!isVisible() || key == key_) return;
   key_ = key;
   QCoro::connect(load(), this, [] {});
@@ -82,22 +82,22 @@ QCoro::Task<void> TessaretSection::load() {
   QPointer<TessaretSection> self(this);
   const int mine = ++started_;
   const auto current = [self, mine] { return self && self->started_ == mine; };
-  if (!services_.session->signedIn()) {
+  if (!services_.hub.session->signedIn()) {
     emit loadEnded();
     co_return;
   }
-  const std::optional<QString> held = co_await TessaretSession::token(services_.secrets);
+  const std::optional<QString> held = co_await TessaretSession::token(services_.hub.secrets);
   if (!current()) co_return;
   if (!held) {
     emit loadEnded();
     co_return;
   }
   const QString token = *held;
-  const auto spaces = co_await TessaretAPI::spaces(token, services_.send);
+  const auto spaces = co_await TessaretAPI::spaces(token, services_.hub.send);
   if (!current()) co_return;
   using Kind = TessaretAPI::Answer<QList<CommunitySpace>>::Kind;
   if (spaces.kind == Kind::signedOut) {
-    services_.session->signOut(TessaretAPI::reconnect());
+    services_.hub.session->signOut(TessaretAPI::reconnect());
     emit loadEnded();
     co_return;
   }
@@ -116,11 +116,11 @@ QCoro::Task<void> TessaretSection::load() {
   }
   space_ = space;
   fill();
-  const auto topics = co_await TessaretAPI::openTopics(space->alias, token, services_.send);
+  const auto topics = co_await TessaretAPI::openTopics(space->alias, token, services_.hub.send);
   if (!current()) co_return;
   using TopicsKind = TessaretAPI::Answer<QList<CommunityTopic>>::Kind;
   if (topics.kind == TopicsKind::signedOut) {
-    services_.session->signOut(TessaretAPI::reconnect());
+    services_.hub.session->signOut(TessaretAPI::reconnect());
     emit loadEnded();
     co_return;
   }
@@ -137,14 +137,14 @@ QCoro::Task<void> TessaretSection::load() {
 
 void TessaretSection::fill() {
   Layouts::clear(rows_);
-  if (!services_.session->signedIn()) {
+  if (!services_.hub.session->signedIn()) {
     auto* row = new QHBoxLayout;
     row->addWidget(Label::make(QString::fromUtf8("Connecte Veldin à Tessaret pour voir la version, les bugs et les idées."),
                                this, {.tint = Tint::secondary, .wrap = true}),
                    1);
     auto* connectButton = new QPushButton(QStringLiteral("Se connecter avec Tessaret"), this);
     connectButton->setAccessibleName(connectButton->text());
-    TessaretSession* session = services_.session;
+    TessaretSession* session = services_.hub.session;
     QObject::connect(connectButton, &QPushButton::clicked, this, [session] { session->start(); });
     row->addWidget(connectButton);
     rows_->addLayout(row);

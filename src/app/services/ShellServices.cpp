@@ -3,6 +3,7 @@
 #include "app/services/OpenRef.h"
 #include "app/services/TessaretSession.h"
 #include "core/hub/Tessaret.h"
+#include "platform/AppOpener.h"
 
 #include <QApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +25,7 @@ void ShellServices::complete() {
   }
   if (!beep) beep = [] { QApplication::beep(); };
   if (!sleep) sleep = Waits::timer();
+  if (!open) open = [](const QUrl& url) { return DesktopOpener().open(url); };
 }
 
 QCoro::Task<QList<TimelineRelease>> ShellServices::fetchTimeline(std::shared_ptr<HttpSession> session) {
@@ -37,6 +39,7 @@ ShellServices ShellServices::standard(std::shared_ptr<HttpSession> session) {
   s.session = std::move(session);
   s.router = &OpenRef::shared();
   s.hub = &TessaretSession::shared();
+  s.open = [](const QUrl& url) { return AppOpener::shared()->open(url); };
   s.complete();
   return s;
 }

@@ -10,6 +10,7 @@
 #include "platform/SecretStore.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +38,9 @@ struct ShellServices {
   // Every family app's published releases.
   std::function<QCoro::Task<QList<TimelineRelease>>()> timeline;
   std::function<void()> beep;
+  // Opens an address in the application that handles its scheme (the browser, a family app);
+  // true when one took it.
+  std::function<bool(const QUrl&)> open;
   // Starts the time keeper and the debug receiver (once per process).
   std::function<void()> startLocal;
   // The number of debug messages that are errors.
@@ -46,7 +50,7 @@ struct ShellServices {
   TessaretSession* hub = nullptr;
 
   // The desktop services over `session` (the shared one unless a test routes it): the standard
-  // defaults, the keychain, the process-wide router and hub session.
+  // defaults, the keychain, the process-wide router, hub session and opener.
   static ShellServices standard(std::shared_ptr<HttpSession> session = HttpSession::shared());
   // Every feed at once, then the CHANGELOGs off the GUI thread, then the dated list.
   static QCoro::Task<QList<TimelineRelease>> fetchTimeline(std::shared_ptr<HttpSession> session);

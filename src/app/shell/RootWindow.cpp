@@ -126,6 +126,15 @@ void sizeByShown(QStackedWidget* stack, int shown) {
     stack->widget(i)->setSizePolicy(policy, policy);
   }
 }
+// A note's detail opens the notes app and the web through the window's opener.
+DocDetail::Services docDetail(const ShellServices& shell) {
+  DocDetail::Services s;
+  const auto open = shell.open;
+  s.openApp = open;
+  s.openLink = [open](const QUrl& url) { open(url); };
+  return s;
+}
+
 }  // namespace
 
 RootWindow::RootWindow(ShellServices services, QWidget* parent)
@@ -210,8 +219,9 @@ QWidget* RootWindow::buildPage(Screen s) {
     pages.keeper = &TimeKeeper::shared();
     pages.hub = models_->reportServices();
     const DocsModel::Services docs = models_->docsServices();
-    pages.docs = [docs](const Project& project, QWidget* parent) -> QWidget* {
-      return new ProductDocsView(project, docs, {}, parent);
+    const DocDetail::Services detail = docDetail(services_);
+    pages.docs = [docs, detail](const Project& project, QWidget* parent) -> QWidget* {
+      return new ProductDocsView(project, docs, detail, parent);
     };
     auto* view = new ProductsView(&models_->products(), std::move(pages), detail_);
     bindShortcut(s, Shortcuts::refreshProducts, [view] { view->refresh(); });
@@ -227,7 +237,7 @@ QWidget* RootWindow::buildPage(Screen s) {
     bindShortcut(s, Shortcuts::refreshRoadmaps, [roadmaps] { roadmaps->refresh(); });
     page = roadmaps;
   } else if (s == Screen::docs) {
-    auto* docs = new DocsScreen(models_->docsServices(), {}, detail_);
+    auto* docs = new DocsScreen(models_->docsServices(), docDetail(services_), detail_);
     bindShortcut(s, Shortcuts::refreshDocs, [docs] { docs->refresh(); });
     page = docs;
   } else if (s == Screen::bugs) {
@@ -239,7 +249,7 @@ QWidget* RootWindow::buildPage(Screen s) {
     });
     page = screen;
   } else if (s == Screen::debug) {
-    page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{services_.hub, services_.secrets, {}}, {}}, detail_);
+    page = new DebugView(&DebugModel::shared(), {NewBugForm::Services{models_->hubServices()}, {}}, detail_);
   } else if (s == Screen::journal) {
     auto* journal = new JournalView(Journal::path, detail_);
     bindShortcut(s, Shortcuts::refreshJournal, [journal] { journal->load(); });
@@ -255,7 +265,8 @@ QWidget* RootWindow::buildPage(Screen s) {
     page = timeline;
   } else if (s == Screen::security) {
     // The window's model: its urgent alerts are the sidebar's badge.
-    page = new SecurityView(&models_->security(), {services_.clock, {}}, detail_);
+    const auto open = services_.open;
+    page = new SecurityView(&models_->security(), {services_.clock, [open](const QUrl& url) { open(url); }}, detail_);
   } else if (s == Screen::weekly) {
     // The window's model: its last seen week is the sidebar's badge.
     page = new WeeklyView(&models_->weekly(), detail_);
@@ -390,6 +401,8 @@ QWidget* RootWindow::todayPage() {
     if (router) router->setRun(RunLink{id});
   };
   v.clock = services_.clock;
+  const auto open = services_.open;
+  v.openLink = [open](const QUrl& url) { open(url); };
   return new TodayView(today(), std::move(v), detail_);
 }
 

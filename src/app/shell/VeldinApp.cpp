@@ -17,7 +17,6 @@
 #include "kit/AutoInstall.h"
 #include "kit/FirstFrame.h"
 #include "kit/WhatsNew.h"
-#include "platform/AppOpener.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -138,11 +137,11 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
     bringToFront(root);
     updater.checkForUpdates();
   };
-  hooks.finishSignIn = [root](const QString& answer) {
+  hooks.finishSignIn = [root, hub = shell.hub](const QString& answer) {
     bringToFront(root);
-    QCoro::connect(TessaretSession::shared().finish(answer), root, [] {});
+    QCoro::connect(hub->finish(answer), root, [] {});
   };
-  hooks.openApp = [](const QUrl& link) { return AppOpener::shared()->open(link); };
+  hooks.openApp = shell.open;
   hooks.beep = [] { QApplication::beep(); };
   OpenRef::shared().setHooks(std::move(hooks));
   QObject::connect(&instance, &SingleInstance::received, root, [root](const QString& received) {

@@ -23,16 +23,17 @@ WindowModels::WindowModels(ShellServices& shell) : services_(shell) {
   DashboardModel::Services dash;
   dash.client = orvo;
   dash.clock = s.clock;
-  if (TessaretSession* hub = s.hub) {
-    QPointer<TessaretSession> session(hub);
+  const HubServices hub = hubServices();
+  {
+    QPointer<TessaretSession> session(hub.session);
     dash.signedIn = [session] { return session && session->signedIn(); };
     dash.signOut = [session](const QString& reason) {
       if (session) session->signOut(reason);
     };
   }
-  const auto secrets = s.secrets;
+  const auto secrets = hub.secrets;
   dash.token = [secrets] { return TessaretSession::token(secrets); };
-  dash.send = s.hubSend;
+  dash.send = hub.send;
   dash.security = s.security;
   dash.defaults = s.defaults;
   dashboard_ = std::make_unique<DashboardModel>(std::move(dash));
@@ -40,14 +41,10 @@ WindowModels::WindowModels(ShellServices& shell) : services_(shell) {
   products_ = std::make_unique<ProductsModel>(orvoServices());
   ReleasesModel::Services rel;
   rel.orvo = orvoServices();
-  rel.secrets = s.secrets;
-  rel.send = s.hubSend;
-  rel.session = s.hub;
+  rel.hub = hub;
   releases_ = std::make_unique<ReleasesModel>(std::move(rel));
   RoadmapsModel::Services maps;
-  maps.session = s.hub;
-  maps.secrets = s.secrets;
-  maps.send = s.hubSend;
+  maps.hub = hub;
   if (orvo) maps.client = orvo;
   if (s.clock) maps.clock = s.clock;
   roadmaps_ = std::make_unique<RoadmapsModel>(std::move(maps));
@@ -56,19 +53,19 @@ WindowModels::WindowModels(ShellServices& shell) : services_(shell) {
   weekly.defaults = s.defaults;
   weekly.client = orvo;
   weekly.clock = s.clock;
-  weekly.session = s.hub;
-  weekly.secrets = s.secrets;
+  weekly.hub = hub;
+  weekly.open = s.open;
   weekly_ = std::make_unique<WeeklyModel>(std::move(weekly));
   security_ = std::make_unique<SecurityModel>(SecurityModel::Services{s.security, orvo, orvoServices().sleep});
   HealthModel::Services health;
   health.orvo = orvoServices();
   {
-    QPointer<TessaretSession> hub(s.hub);
-    const auto keychain = s.secrets;
-    const SendFunction hubSend = s.hubSend;
+    QPointer<TessaretSession> session(hub.session);
+    const auto keychain = hub.secrets;
+    const SendFunction hubSend = hub.send;
     // Bugs are counted only while signed in with the token in the keychain. The coroutine gets
     // its own copies: the closure may be gone (with the health model) while it waits.
-    health.openBugs = [hub, keychain, hubSend] {
+    health.openBugs = [session, keychain, hubSend] {
       return [](QPointer<TessaretSession> hub, std::shared_ptr<SecretStore> keychain,
                 SendFunction hubSend) -> QCoro::Task<std::optional<QList<Bug>>> {
         if (!hub || !hub->signedIn()) co_return std::nullopt;
@@ -77,7 +74,7 @@ WindowModels::WindowModels(ShellServices& shell) : services_(shell) {
         const auto answer = co_await TessaretAPI::bugs(false, std::nullopt, *token, hubSend);
         if (!answer.isOk()) co_return std::nullopt;
         co_return *answer.value;
-      }(hub, keychain, hubSend);
+      }(session, keychain, hubSend);
     };
   }
   health_ = std::make_unique<HealthModel>(std::move(health));
@@ -92,28 +89,26 @@ OrvoServices WindowModels::orvoServices() const {
   return s;
 }
 
+HubServices WindowModels::hubServices() const { return HubServices::from(services_).require("WindowModels"); }
+
 BugsModel::Services WindowModels::bugsServices() const {
   BugsModel::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  s.send = services_.hubSend;
+  s.hub = hubServices();
   s.defaults = services_.defaults;
   return s;
 }
 
 DocsModel::Services WindowModels::docsServices() const {
   DocsModel::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  if (services_.session) s.send = services_.session->sender();
+  s.hub = hubServices();
+  // The forum's pages go through the window's HTTP session.
+  if (services_.session) s.hub.send = services_.session->sender();
   return s;
 }
 
 ReportView::Services WindowModels::reportServices() const {
   ReportView::Services s;
-  s.session = services_.hub;
-  s.secrets = services_.secrets;
-  s.send = services_.hubSend;
+  s.hub = hubServices();
   s.orvo = orvoServices();
   return s;
 }

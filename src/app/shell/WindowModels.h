@@ -5,6 +5,7 @@
 #include "app/hub/BugsModel.h"
 #include "app/hub/DocsModel.h"
 #include "app/hub/ReportView.h"
+#include "app/services/HubServices.h"
 #include "app/services/OrvoServices.h"
 #include "app/services/ShellServices.h"
 
@@ -42,6 +43,9 @@ class WindowModels final {
 
   // The Orvo screens' services, on the window's Orvo client.
   OrvoServices orvoServices() const;
+  // The hub session, keychain and send function every hub screen is given; throws when the
+  // shell's services have no hub session.
+  HubServices hubServices() const;
   // The hub screens' services, from the window's.
   BugsModel::Services bugsServices() const;
   DocsModel::Services docsServices() const;

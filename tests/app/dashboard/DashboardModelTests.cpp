@@ -112,6 +112,8 @@ TEST(DashboardModelLoad, NoKeyFileIsTheErrorAndNothingIsAsked) {
   s.send = b.hub.sender();
   s.defaults = b.defaults;
   s.signedIn = [] { return false; };
+  s.token = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+  s.signOut = [](const QString&) {};
   DashboardModel model(s);
   await(model.load());
   EXPECT_EQ(model.error(), PeskError::noKey(QStringLiteral("/nulle/part")).errorDescription());

@@ -8,6 +8,7 @@
 #include "app/shell/RootWindow.h"
 
 #include "support/Await.h"
+#include "../services/IdleHub.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +22,8 @@ TEST(DashboardWiring, BothScreensInTheirSlotsAndCtrlRLoadsTheShownDashboard) {
   QTemporaryDir dir;
   ShellServices s;
   s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
-  s.secrets = std::make_shared<MemorySecretStore>();
+  IdleHub hub(dir.filePath("hub.ini"));
+  hub.into(s);
   OpenRef router;
   s.router = &router;
   RootWindow window(s);

@@ -53,6 +53,7 @@ struct Screen : Fixture {
       : Fixture(std::move(approvals), std::move(escalations), keepRuns) {
     TodayView::Services s;
     s.openRun = [this](const QString& id) { openedRuns << id; };
+    s.openLink = [](const QUrl&) {};
     view = std::make_unique<TodayView>(*today, s);
     view->resize(640, 560);
     view->show();
@@ -324,7 +325,7 @@ TEST(TodayView, SnapshotsOfTheScreenAndTheSheet) {
     if (i.kind == AttentionItem::Kind::escalation) esc = i;
   esc.body = QStringLiteral("# Quelle base pour les exports ?\n\nL’agent hésite entre **SQLite** et des fichiers "
                             "*JSON* par projet.\nVoir [la note](https://example.org/note) et `exports/`.");
-  ResolveSheet sheet(esc, [](const QString&) { return true; });
+  ResolveSheet sheet(esc, [](const QString&) { return true; }, [](const QUrl&) {});
   qim::writeSnapshot(&sheet, 520, false, snapshotPath(QStringLiteral("ResolveSheet.png")));
   EXPECT_TRUE(QFile::exists(snapshotPath(QStringLiteral("Approvals.png"))));
   EXPECT_TRUE(QFile::exists(snapshotPath(QStringLiteral("ResolveSheet.png"))));

@@ -68,9 +68,9 @@ class BugsFixture : public ::testing::Test {
 
   std::unique_ptr<BugsModel> model() {
     BugsModel::Services s;
-    s.session = session.get();
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
+    s.hub.session = session.get();
+    s.hub.secrets = SecretStore::shared();
+    s.hub.send = hub.sender();
     s.defaults = defaults();
     FakeOrvo* fake = &orvo.orvo;
     s.client = [fake] { return fake->client(); };

@@ -51,11 +51,22 @@ class DocsFixture : public ::testing::Test {
   }
   DocsModel::Services services() {
     DocsModel::Services s;
-    s.session = session.get();
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
+    s.hub.session = session.get();
+    s.hub.secrets = SecretStore::shared();
+    s.hub.send = hub.sender();
     return s;
   }
+  // The openers of a note's detail; links opened go to `opened`.
+  DocDetail::Services detail() {
+    DocDetail::Services s;
+    s.openApp = [this](const QUrl& u) {
+      opened << u;
+      return true;
+    };
+    s.openLink = [this](const QUrl& u) { opened << u; };
+    return s;
+  }
+  QList<QUrl> opened;
   FakeHub hub;
   OrvoHarness orvo;
   std::unique_ptr<TessaretSession> session;
@@ -116,7 +127,7 @@ TEST_F(DocsFixture, LoadAnswersAsATable) {
 
 TEST_F(DocsFixture, SignedInWithoutTokenInvitesToSignIn) {
   hub.keychain.store().clear("tessaret");
-  DocsScreen screen(services());
+  DocsScreen screen(services(), detail());
   await(screen.refresh());
   EXPECT_EQ(hub.hub.count() + hub.forum.count(), 0);
   auto* state = screen.findChild<Placeholder*>("docsState");
@@ -160,6 +171,7 @@ TEST(DocView, OpenInWeskGoesThroughTheNotesAppLinkAndBeepsWhenRefused) {
     opened << u;
     return accept;
   };
+  s.openLink = [](const QUrl&) {};
   s.beep = [&] { ++beeps; };
   DocDetail detail(s);
   DocNote n;
@@ -181,7 +193,7 @@ TEST(DocView, OpenInWeskGoesThroughTheNotesAppLinkAndBeepsWhenRefused) {
 TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
   hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
   hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes({note(1, 4, "Installer", "# Installer Pellory\n\nTélécharge **la version** du [site](https://pellory.example).\n\n- Ouvre le fichier\n- Glisse l’app\n  1. dans Applications"), note(2, 0, "Charte"), note(3, 4, "Facturer")})));
-  DocsScreen screen(services());
+  DocsScreen screen(services(), detail());
   screen.resize(1000, 640);
   await(screen.refresh());
   auto* tree = screen.findChild<QTreeWidget*>("docsTree");
@@ -206,7 +218,7 @@ TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
     await(qim::writeWindowSnapshot(&screen, QSize(1000, 640), dark, path));
   }
 
-  ProductDocsView tab(project("Pellory", QString("pellory")), services());
+  ProductDocsView tab(project("Pellory", QString("pellory")), services(), detail());
   await(tab.load());
   ASSERT_TRUE(tab.detail()->note());
   EXPECT_EQ(tab.detail()->note()->title, "Facturer");
@@ -217,7 +229,7 @@ TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {
 TEST_F(DocsFixture, EachShowLoadsAgainJoiningALoadUnderWay) {
   hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
   hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes({note(2, 0, "Charte")})));
-  DocsScreen screen(services());
+  DocsScreen screen(services(), detail());
   screen.resize(1000, 640);
   screen.show();
   WAIT_TRUE(screen.model()->loaded() && !screen.model()->loading(), 5000);
@@ -236,7 +248,7 @@ TEST_F(DocsFixture, EachShowLoadsAgainJoiningALoadUnderWay) {
   for (const DocFolder& f : screen.model()->folders()) count += f.notes.size();
   EXPECT_EQ(count, 2);
 
-  ProductDocsView tab(project("Pellory", QString("pellory")), services());
+  ProductDocsView tab(project("Pellory", QString("pellory")), services(), detail());
   tab.show();
   WAIT_TRUE(tab.model()->loaded() && !tab.model()->loading(), 5000);
   const auto before = notesAsked();

@@ -5,6 +5,7 @@
 #include "app/services/TessaretSession.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "support/FakeHub.h"
+#include "../services/IdleHub.h"
 #include "../orvo/OrvoTestSupport.h"
 
 #include <QJsonArray>
@@ -23,6 +24,12 @@ inline std::unique_ptr<TessaretSession> signedInSession(FakeHub& hub, OrvoHarnes
   s.openBrowser = [](const QUrl&) { return true; };
   s.activate = [] {};
   return std::make_unique<TessaretSession>(std::move(s));
+}
+
+// A hub session over `secrets` that reaches no hub (every call answers nothing), for the screens
+// whose hub part a test leaves aside.
+inline std::unique_ptr<TessaretSession> idleSession(OrvoHarness& orvo, std::shared_ptr<SecretStore> secrets) {
+  return std::move(IdleHub(orvo.dir.filePath("idle-session.ini"), std::move(secrets)).session);
 }
 
 // The hub and forum of the sample studio, for screens that show a signed-in hub: the forum's
@@ -55,9 +62,9 @@ inline void serveSampleHub(FakeHub& hub) {
 // The report pane's services on the fakes; files opened and runs shown go nowhere.
 inline ReportView::Services reportServices(FakeHub& hub, OrvoHarness& orvo, TessaretSession* session) {
   ReportView::Services s;
-  s.session = session;
-  s.secrets = SecretStore::shared();
-  s.send = hub.sender();
+  s.hub.session = session;
+  s.hub.secrets = SecretStore::shared();
+  s.hub.send = hub.sender();
   s.orvo = orvo.services();
   s.cacheFolder = orvo.dir.filePath("cache");
   s.openFile = [](const QString&) { return true; };

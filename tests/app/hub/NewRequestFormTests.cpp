@@ -102,9 +102,9 @@ class RequestForm : public ::testing::Test {
     NewRequestForm::Services s;
     s.orvo = orvo.services();
     s.orvo.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 5, 9)); };
-    s.session = session.get();
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
+    s.hub.session = session.get();
+    s.hub.secrets = SecretStore::shared();
+    s.hub.send = hub.sender();
     s.captures = captures;
     return s;
   }

@@ -47,9 +47,9 @@ class RoadmapsFixture : public ::testing::Test {
   }
   std::unique_ptr<RoadmapsModel> model() {
     RoadmapsModel::Services s;
-    s.session = session.get();
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
+    s.hub.session = session.get();
+    s.hub.secrets = SecretStore::shared();
+    s.hub.send = hub.sender();
     FakeOrvo* fake = &orvo.orvo;
     bool* noKey = &orvo.noKey;
     s.client = [fake, noKey] {

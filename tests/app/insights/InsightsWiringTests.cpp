@@ -10,6 +10,7 @@
 
 #include "InsightTestSupport.h"
 #include "support/Await.h"
+#include "../services/IdleHub.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +26,8 @@ TEST(InsightsWiring, EachScreenInItsSlotAndCtrlRRereadsTheJournal) {
   writeText(dir.filePath("journal.md"), "2026-03-02 · Tobrin · Export CSV\n");
   ShellServices s;
   s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
-  s.secrets = std::make_shared<MemorySecretStore>();
+  IdleHub hub(dir.filePath("hub.ini"));
+  hub.into(s);
   OpenRef router;
   s.router = &router;
   RootWindow window(s);

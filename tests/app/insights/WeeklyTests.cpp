@@ -80,9 +80,9 @@ struct Weekly : ::testing::Test {
     };
     s.clock = [] { return kNow; };
     s.calendar = [] { return Calendar::paris(); };
-    s.session = session.get();
-    s.secrets = secrets;
-    s.hubSend = hub.sender();
+    s.hub.session = session.get();
+    s.hub.secrets = secrets;
+    s.hub.send = hub.sender();
     s.ask = [this](const QString& name, const QString&) {
       asked.append(name);
       return answer;

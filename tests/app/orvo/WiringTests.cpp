@@ -11,6 +11,7 @@
 #include "app/services/OpenRef.h"
 
 #include "app/widgets/Icons.h"
+#include "../services/IdleHub.h"
 
 #include <QDialog>
 #include <QFile>
@@ -61,7 +62,8 @@ TEST(OrvoWiring, TheAutomationsScreenAndItsShortcutsActOnlyThere) {
   QTemporaryDir dir;
   ShellServices s;
   s.defaults = Defaults::iniFile(dir.filePath("d.ini"));
-  s.secrets = std::make_shared<MemorySecretStore>();
+  test::IdleHub hub(dir.filePath("hub.ini"));
+  hub.into(s);
   OpenRef router;
   s.router = &router;
   RootWindow window(s);

@@ -47,9 +47,9 @@ struct FollowUpFixture : ::testing::Test {
 
   std::unique_ptr<Published> published(std::optional<QString> notes = std::nullopt) {
     Published::Services s;
-    s.secrets = SecretStore::shared();
-    s.send = hub.sender();
-    s.session = session.get();
+    s.hub.secrets = SecretStore::shared();
+    s.hub.send = hub.sender();
+    s.hub.session = session.get();
     return std::make_unique<Published>(agenda(), notes, s);
   }
   // Two fixed reports of 2.4.0 for "agenda".
@@ -160,7 +160,7 @@ TEST_F(FollowUpFixture, SearchOutcomesTable) {
     auto session = signedInSession(hub, orvo);
     ASSERT_TRUE(session->signedIn());
     hub.on("GET", Endpoints::bugs(), c.list);
-    Published view(agenda(), std::nullopt, {SecretStore::shared(), hub.sender(), session.get()});
+    Published view(agenda(), std::nullopt, {{session.get(), SecretStore::shared(), hub.sender()}});
     await(view.find());
     EXPECT_EQ(view.message(), c.message);
     EXPECT_FALSE(view.bugs());

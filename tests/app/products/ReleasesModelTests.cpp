@@ -1,6 +1,7 @@
 #include "ProductsTestSupport.h"
 
 #include "app/products/ReleasesModel.h"
+#include "../hub/HubTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,16 @@ struct ReleasesHarness : ProductsHarness {
   std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::shared_ptr<QList<HttpRequest>> hubRequests = std::make_shared<QList<HttpRequest>>();
   int hubStatus = 503;
+  std::unique_ptr<TessaretSession> idle = idleSession(*this, secrets);
 
   std::unique_ptr<ReleasesModel> model() {
     ReleasesModel::Services s;
     s.orvo = services();
-    s.secrets = secrets;
+    s.hub.session = idle.get();
+    s.hub.secrets = secrets;
     auto seen = hubRequests;
     const int* status = &hubStatus;
-    s.send = [seen, status](HttpRequest request) -> QCoro::Task<HttpResult> {
+    s.hub.send = [seen, status](HttpRequest request) -> QCoro::Task<HttpResult> {
       seen->append(request);
       HttpResult r;
       r.status = *status;

@@ -84,6 +84,7 @@ TEST(ReleaseTexts, MissingRecipe) {
 
 struct ReleasesViewHarness : ProductsHarness {
   std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::unique_ptr<TessaretSession> idle = idleSession(*this, secrets);
   std::unique_ptr<ReleasesModel> model;
   std::unique_ptr<ReleasesView> view;
 
@@ -91,12 +92,13 @@ struct ReleasesViewHarness : ProductsHarness {
   void make(FakeHub* hub = nullptr, TessaretSession* session = nullptr) {
     ReleasesModel::Services s;
     s.orvo = services();
-    s.secrets = secrets;
-    s.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
+    s.hub.session = idle.get();
+    s.hub.secrets = secrets;
+    s.hub.send = [](HttpRequest) -> QCoro::Task<HttpResult> { co_return HttpResult{}; };
     if (hub) {
-      s.secrets = SecretStore::shared();
-      s.send = hub->sender();
-      s.session = session;
+      s.hub.secrets = SecretStore::shared();
+      s.hub.send = hub->sender();
+      s.hub.session = session;
     }
     model = std::make_unique<ReleasesModel>(std::move(s));
     view = std::make_unique<ReleasesView>(model.get(), model->services().orvo.defaults);

@@ -10,6 +10,7 @@
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
+#include "../services/IdleHub.h"
 
 #include <QApplication>
 #include <QImage>
@@ -71,9 +72,11 @@ TEST(Folding, ReadsAndWritesTheFoldedHeaders) {
 
 struct WindowFixture : ::testing::Test {
   QTemporaryDir dir;
+  test::IdleHub hub{dir.filePath("hub.ini")};
   ShellServices services() {
     ShellServices s;
     s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
+    hub.into(s);
     return s;
   }
 };

@@ -24,6 +24,7 @@
 #include "app/Snapshots.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
+#include "../services/IdleHub.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -109,9 +110,11 @@ TEST(Layouts, RowsKeepTheirSpacingUnderAParentWithNone) {
 
 struct LayoutWindow : ::testing::Test {
   QTemporaryDir dir;
+  IdleHub hub{dir.filePath("hub.ini")};
   ShellServices services() {
     ShellServices s;
     s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
+    hub.into(s);
     return s;
   }
 };
