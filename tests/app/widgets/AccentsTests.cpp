@@ -2,11 +2,8 @@
 // on the sample studio with every section a user can open, shows as much ink as its text drawn
 // with room to spare. Measured on the pixels, since the ink touching the top edge says nothing:
 // a whole « À » can touch it, and a selectable label can lose its accent's top row below it.
-#include "app/dashboard/DashboardModel.h"
-#include "app/insights/WeeklyModel.h"
-#include "app/orvo/CostsModel.h"
-#include "app/products/ProductsModel.h"
-#include "app/services/TessaretSession.h"
+#include "app/SampleWindow.h"
+#include "app/services/IdleHub.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/RootWindow.h"
 #include "app/shell/Screen.h"
@@ -145,19 +142,13 @@ TEST(Accents, TheLabelsRoomStaysOverItsOwnMarginsAndFollowsItsFont) {
 struct AccentsWindow : ::testing::Test {
   QTemporaryDir dir;
   FakeOrvo orvo;
-  std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
-  std::unique_ptr<TessaretSession> hub;
+  IdleHub hub{dir.filePath("hub.ini")};
   ShellServices sample() {
-    TessaretSession::Services hubServices;
-    hubServices.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
-    hubServices.secrets = store;
-    hub = std::make_unique<TessaretSession>(std::move(hubServices));
     orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
     orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
     ShellServices s;
     s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
-    s.secrets = store;
-    s.hub = hub.get();
+    hub.into(s);
     const auto http = orvo.session();
     s.orvo = [http] { return PeskClient("test-key", http); };
     return s;
@@ -204,14 +195,7 @@ TEST_F(AccentsWindow, EveryScreenWithItsSectionsOpenKeepsEveryCapitalsAccent) {
   RootWindow& window = *windows.root();
   window.resize(1180, 760);
   window.show();
-  for (Screen screen : Screens::all()) {
-    window.setScreen(screen);
-    QCoreApplication::processEvents();
-  }
-  await(window.dashboard().load());
-  await(window.products().load());
-  await(window.costs().load());
-  await(window.weekly().load());
+  loadEveryScreen(window);
   QStringList cut;
   for (Screen screen : Screens::all()) {
     window.setScreen(screen);

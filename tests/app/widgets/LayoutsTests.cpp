@@ -21,6 +21,7 @@
 #include "app/widgets/Layouts.h"
 
 #include "../orvo/OrvoTestSupport.h"
+#include "app/SampleWindow.h"
 #include "app/Snapshots.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
@@ -287,14 +288,7 @@ TEST_F(SampleWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
   RootWindow window(sample());
   window.resize(1180, 760);
   window.show();
-  for (Screen screen : Screens::all()) {
-    window.setScreen(screen);
-    QCoreApplication::processEvents();
-  }
-  await(window.dashboard().load());
-  await(window.products().load());
-  await(window.costs().load());
-  await(window.weekly().load());
+  loadEveryScreen(window);
   for (Screen screen : Screens::all()) {
     window.setScreen(screen);
     // A board rebuilt by the load lays its rows out on a later pass.
