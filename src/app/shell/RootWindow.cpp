@@ -161,6 +161,9 @@ RootWindow::RootWindow(ShellServices services, QWidget* parent)
   detailScroll->setFrameShape(QFrame::NoFrame);
   detailScroll->setWidgetResizable(true);
   detailScroll->setWidget(detail_);
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen between the
+  // sidebar and the screen.
+  detailScroll->setFocusPolicy(Qt::NoFocus);
   // Only the screen shown says how narrow the detail may get (a stack otherwise takes the widest
   // of all its pages, and every screen would scroll for the widest one).
   connect(detail_, &QStackedWidget::currentChanged, this, [this](int shown) { sizeByShown(detail_, shown); });

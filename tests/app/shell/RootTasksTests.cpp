@@ -952,3 +952,38 @@ TEST_F(Root, GoingBackFromAProductPageGivesTheFocusToTheProductRowThatWasOpened)
   ASSERT_TRUE(until([&] { return !window.products().path().isEmpty(); }));
   EXPECT_EQ(window.products().path().last().name, name);
 }
+
+namespace {
+
+// From the sidebar, Tab goes into the screen shown (by way of the sidebar's footer link, its last
+// stop): the area that only scrolls the screens is no stop of its own, where the keyboard would
+// sit unseen (and Ctrl+Return would reach nothing).
+TEST_F(Root, TabFromTheSidebarGoesIntoTheScreenShown) {
+  orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(until([&] { return window.today().items().size() == 5; }));
+  for (Screen s : {Screen::today, Screen::products, Screen::automations, Screen::costs}) {
+    SCOPED_TRACE(rawValue(s).toStdString());
+    clickRow(window, s);
+    QCoreApplication::processEvents();
+    auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+    ASSERT_EQ(QApplication::focusWidget(), sidebar);
+    QTest::keyClick(sidebar, Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    if (focus->objectName() == QLatin1String("footerLink")) {
+      QTest::keyClick(focus, Qt::Key_Tab);
+      focus = QApplication::focusWidget();
+      ASSERT_TRUE(focus);
+    }
+    EXPECT_NE(focus->objectName().toStdString(), "root.detailScroll");
+    EXPECT_TRUE(window.page(s)->isAncestorOf(focus)) << focus->metaObject()->className() << " "
+                                                     << focus->objectName().toStdString();
+  }
+}
+
+}  // namespace
