@@ -310,7 +310,7 @@ QCoro::Task<void> NewRequestForm::take(Dropped dropped) {
   ++taking_;
   render();
   for (const QString& path : std::as_const(dropped.files)) {
-    QFuture<Kept> work = QtConcurrent::run([path, slug, base] { return keepDropped(path, slug, base); });
+    QFuture<Kept> work = QtConcurrent::run(Async::backgroundPool(), [path, slug, base] { return keepDropped(path, slug, base); });
     const Kept done = co_await work;
     if (!self) co_return;
     added(done.path, done.error);
@@ -318,7 +318,7 @@ QCoro::Task<void> NewRequestForm::take(Dropped dropped) {
   if (!dropped.image.isNull()) {
     const QImage image = dropped.image;
     const QString name = RequestFiles::pastedName(services_.orvo.clock());
-    QFuture<Kept> work = QtConcurrent::run([image, name, slug, base] { return keepImage(image, name, slug, base); });
+    QFuture<Kept> work = QtConcurrent::run(Async::backgroundPool(), [image, name, slug, base] { return keepImage(image, name, slug, base); });
     const Kept done = co_await work;
     if (!self) co_return;
     added(done.path, done.error);

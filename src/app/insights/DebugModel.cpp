@@ -1,6 +1,7 @@
 #include "app/insights/DebugModel.h"
 
 #include "core/base/Text.h"
+#include "core/base/Async.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 // Written off the main thread; a failure is left for the next change to try again. (Built outside
 // the coroutine: g++ 12 mishandles lambda captures inside a co_await expression.)
 QFuture<void> writeInBackground(DebugModel::Saver save, QList<DebugMessage> list, QString file) {
-  return QtConcurrent::run([save = std::move(save), list = std::move(list), file = std::move(file)] {
+  return QtConcurrent::run(Async::backgroundPool(), [save = std::move(save), list = std::move(list), file = std::move(file)] {
     try {
       save(list, file);
     } catch (...) {

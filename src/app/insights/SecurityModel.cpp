@@ -1,6 +1,7 @@
 #include "app/insights/SecurityModel.h"
 
 #include "core/orvo/PeskEndpoints.h"
+#include "core/base/Async.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,7 +14,7 @@ namespace veldin {
 namespace {
 // Built outside the coroutine: g++ 12 mishandles lambda captures inside a co_await expression.
 QFuture<std::optional<QList<KestromAlert>>> readInBackground(SecurityModel::Reader read) {
-  return QtConcurrent::run([read = std::move(read)] { return read(); });
+  return QtConcurrent::run(Async::backgroundPool(), [read = std::move(read)] { return read(); });
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "app/services/TessaretSession.h"
 #include "core/hub/Tessaret.h"
 #include "platform/AppOpener.h"
+#include "core/base/Async.h"
 
 #include <QApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -30,7 +31,7 @@ void ShellServices::complete() {
 
 QCoro::Task<QList<TimelineRelease>> ShellServices::fetchTimeline(std::shared_ptr<HttpSession> session) {
   const Timeline::Feeds feeds = co_await Timeline::feeds(std::move(session));
-  const Timeline::Changelogs changelogs = co_await QtConcurrent::run([] { return Timeline::changelogs(); });
+  const Timeline::Changelogs changelogs = co_await QtConcurrent::run(Async::backgroundPool(), [] { return Timeline::changelogs(); });
   co_return Timeline::build(feeds, changelogs);
 }
 

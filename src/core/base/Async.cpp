@@ -1,5 +1,8 @@
 #include "core/base/Async.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace veldin {
@@ -44,6 +47,25 @@ std::shared_ptr<CancelToken> CancelScope::token() {
   tokens_.push_back(token);
   return token;
 }
+
+namespace Async {
+
+namespace {
+// Ends with the process, once its work is done, as Qt's global pool does.
+Q_GLOBAL_STATIC(QThreadPool, background)
+}  // namespace
+
+QThreadPool* backgroundPool() {
+  QThreadPool* pool = background();
+  static const bool sized = [pool] {
+    pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    return true;
+  }();
+  (void)sized;
+  return pool;
+}
+
+}  // namespace Async
 
 namespace Async {
 

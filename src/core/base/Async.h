@@ -18,6 +18,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QThreadPool;
+
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -47,6 +49,10 @@ class CancelScope {
 };
 
 namespace Async {
+
+// The pool of the system's own slow work off the main thread (file reads, git, a keychain tool):
+// its own, so that Qt's drawing, which keeps the global pool small, never waits behind it.
+QThreadPool* backgroundPool();
 
 // Lets a task started from synchronous code run to its end unawaited, with nothing to do when
 // it ends; `owner` is the context QCoro::connect ties that end to.

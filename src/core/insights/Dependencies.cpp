@@ -2,6 +2,7 @@
 
 #include "core/base/Files.h"
 #include "core/orvo/Paths.h"
+#include "core/base/Async.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,7 +167,7 @@ Audit read(const QList<AppHealth>& apps, const QString& sites, const GitRunner& 
 }
 
 QFuture<Audit> readInBackground(QList<AppHealth> apps, QString sites, GitRunner git) {
-  return QtConcurrent::run([apps = std::move(apps), sites = std::move(sites),
+  return QtConcurrent::run(Async::backgroundPool(), [apps = std::move(apps), sites = std::move(sites),
                             git = std::move(git)] { return read(apps, sites, git); });
 }
 
