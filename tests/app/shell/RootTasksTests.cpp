@@ -99,6 +99,14 @@ struct Root : ::testing::Test {
   }
 
   static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+
+  // The window at its usual size, shown and active as a user's is, so that keys reach it.
+  void showLive(RootWindow& window) {
+    window.resize(1180, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
 };
 
 TEST_F(Root, AtStartTheDashboardLoadsAtOnceAndTheProductsWaitForTheirScreen) {
@@ -765,10 +773,7 @@ void pressKey(RootWindow& window, int key, Qt::KeyboardModifiers mods = Qt::NoMo
 TEST_F(Root, ClosingASheetOfTheApprovalsSelectsNothingAndCtrlReturnThenDecidesNothing) {
   orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
   RootWindow window(services());
-  window.resize(1180, 760);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  showLive(window);
   clickRow(window, Screen::today);
   QWidget* page = window.page(Screen::today);
   ASSERT_TRUE(until([&] { return page->findChild<QPushButton*>("today.row.run") &&
@@ -961,10 +966,7 @@ namespace {
 TEST_F(Root, TabFromTheSidebarGoesIntoTheScreenShown) {
   orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}, true));
   RootWindow window(services());
-  window.resize(1180, 760);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  showLive(window);
   ASSERT_TRUE(until([&] { return window.today().items().size() == 5; }));
   for (Screen s : {Screen::today, Screen::products, Screen::automations, Screen::costs}) {
     SCOPED_TRACE(rawValue(s).toStdString());
