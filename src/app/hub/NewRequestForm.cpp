@@ -1,5 +1,6 @@
 #include "app/hub/NewRequestForm.h"
 
+#include "app/hub/ReportParts.h"
 #include "app/hub/ReportView.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
@@ -45,7 +46,7 @@ namespace veldin {
 
 namespace {
 
-bool isTracker(const Report& report) { return report.ref.source == ReportRef::Source::tracker; }
+using ReportParts::isTracker;
 
 // An image to keep: a capture, or an image dragged from a page. Copied text that also comes as
 // a picture (a table from a spreadsheet) goes in as text.

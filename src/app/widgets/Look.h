@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QFont>
 
-class QLabel;
 class QWidget;
 
 namespace veldin {

@@ -65,10 +65,6 @@ QThreadPool* backgroundPool() {
   return pool;
 }
 
-}  // namespace Async
-
-namespace Async {
-
 Group::Group(std::shared_ptr<CancelScope> parent)
     : scope_(CancelScope::make(std::move(parent))), board_(std::make_shared<detail::Board>()) {}
 

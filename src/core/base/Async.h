@@ -18,14 +18,14 @@
 
 #include <qcoro/qcorotask.h>
 
-class QThreadPool;
-
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QThreadPool;
 
 namespace veldin {
 
