@@ -144,14 +144,10 @@ struct AccentsWindow : ::testing::Test {
   FakeOrvo orvo;
   IdleHub hub{dir.filePath("hub.ini")};
   ShellServices sample() {
-    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
-    orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
     ShellServices s;
     s.defaults = Defaults::iniFile(dir.filePath("defaults.ini"));
     hub.into(s);
-    const auto http = orvo.session();
-    s.orvo = [http] { return PeskClient("test-key", http); };
-    return s;
+    return onTheSample(orvo, s);
   }
 };
 

@@ -274,14 +274,7 @@ TEST_F(LayoutWindow, EveryRefreshButtonIsTheOneWithTheOneTooltip) {
 // ("Échecs", "À jour") keeps it whole below its top edge.
 struct SampleWindow : LayoutWindow {
   FakeOrvo orvo;
-  ShellServices sample() {
-    orvo.serveSample(SampleStudio::make(QDateTime::currentDateTimeUtc()));
-    orvo.on("GET", "/api/v1/system/updates", FakeResponse::stream(200, {}, true));
-    ShellServices s = services();
-    const auto http = orvo.session();
-    s.orvo = [http] { return PeskClient("test-key", http); };
-    return s;
-  }
+  ShellServices sample() { return onTheSample(orvo, services()); }
 };
 
 TEST_F(SampleWindow, EveryLabelKeepsItsCapitalsAccentWithTheSampleStudio) {
