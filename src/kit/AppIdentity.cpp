@@ -1,10 +1,13 @@
 #include "kit/AppIdentity.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace qim {
@@ -205,11 +208,11 @@ void AppTexture::setAppearance(const Appearance& appearance) {
   update();
 }
 
-void AppTexture::draw(const AppIdentity& identity, QPainter& painter, QSizeF size,
-                      const Appearance& appearance) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  for (const TextureElement& element : elements(identity.texture, size)) {
+namespace {
+
+void drawElements(const QList<TextureElement>& all, const AppIdentity& identity, QPainter& painter,
+                  const Appearance& appearance) {
+  for (const TextureElement& element : all) {
     const QColor color = paintColor(element.paint, identity, appearance);
     if (element.strokeWidth) {
       QPen pen(color, *element.strokeWidth);
@@ -219,6 +222,112 @@ void AppTexture::draw(const AppIdentity& identity, QPainter& painter, QSizeF siz
       painter.fillPath(element.path(), color);
     }
   }
+}
+
+// A texture whose elements repeat every `period` points is drawn once over one period and copied
+// across the area: stroking every line of a large window with antialiasing (a vertical line is
+// blended pixel by pixel) cost more than the rest of the first picture's painting. The copies
+// differ from the texture only within `edge` of the area's sides (the lines at 0 and at the far
+// end that the texture leaves out), so those strips are drawn line by line.
+struct Repeat {
+  QSizeF period;
+  double edge = 0;
+};
+
+std::optional<Repeat> repeatOf(AppIdentity::Texture texture) {
+  if (texture == T::blueprint) return Repeat{{120, 120}, 12};
+  return std::nullopt;
+}
+
+// The elements cut to an area, its lines shortened to a little beyond it (their cut ends, drawn
+// outside, leave its pixels as the whole lines draw them): a clip alone still has every pixel of a
+// line stroked.
+QList<TextureElement> within(QList<TextureElement> all, QRectF area) {
+  const QRectF reach = area.adjusted(-4, -4, 4, 4);
+  for (TextureElement& element : all) {
+    QList<TextureShape> kept;
+    for (TextureShape shape : element.shapes) {
+      if (shape.kind != TextureShape::Kind::line) {
+        kept.append(shape);
+        continue;
+      }
+      QPointF& a = shape.points[0];
+      QPointF& b = shape.points[1];
+      if (a.x() == b.x()) {  // vertical
+        if (a.x() < reach.left() || a.x() > reach.right()) continue;
+        a.setY(std::clamp(a.y(), reach.top(), reach.bottom()));
+        b.setY(std::clamp(b.y(), reach.top(), reach.bottom()));
+      } else if (a.y() == b.y()) {  // horizontal
+        if (a.y() < reach.top() || a.y() > reach.bottom()) continue;
+        a.setX(std::clamp(a.x(), reach.left(), reach.right()));
+        b.setX(std::clamp(b.x(), reach.left(), reach.right()));
+      }
+      kept.append(shape);
+    }
+    element.shapes = kept;
+  }
+  return all;
+}
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// Copies one period drawn on its own, when the painter maps a period onto whole device pixels
+// (a scale with no turn and a whole-pixel offset); false when it cannot, nothing drawn.
+bool drawRepeated(const AppIdentity& identity, QPainter& painter, QSizeF size, const Appearance& appearance) {
+  const std::optional<Repeat> repeat = repeatOf(identity.texture);
+  const QTransform device = painter.deviceTransform();
+  if (!repeat || device.type() > QTransform::TxScale || device.m11() != device.m22()) return false;
+  const double scale = device.m11();
+  const QSizeF period = repeat->period;
+  const double edge = repeat->edge;
+  if (scale <= 0 || !whole(period.width() * scale) || !whole(period.height() * scale) || !whole(device.dx()) ||
+      !whole(device.dy()) || size.width() < 4 * edge || size.height() < 4 * edge)
+    return false;
+
+  QImage tile(QSize(qRound(period.width() * scale), qRound(period.height() * scale)),
+              QImage::Format_ARGB32_Premultiplied);
+  tile.setDevicePixelRatio(scale);
+  tile.fill(Qt::transparent);
+  {
+    // The tile is the second period of an area three periods wide, so that both its sides hold
+    // the halves of the lines that meet there.
+    QPainter tilePainter(&tile);
+    tilePainter.setRenderHint(QPainter::Antialiasing, true);
+    tilePainter.translate(-period.width(), -period.height());
+    drawElements(elements(identity.texture, period * 3), identity, tilePainter, appearance);
+  }
+
+  // The inner area's sides on whole device pixels, so that it and the strips meet exactly.
+  const auto snap = [scale](double v) { return std::floor(v * scale) / scale; };
+  const QRectF inner(QPointF(snap(edge), snap(edge)),
+                     QPointF(snap(size.width() - edge), snap(size.height() - edge)));
+  painter.drawTiledPixmap(inner, QPixmap::fromImage(tile),
+                          QPointF(std::fmod(inner.left(), period.width()), std::fmod(inner.top(), period.height())));
+
+  const QList<TextureElement> all = elements(identity.texture, size);
+  const QRectF strips[] = {
+      {QPointF(0, 0), QPointF(size.width(), inner.top())},
+      {QPointF(0, inner.bottom()), QPointF(size.width(), size.height())},
+      {QPointF(0, inner.top()), QPointF(inner.left(), inner.bottom())},
+      {QPointF(inner.right(), inner.top()), QPointF(size.width(), inner.bottom())},
+  };
+  for (const QRectF& strip : strips) {
+    painter.save();
+    painter.setClipRect(strip, Qt::IntersectClip);
+    drawElements(within(all, strip), identity, painter, appearance);
+    painter.restore();
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppTexture::draw(const AppIdentity& identity, QPainter& painter, QSizeF size,
+                      const Appearance& appearance) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (!drawRepeated(identity, painter, size, appearance))
+    drawElements(elements(identity.texture, size), identity, painter, appearance);
   painter.restore();
 }
 

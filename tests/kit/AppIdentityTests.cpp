@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "kit/Snapshot.h"
 #include "Snapshots.h"
 
@@ -196,7 +199,79 @@ bool allTransparent(const QImage& image) {
   return true;
 }
 
+// The texture a window shows, drawn as the texture's elements say, line by line: what the
+// drawing must match, whatever way it takes.
+QImage drawnByElements(const AppIdentity& identity, QSize size, double scale, QPointF offset,
+                       const Appearance& appearance) {
+  QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(QColor(0xfa, 0xf8, 0xf5));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.translate(offset);
+  for (const TextureElement& element : elements(identity.texture, QSizeF(size) - QSizeF(offset.x(), offset.y()))) {
+    const QColor color = paintColor(element.paint, identity, appearance);
+    if (element.strokeWidth) {
+      QPen pen(color, *element.strokeWidth);
+      pen.setCapStyle(Qt::FlatCap);
+      painter.strokePath(element.path(), pen);
+    } else {
+      painter.fillPath(element.path(), color);
+    }
+  }
+  return image;
+}
+
+QImage drawnByTexture(const AppIdentity& identity, QSize size, double scale, QPointF offset,
+                      const Appearance& appearance) {
+  QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(QColor(0xfa, 0xf8, 0xf5));
+  QPainter painter(&image);
+  painter.translate(offset);
+  AppTexture::draw(identity, painter, QSizeF(size) - QSizeF(offset.x(), offset.y()), appearance);
+  return image;
+}
+
+int largestChannelGap(const QImage& a, const QImage& b) {
+  int gap = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      gap = std::max({gap, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                      std::abs(qBlue(p[x]) - qBlue(q[x]))});
+  }
+  return gap;
+}
+
 }  // namespace
+
+// However the texture is painted (the window's blueprint is drawn once per period and copied),
+// every pixel is the one its lines give, to the rounding of a blend: at the screen's scales, at the window's usual sizes and
+// at sizes that stop just past or short of a line, on a painter moved as a child widget's is.
+TEST(AppTexture, EveryPixelIsTheOneItsLinesGive) {
+  struct Case {
+    QSize size;
+    double scale;
+    QPointF offset;
+  };
+  const Case cases[] = {
+      {{1180, 760}, 1, {}},    {{1180, 760}, 2, {}},      {{1001, 481}, 1.25, {}},   {{240, 240}, 1, {}},
+      {{241, 239}, 1.5, {}},   {{600, 400}, 1, {37, 11}}, {{600, 400}, 2, {20, 8}},  {{600, 400}, 1.25, {37, 11}},
+      {{40, 30}, 1, {}},       {{730, 515}, 1.75, {4, 0}},
+  };
+  for (const Appearance& appearance : {Appearance::light(), Appearance::darkAppearance()})
+    for (const AppIdentity& identity : {AppIdentity::veldin(), AppIdentity::wesk()})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2x%3 at %4, offset %5,%6")
+                         .arg(identity.name).arg(c.size.width()).arg(c.size.height()).arg(c.scale)
+                         .arg(c.offset.x()).arg(c.offset.y()).toStdString());
+        EXPECT_LE(largestChannelGap(drawnByElements(identity, c.size, c.scale, c.offset, appearance),
+                                    drawnByTexture(identity, c.size, c.scale, c.offset, appearance)),
+                  2);  // where two lines cross, blending them in another order rounds otherwise
+      }
+}
 
 TEST(AppTexture, DrawsNothingWhenTransparencyIsReduced) {
   AppTexture texture(AppIdentity::veldin());
