@@ -271,13 +271,38 @@ void AppSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   painter->restore();
 }
 
+namespace {
+
+// The lines of a row's text: the delegate shows a newline as a line separator.
+qsizetype lines(const QString& text) {
+  return 1 + text.count(QLatin1Char('\n')) + text.count(QChar(QChar::LineSeparator));
+}
+
+}  // namespace
+
 QSize AppSidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QSize size = QStyledItemDelegate::sizeHint(option, index);
-  size.setHeight(std::max(size.height(), 28));
-  // The width that shows the text whole once the row is selected (semibold is wider), with the
-  // plate's and the content's insets and the icon drawn by paint().
   QStyleOptionViewItem own(option);
   initStyleOption(&own, index);
+  // The style's height for a row that does not wrap depends on its font, its symbol and its
+  // number of lines, not on its words: asked once for each, since asking laid every title out.
+  int natural = 0;
+  const bool wraps = own.features.testFlag(QStyleOptionViewItem::WrapText);
+  const QString key = QStringLiteral("%1|%2|%3x%4|%5|%6")
+                          .arg(own.font.key())
+                          .arg(own.features.testFlag(QStyleOptionViewItem::HasDecoration))
+                          .arg(own.decorationSize.width())
+                          .arg(own.decorationSize.height())
+                          .arg(lines(own.text))
+                          .arg(quintptr(own.widget ? own.widget->style() : nullptr));
+  if (auto it = heights_.constFind(key); !wraps && it != heights_.constEnd()) {
+    natural = *it;
+  } else {
+    natural = QStyledItemDelegate::sizeHint(option, index).height();
+    if (!wraps) heights_.insert(key, natural);
+  }
+  QSize size(0, std::max(natural, 28));
+  // The width that shows the text whole once the row is selected (semibold is wider), with the
+  // plate's and the content's insets and the icon drawn by paint().
   QFont font = own.font;
   if (font.weight() < QFont::DemiBold) font.setWeight(QFont::DemiBold);
   int width = 10 + 10 + QFontMetrics(font).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 10 + 10 + 2;

@@ -4,6 +4,7 @@
 // treatment of each row. Also the kit's icon lookup and AppMark, a view that draws nothing.
 #include <QAbstractItemView>
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QStyledItemDelegate>
@@ -112,6 +113,7 @@ class AppSidebarRowDelegate : public QStyledItemDelegate {
  private:
   AppIdentity identity_;
   Appearance appearance_;
+  mutable QHash<QString, int> heights_;
 };
 
 // A list between the identity's header and footer, tinted with its accent; its rows get the

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -236,6 +237,35 @@ TEST(AppSidebar, HeaderListAndFooterInOrderWithTheRowsTreatment) {
   EXPECT_LT(sidebar.header()->geometry().bottom(), list->geometry().top());
   EXPECT_LT(list->geometry().bottom(), sidebar.footer()->geometry().top());
   EXPECT_EQ(sidebar.header()->iconLabel()->size(), QSize(30, 30));
+}
+
+// A row is at least 28 points high and otherwise as high as the style makes it: a larger font or
+// a second line gives its own row its own height, whatever rows were measured before it.
+TEST(AppSidebarRow, EachRowIsAsHighAsTheStyleMakesItAndAtLeast28) {
+  QListWidget list;
+  QFont large = list.font();
+  large.setPointSizeF(large.pointSizeF() * 3);
+  for (const auto& [text, font] : {std::pair{QStringLiteral("Tableau de bord"), list.font()},
+                                   std::pair{QStringLiteral("Approbations"), large},
+                                   std::pair{QStringLiteral("Coûts\nIA"), large},
+                                   std::pair{QStringLiteral("Sorties"), list.font()}}) {
+    auto* item = new QListWidgetItem(text, &list);
+    item->setFont(font);
+  }
+  AppSidebarRowDelegate delegate(AppIdentity::veldin());
+  QStyledItemDelegate plain;
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.widget = &list;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int row = 0; row < list.count(); ++row) {
+      SCOPED_TRACE(row);
+      const QModelIndex index = list.model()->index(row, 0);
+      EXPECT_EQ(delegate.sizeHint(option, index).height(), std::max(plain.sizeHint(option, index).height(), 28));
+    }
+  const QModelIndex first = list.model()->index(0, 0);
+  const QModelIndex two = list.model()->index(2, 0);
+  EXPECT_GT(delegate.sizeHint(option, two).height(), delegate.sizeHint(option, first).height());
 }
 
 TEST(AppSidebar, TheSelectedRowSitsOnAnInsetPlate) {
