@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -44,6 +45,10 @@ QIcon dot() {
   return QIcon(pixmap);
 }
 
+// A drawing's picture for keeping: an image keeps the engine that painted it (its rasteriser's
+// and stroker's buffers, tens of kilobytes) for as long as it lives, and a copy has none.
+QPixmap withoutItsPainter(const QImage& painted) { return QPixmap::fromImage(painted.copy()); }
+
 // A bundled drawing, read the first time it is drawn or measured, then once for the process
 // (Qt's own engine reads each file on creation and again for each copy of the icon).
 class SymbolEngine final : public QIconEngine {
@@ -66,12 +71,13 @@ class SymbolEngine final : public QIconEngine {
     if (QPixmapCache::find(cacheKey, &pm)) return pm;
     const QSize drawn = actualSize(size, mode, state);
     if (drawn.isEmpty()) return pm;
-    pm = QPixmap(drawn);
-    pm.fill(Qt::transparent);
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-      QPainter painter(&pm);
+      QPainter painter(&image);
       renderer().render(&painter);
     }
+    pm = withoutItsPainter(image);
     if (mode != QIcon::Normal) {
       QStyleOption option;
       option.palette = QApplication::palette();
@@ -146,13 +152,14 @@ class SvgEngine final : public QIconEngine {
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
     // Nothing to draw on at an empty size (a style asks for one when a button has no room).
     if ((size * scale).isEmpty()) return {};
-    QPixmap pm(size * scale);
-    pm.fill(Qt::transparent);
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-      QPainter p(&pm);
+      QPainter p(&image);
       p.setRenderHint(QPainter::Antialiasing);
-      paint(&p, QRect(QPoint(), pm.size()), mode, state);
+      paint(&p, QRect(QPoint(), image.size()), mode, state);
     }
+    QPixmap pm = withoutItsPainter(image);
     pm.setDevicePixelRatio(scale);
     return pm;
   }
