@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -27,8 +28,15 @@ Label* Label::make(const QString& text, QWidget* parent, const Style& style) {
 }
 
 int Label::accentRoom(const QFont& font) {
+  // Measured once for each font: the outlines of the capitals are read for it (widgets only,
+  // so the main thread's alone).
+  static QHash<QString, int> rooms;
+  const QString key = font.key();
+  if (auto it = rooms.constFind(key); it != rooms.constEnd()) return *it;
   const QFontMetrics metrics(font);
-  return std::max(0, -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent());
+  const int room = std::max(0, -metrics.tightBoundingRect(QStringLiteral("ÀÉÈÊ")).top() - metrics.ascent());
+  rooms.insert(key, room);
+  return room;
 }
 
 bool Label::event(QEvent* event) {
