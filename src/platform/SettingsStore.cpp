@@ -112,11 +112,28 @@ std::unique_ptr<QSettings> user() {
 
 std::unique_ptr<QSettings> file(const QString& path) { return std::make_unique<QSettings>(path, format()); }
 
+namespace {
+
+// Whether Qt can open the file to write it: its folder made if missing, and either the folder
+// writable (the new file is made beside the old one) or the file itself. Qt calls no writer at
+// all when it cannot, and its status, once an error, stays one: this is seen before.
+bool canWrite(const QString& path) {
+  const QFileInfo file(path);
+  const QString folder = file.absolutePath();
+  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
+  return QFileInfo(folder).isWritable() || (file.exists() && file.isWritable());
+}
+
+}  // namespace
+
 std::optional<QString> sync(QSettings& settings) {
+  const QString failure =
+      QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé).");
+  if (!canWrite(settings.fileName())) return failure;
+  const bool fine = settings.status() == QSettings::NoError;
   writeFailed = false;
   settings.sync();
-  if (writeFailed)
-    return QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé).");
+  if (writeFailed || (fine && settings.status() != QSettings::NoError)) return failure;
   return std::nullopt;
 }
 

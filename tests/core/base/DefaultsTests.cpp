@@ -75,6 +75,21 @@ TEST(Defaults, AWriteCutShortLeavesTheOldFileWholeAndIsTold) {
 
 // The application keeps one store: the core's defaults and the kit's records meet in it, and
 // what an older second file holds is taken in once, without overriding the store.
+// A file that cannot be opened at all (here its folder is a file, which stops any user, even
+// one the permissions let through) is told at each write, and what was asked is not kept.
+TEST(Defaults, AFileThatCannotBeOpenedIsToldAtEachWriteAndKeepsNothing) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("a-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Defaults defaults = Defaults::iniFile(dir.filePath("a-file/veldin.conf"));
+  const QString told = QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé).");
+  EXPECT_EQ(defaults.setString("budget", "120"), told);
+  EXPECT_EQ(defaults.string("budget"), std::nullopt);
+  EXPECT_EQ(defaults.setString("budget", "90"), told);
+  EXPECT_EQ(defaults.string("budget"), std::nullopt);
+}
+
 TEST(Defaults, TheStandardDefaultsAreTheOneStoreAndTakeInAnOlderFile) {
   EXPECT_EQ(SettingsStore::user()->fileName(), QSettings(SettingsStore::format(), QSettings::UserScope,
                                                          "qimco", "veldin").fileName());
