@@ -3,6 +3,7 @@
 #include "app/dashboard/BoardCharts.h"
 #include "app/dashboard/BoardParts.h"
 #include "app/widgets/Clickable.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
@@ -30,19 +31,6 @@
 namespace veldin {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setObjectName(QStringLiteral("divider"));
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  Tint::follow(line, [line](const Look& look) {
-    const QString sheet = QStringLiteral("QFrame { color: %1; background: %1; border: none; }")
-                              .arg(withAlpha(look.secondary, 0.25).name(QColor::HexArgb));
-    if (line->styleSheet() != sheet) line->setStyleSheet(sheet);
-  });
-  return line;
-}
 
 // The tiles: as many columns of at least 200 points as fit, 16 apart, sharing the width.
 class TileGrid final : public QWidget {

@@ -8,6 +8,7 @@
 #include "app/hub/ReportParts.h"
 #include "app/orvo/RunView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Controls.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -239,10 +240,7 @@ void ReportView::build() {
   top_->setSpacing(16);
   column->addLayout(top_);
 
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  column->addWidget(line);
+  column->addWidget(divider(this));
 
   buildActions(column);
   column->addStretch();

@@ -418,11 +418,7 @@ QWidget* AutomationsView::listPage() {
         fillMenu(&context, it->shown->task, it->shown->busy);
         context.exec(it->widget->mapToGlobal(pos));
       });
-      auto* rule = new QFrame(list);
-      rule->setFrameShape(QFrame::HLine);
-      rule->setFrameShadow(QFrame::Plain);
-      Tint::set(rule, [](const Look& look) { return withAlpha(look.secondary, 0.25); });
-      slot.rule = rule;
+      slot.rule = divider(list);
     }
     // In the tasks' order, each row followed by its rule.
     if (rows_->indexOf(slot.widget) != at) {

@@ -372,9 +372,7 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
   listBox->setContentsMargins(ListPane::offEdges());
   listBox->addWidget(list_);
   body->addLayout(listBox);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::VLine);
-  body->addWidget(divider);
+  body->addWidget(divider(this, Qt::Vertical));
   pane_ = new QStackedWidget(this);
   body->addWidget(pane_, 1);
   outer->addLayout(body, 1);

@@ -87,10 +87,7 @@ void header(QGridLayout* grid, const QStringList& titles, QWidget* parent) {
   for (int c = 0; c < titles.size(); ++c) {
     grid->addWidget(Label::make(titles[c], parent, {.text = TextStyle::caption, .tint = Tint::secondary}), 0, c);
   }
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  grid->addWidget(line, 1, 0, 1, int(titles.size()));
+  grid->addWidget(divider(parent), 1, 0, 1, int(titles.size()));
 }
 
 }  // namespace

@@ -78,10 +78,7 @@ SearchView::SearchView(QList<SearchHit> index, std::function<void(const SearchHi
   field_->setFont(fittingFont(TextStyle::title3, TextStyle::body, field_->placeholderText(), width() - 2 * 14 - 8));
   field_->installEventFilter(this);
   layout->addWidget(field_);
-  auto* line = new QFrame(this);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  layout->addWidget(line);
+  layout->addWidget(divider(this));
 
   results_ = new QStackedWidget(this);
   results_->setObjectName(QStringLiteral("search.results"));

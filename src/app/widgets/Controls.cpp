@@ -4,8 +4,10 @@
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
+#include "app/widgets/Tint.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,19 @@ QGroupBox* sectionBox(const QString& title, QWidget* parent, const QString& name
   if (!name.isEmpty()) box->setObjectName(name);
   box->setAccessibleName(title);
   return box;
+}
+
+QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setLineWidth(1);
+  if (orientation == Qt::Horizontal)
+    line->setFixedHeight(1);
+  else
+    line->setFixedWidth(1);
+  Tint::set(line, [](const Look& look) { return withAlpha(look.secondary, 0.25); });
+  return line;
 }
 
 QString plainTip(const QString& text) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -59,4 +60,8 @@ QWidget* busyPage(QWidget* parent, const QString& barName);
 QGroupBox* sectionBox(const QString& title, QWidget* parent, const QString& name = {});
 // A tooltip that shows `text` as it is, even when it looks like HTML.
 QString plainTip(const QString& text);
+
+// The one thin line between parts of a screen (a list and its pane, a header and its rows): one
+// point of the secondary colour at a quarter, in both looks.
+QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 }  // namespace veldin

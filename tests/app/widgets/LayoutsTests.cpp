@@ -19,6 +19,7 @@
 #include "app/widgets/Focus.h"
 #include "app/widgets/ListPane.h"
 #include "app/widgets/Layouts.h"
+#include "app/widgets/Tint.h"
 
 #include "../orvo/OrvoTestSupport.h"
 #include "app/SampleWindow.h"
@@ -29,6 +30,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -310,6 +312,29 @@ TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
       EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
     }
   }
+}
+
+// Every line between parts of a screen is the one divider: a plain line one point thick in the
+// secondary colour at a quarter (a sunken line drew a bright edge in the dark look).
+TEST_F(SampleWindow, EveryDividerIsTheOneThinLine) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  loadEveryScreen(window);
+  int seen = 0;
+  for (Screen screen : Screens::all()) {
+    window.setScreen(screen);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    for (QFrame* frame : window.page(screen)->findChildren<QFrame*>()) {
+      if (frame->frameShape() != QFrame::HLine && frame->frameShape() != QFrame::VLine) continue;
+      const std::string where = rawValue(screen).toStdString() + " " + frame->parentWidget()->metaObject()->className();
+      ++seen;
+      EXPECT_EQ(frame->frameShadow(), QFrame::Plain) << where;
+      EXPECT_EQ(frame->frameShape() == QFrame::HLine ? frame->height() : frame->width(), 1) << where;
+      EXPECT_EQ(frame->palette().color(QPalette::WindowText), withAlpha(Tint::lookOf(frame).secondary, 0.25)) << where;
+    }
+  }
+  EXPECT_GT(seen, 3);
 }
 
 // The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
