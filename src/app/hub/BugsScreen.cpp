@@ -708,7 +708,11 @@ void BugsScreen::togglePins(const QSet<QString>& ids) {
     QString title = QStringLiteral("Bug ") + id;
     for (const Bug& b : shown)
       if (b.id == id) title = b.title;
-    pins.toggle(ref, title);
+    // The pins stay as they were stored; the line says so.
+    if (const auto failure = pins.toggle(ref, title)) {
+      model_->setTriageError(failure);
+      break;
+    }
   }
   render();
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -399,7 +400,8 @@ QMenu* ProductsView::menuFor(const Project& project) {
       connect(action, &QAction::triggered, this, [this, project] { model_->setLinking(project); });
     } else {
       connect(action, &QAction::triggered, this, [this, ref, name = project.name] {
-        Pins(model_->services().defaults).toggle(ref, name);
+        if (const auto failure = Pins(model_->services().defaults).toggle(ref, name))
+          QMessageBox::warning(this, QString(), *failure);
       });
     }
   }

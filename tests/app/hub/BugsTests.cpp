@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QJsonArray>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -347,6 +348,30 @@ TEST_F(BugsFixture, ScreenPinsOnlyWhatIsNotPinnedAndShowsTheReport) {
   ASSERT_TRUE(screen.report());
   EXPECT_EQ(screen.report()->state().report.ref, (ReportRef{ReportRef::Source::tracker, "12"}));
   EXPECT_FALSE(screen.report()->isSheet());
+}
+
+// Pins kept in a settings file that cannot be written: the button's click says so on the triage
+// line, and nothing shows as pinned.
+TEST_F(BugsFixture, APinThatCannotBeStoredIsToldOnTheTriageLine) {
+  auto m = model();
+  QFile blocker(orvo.dir.filePath("a-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const Defaults blocked = Defaults::iniFile(orvo.dir.filePath("a-file/veldin.conf"));
+  BugsScreen screen(m.get(), reportServices(), blocked);
+  screen.resize(1100, 700);
+  screen.show();
+  await(m->load());
+  screen.setSelected({"11"});
+  auto* pin = screen.findChild<QPushButton*>("pinBugs");
+  ASSERT_TRUE(pin);
+  QTest::mouseClick(pin, Qt::LeftButton);
+  auto* line = screen.findChild<QLabel*>("triageError");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé)."));
+  EXPECT_TRUE(Pins(blocked).all().isEmpty());
+  EXPECT_EQ(pin->text(), QString::fromUtf8("Épingler au tableau de bord"));
 }
 
 TEST_F(BugsFixture, ARowsContextMenuPinsWithTheAllPinnedRule) {

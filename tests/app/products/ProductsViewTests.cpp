@@ -16,11 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -176,6 +178,35 @@ TEST_F(ViewFixture, PinThenUnpinRestoresThePins) {
   EXPECT_EQ(menu->actions()[0]->text(), "Désépingler du tableau de bord");
   menu->actions()[0]->trigger();
   EXPECT_EQ(pins.all(), before);
+}
+
+// A pin the settings file cannot take: a message says so, and the entry still offers to pin.
+TEST(ProductsPins, APinThatCannotBeStoredIsToldInAMessage) {
+  ProductsHarness h;
+  QFile blocker(h.dir.filePath("a-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  OrvoServices s = h.services();
+  s.defaults = Defaults::iniFile(h.dir.filePath("a-file/veldin.conf"));
+  ProductsModel model(s, Calendar::paris());
+  ProductsView view(&model);
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.loaded() && !model.loading(); }));
+  const Project atelier = projectOf(model, "p-atelier");
+  std::unique_ptr<QMenu> menu(view.menuFor(atelier));
+  QString told;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  menu->actions()[0]->trigger();
+  EXPECT_EQ(told, QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé)."));
+  EXPECT_FALSE(Pins(s.defaults).isPinned("qim:pesk-project/p-atelier"));
+  menu.reset(view.menuFor(atelier));
+  EXPECT_EQ(menu->actions()[0]->text(), "Épingler au tableau de bord");
 }
 
 TEST_F(ViewFixture, AReloadKeepsExpansionSelectionAndScroll) {
