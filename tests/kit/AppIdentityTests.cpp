@@ -199,37 +199,33 @@ bool allTransparent(const QImage& image) {
   return true;
 }
 
-// The texture a window shows, drawn as the texture's elements say, line by line: what the
-// drawing must match, whatever way it takes.
-QImage drawnByElements(const AppIdentity& identity, QSize size, double scale, QPointF offset,
-                       const Appearance& appearance) {
-  QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(QColor(0xfa, 0xf8, 0xf5));
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.translate(offset);
-  for (const TextureElement& element : elements(identity.texture, QSizeF(size) - QSizeF(offset.x(), offset.y()))) {
-    const QColor color = paintColor(element.paint, identity, appearance);
-    if (element.strokeWidth) {
-      QPen pen(color, *element.strokeWidth);
-      pen.setCapStyle(Qt::FlatCap);
-      painter.strokePath(element.path(), pen);
-    } else {
-      painter.fillPath(element.path(), color);
-    }
-  }
-  return image;
-}
+// A texture on a light background, drawn by the texture itself or, as the reference it must
+// match whatever way it takes, element by element as the elements say.
+enum class Drawing { byTexture, byElements };
 
-QImage drawnByTexture(const AppIdentity& identity, QSize size, double scale, QPointF offset,
-                      const Appearance& appearance) {
+QImage drawn(Drawing way, const AppIdentity& identity, QSize size, double scale, QPointF offset,
+             const Appearance& appearance) {
   QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
   image.fill(QColor(0xfa, 0xf8, 0xf5));
   QPainter painter(&image);
   painter.translate(offset);
-  AppTexture::draw(identity, painter, QSizeF(size) - QSizeF(offset.x(), offset.y()), appearance);
+  const QSizeF area = QSizeF(size) - QSizeF(offset.x(), offset.y());
+  if (way == Drawing::byTexture) {
+    AppTexture::draw(identity, painter, area, appearance);
+    return image;
+  }
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const TextureElement& element : elements(identity.texture, area)) {
+    const QColor color = paintColor(element.paint, identity, appearance);
+    if (!element.strokeWidth) {
+      painter.fillPath(element.path(), color);
+      continue;
+    }
+    QPen pen(color, *element.strokeWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.strokePath(element.path(), pen);
+  }
   return image;
 }
 
@@ -267,8 +263,8 @@ TEST(AppTexture, EveryPixelIsTheOneItsLinesGive) {
         SCOPED_TRACE(QStringLiteral("%1 %2x%3 at %4, offset %5,%6")
                          .arg(identity.name).arg(c.size.width()).arg(c.size.height()).arg(c.scale)
                          .arg(c.offset.x()).arg(c.offset.y()).toStdString());
-        EXPECT_LE(largestChannelGap(drawnByElements(identity, c.size, c.scale, c.offset, appearance),
-                                    drawnByTexture(identity, c.size, c.scale, c.offset, appearance)),
+        EXPECT_LE(largestChannelGap(drawn(Drawing::byElements, identity, c.size, c.scale, c.offset, appearance),
+                                    drawn(Drawing::byTexture, identity, c.size, c.scale, c.offset, appearance)),
                   2);  // where two lines cross, blending them in another order rounds otherwise
       }
 }
