@@ -17,6 +17,7 @@
 #include "kit/AutoInstall.h"
 #include "kit/FirstFrame.h"
 #include "kit/WhatsNew.h"
+#include "platform/FontConfig.h"
 #include "platform/SingleInstance.h"
 #include "core/base/Async.h"
 
@@ -91,7 +92,7 @@ std::optional<QString> openedUrl(const QStringList& arguments) {
 }
 
 int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& services,
-           const QStringList& arguments) {
+           const QStringList& arguments, FontConfig::Preload& fonts) {
   // One window per user: a later process hands its address over and ends. The snapshot is a
   // mode and neither forwards nor serves.
   const std::optional<QString> url = f.snapshot ? std::nullopt : openedUrl(arguments);
@@ -127,6 +128,8 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
   actions.whatsNew = [] { qim::WhatsNew::show(QStringLiteral("Veldin")); };
   actions.keyShareState = [] { return OrvoKeyShare::shared().state(); };
   actions.shareKey = [] { return OrvoKeyShare::shared().sync(); };
+  // The windows draw text as they are made.
+  fonts.wait();
   AppWindows windows(shell, std::move(actions));
   RootWindow* root = windows.root();
   QObject::connect(&DebugModel::shared(), &DebugModel::messagesChanged, root, &RootWindow::refreshSidebar);
@@ -253,6 +256,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   }
   // A snapshot is drawn off-screen when there is no display to draw on.
   if (f.snapshot && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  FontConfig::Preload fonts;
   QApplication app(argc, argv);
   translateQt();
   // Qt's drawing spreads a large fill over the global thread pool, one thread per core: on a
@@ -264,7 +268,7 @@ int VeldinApp::main(int argc, char** argv, LaunchServices services) {
   QApplication::setStyle(new Focus::Style);
   Focus::keepInView();
   identify();
-  return launch(app, f, services, arguments);
+  return launch(app, f, services, arguments, fonts);
 }
 
 }  // namespace veldin
