@@ -247,7 +247,7 @@ QList<TextureElement> within(QList<TextureElement> all, QRectF area) {
   for (TextureElement& element : all) {
     QList<TextureShape> kept;
     for (TextureShape shape : element.shapes) {
-      if (shape.kind != TextureShape::Kind::line) {
+      if (shape.kind != TextureShape::Kind::line || shape.points.size() != 2) {
         kept.append(shape);
         continue;
       }
