@@ -191,7 +191,8 @@ TEST_F(BugsFixture, AChangeQueuedDuringAReplayIsKept) {
   await(m->load());
   hub.on("PATCH", Endpoints::bug("11"), FakeResponse::json(200, "{}").after(300));
   m->set({"11"}, QString("resolved"), std::nullopt);
-  QTest::qWait(100);  // the first replay waits for the hub
+  // The first replay waits for the hub's answer.
+  WAIT_TRUE(!hub.requestsTo(Endpoints::bug("11")).isEmpty(), 5000);
   m->set({"12"}, QString("closed"), std::nullopt);
   WAIT_TRUE(!m->queue().isPending("11"), 5000);
   EXPECT_TRUE(m->queue().isPending("12"));
