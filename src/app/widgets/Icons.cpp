@@ -134,39 +134,44 @@ QByteArray recoloured(const QString& name, const QColor& colour) {
   return out.toUtf8();
 }
 
-// Draws an SVG at any size; a disabled symbol is drawn faint.
+// Draws an SVG at any size; a disabled symbol is drawn faint. Each size is drawn once into a
+// picture, shared by the copies of the icon: a list's rows draw their symbols at every repaint,
+// and the drawing's parsed document is not kept (its paths hold what drawing them cached).
 class SvgEngine final : public QIconEngine {
  public:
-  SvgEngine(QByteArray svg, double opacity) : svg_(std::move(svg)), opacity_(opacity) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    // Parsed once, when first drawn, and shared by the copies of the icon.
-    if (!renderer_) renderer_ = std::make_shared<QSvgRenderer>(svg_);
-    painter->save();
-    painter->setOpacity(painter->opacity() * opacity_ * (mode == QIcon::Disabled ? 0.45 : 1.0));
-    renderer_->render(painter, QRectF(rect));
-    painter->restore();
+  SvgEngine(QByteArray svg, double opacity)
+      : svg_(std::move(svg)), opacity_(opacity), drawn_(std::make_shared<QHash<QString, QPixmap>>()) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPixmap pm = scaledPixmap(rect.size(), mode, state, scale);
+    if (!pm.isNull()) painter->drawPixmap(rect, pm);
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return scaledPixmap(size, mode, state, 1.0);
   }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
     // Nothing to draw on at an empty size (a style asks for one when a button has no room).
     if ((size * scale).isEmpty()) return {};
+    const bool faint = mode == QIcon::Disabled;
+    const QString key = QStringLiteral("%1x%2@%3%4").arg(size.width()).arg(size.height()).arg(scale).arg(faint ? "f" : "");
+    if (auto it = drawn_->constFind(key); it != drawn_->constEnd()) return *it;
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
       QPainter p(&image);
       p.setRenderHint(QPainter::Antialiasing);
-      paint(&p, QRect(QPoint(), image.size()), mode, state);
+      p.setOpacity(opacity_ * (faint ? 0.45 : 1.0));
+      QSvgRenderer(svg_).render(&p, QRectF(QPoint(), image.size()));
     }
     QPixmap pm = withoutItsPainter(image);
     pm.setDevicePixelRatio(scale);
+    drawn_->insert(key, pm);
     return pm;
   }
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
   QIconEngine* clone() const override {
     auto* copy = new SvgEngine(svg_, opacity_);
-    copy->renderer_ = renderer_;
+    copy->drawn_ = drawn_;
     return copy;
   }
   QString key() const override { return QStringLiteral("veldin.tinted"); }
@@ -174,7 +179,7 @@ class SvgEngine final : public QIconEngine {
  private:
   QByteArray svg_;
   double opacity_;
-  std::shared_ptr<QSvgRenderer> renderer_;
+  std::shared_ptr<QHash<QString, QPixmap>> drawn_;
 };
 
 QColor textColour(const QWidget* widget) { return widget->palette().color(widget->foregroundRole()); }
