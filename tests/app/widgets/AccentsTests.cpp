@@ -182,7 +182,8 @@ void openSectionsAndWait(QWidget* page) {
   };
   const QSet<QProgressBar*> before = visibleBars();
   openEverySection(page);
-  spinUntil([&] { return (visibleBars() - before).isEmpty(); });
+  // Measured with a bar still up, a section would be judged before its rows are there.
+  EXPECT_TRUE(spinUntil([&] { return (visibleBars() - before).isEmpty(); })) << page->objectName().toStdString();
   settle();
 }
 
