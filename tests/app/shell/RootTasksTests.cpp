@@ -857,10 +857,7 @@ TEST_F(Root, TheBugsListWalksEveryBugByKeyboardAndAReloadKeepsSelectionFocusAndS
   session = std::make_unique<TessaretSession>(std::move(s));
   ASSERT_TRUE(session->signedIn());
   RootWindow window(services());
-  window.resize(1180, 760);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  showLive(window);
   clickRow(window, Screen::bugs);
   auto* screen = qobject_cast<BugsScreen*>(window.page(Screen::bugs));
   ASSERT_TRUE(screen);
@@ -921,10 +918,7 @@ TEST_F(Root, TheBugsListWalksEveryBugByKeyboardAndAReloadKeepsSelectionFocusAndS
 
 TEST_F(Root, GoingBackFromAProductPageGivesTheFocusToTheProductRowThatWasOpened) {
   RootWindow window(services());
-  window.resize(1180, 760);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  showLive(window);
   clickRow(window, Screen::products);
   ASSERT_TRUE(until([&] { return window.products().loaded() && !window.products().projects().isEmpty(); }));
   auto* products = qobject_cast<ProductsView*>(window.page(Screen::products));
