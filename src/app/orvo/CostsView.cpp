@@ -363,7 +363,7 @@ CostsView::CostsView(CostsModel* model, QWidget* parent) : QWidget(parent), mode
 
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
-  list_ = new QListWidget(this);
+  list_ = new ListPane::SectionedList(this);
   list_->setObjectName(QStringLiteral("costs.list"));
   list_->setAccessibleName(QStringLiteral("Familles et projets"));
   Selection::follow(list_);

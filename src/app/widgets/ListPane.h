@@ -1,6 +1,7 @@
 #pragma once
 // A list beside a pane (notes, products, cost targets): off the window's edges like the pane,
 // its rows with air between them, as a sidebar list has.
+#include <QListWidget>
 #include <QMargins>
 #include <QStyledItemDelegate>
 
@@ -23,6 +24,34 @@ class SpacedRows : public QStyledItemDelegate {
     s.setHeight(s.height() + rowSpacing);
     return s;
   }
+};
+
+// A list in sections: its headers are rows that cannot be chosen, and the arrow keys, Home, End
+// and the page keys go from row to row over them (at the first row, Up stays there). The focus
+// arriving still puts the current row on the first header, so that it chooses no row by itself.
+class SectionedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    focusing_ = true;
+    QListWidget::focusInEvent(event);
+    focusing_ = false;
+  }
+
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex from = currentIndex();
+    QModelIndex to = QListWidget::moveCursor(action, modifiers);
+    if (focusing_) return to;
+    const bool down = action == MoveDown || action == MoveNext || action == MovePageDown || action == MoveHome;
+    while (to.isValid() && !(model()->flags(to) & Qt::ItemIsSelectable))
+      to = model()->index(to.row() + (down ? 1 : -1), 0);
+    return to.isValid() ? to : from;
+  }
+
+ private:
+  bool focusing_ = false;
 };
 
 }  // namespace veldin::ListPane

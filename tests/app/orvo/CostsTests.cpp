@@ -270,6 +270,51 @@ TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
   EXPECT_EQ(byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)")), field);  // the detail stays as typed in
 }
 
+// By keyboard the list goes from family to family and on to the projects over the section
+// headers, which are never chosen: the focus arriving chooses nothing, Down takes the first
+// family, Up there stays.
+TEST_F(CostsFixture, TheArrowKeysGoOverTheSectionHeaders) {
+  midMonth();
+  CostsModel model(services(), Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 760);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  ASSERT_TRUE(list);
+  QStringList rows;  // the rows that can be chosen, in order
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->flags() & Qt::ItemIsSelectable) rows << list->item(i)->data(Qt::AccessibleTextRole).toString();
+  ASSERT_GE(rows.size(), 3);
+  ASSERT_LT(list->count(), rows.size() + 3);  // and two headers
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_FALSE(model.selected());  // the focus arriving chooses nothing
+  const auto current = [&] {
+    return list->currentItem() ? list->currentItem()->data(Qt::AccessibleTextRole).toString() : QString();
+  };
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(current(), rows.first());
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(current(), rows.first());
+  for (int i = 1; i < rows.size(); ++i) {
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(current(), rows.at(i));
+  }
+  for (int i = rows.size() - 2; i >= 0; --i) {
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(current(), rows.at(i));
+  }
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(current(), rows.last());
+  QTest::keyClick(list, Qt::Key_Home);
+  EXPECT_EQ(current(), rows.first());
+  ASSERT_TRUE(model.selected());
+  EXPECT_EQ(model.selected()->key(), CostTarget::family(model.families().first().slug).key());
+}
+
 TEST_F(CostsFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlEvenThroughAnError) {
   midMonth();
   CostsModel model(services(), Calendar::paris());
