@@ -200,10 +200,12 @@ std::optional<std::vector<Runs>> measure(int runs, const std::vector<Program>& p
   return all;
 }
 
+double ratio(double a, double b) { return a / std::max(0.001, b); }
+
 // The median of the ratios a[i] / b[i], run by run: a drift of the machine's speed cancels.
 double pairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> ratios;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / std::max(0.001, b[i]));
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(ratio(a[i], b[i]));
   return bench::median(std::move(ratios));
 }
 
@@ -226,8 +228,6 @@ void keepSessionReachable(QProcessEnvironment& env) {
   if (!env.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(authority))
     env.insert(QStringLiteral("XAUTHORITY"), authority);
 }
-
-double ratio(double a, double b) { return a / std::max(0.001, b); }
 
 }  // namespace
 

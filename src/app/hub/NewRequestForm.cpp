@@ -440,7 +440,6 @@ void NewRequestForm::build() {
 
   busy_ = busyBar(this);
   busy_->setObjectName(QStringLiteral("newRequest.busy"));
-  busy_->setAccessibleName(QStringLiteral("Chargement"));
   layout->addWidget(busy_);
 
   fields_ = new QWidget(this);

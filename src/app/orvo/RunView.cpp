@@ -374,9 +374,7 @@ void RunView::render() {
         Label::make(*state_.error, content, {.tint = Tint::red, .name = QStringLiteral("run.error"), .wrap = true}));
     layout->addStretch(1);
   } else {
-    QWidget* busy = busyPage(content, QStringLiteral("run.busy"));
-    busy->findChild<QProgressBar*>(QStringLiteral("run.busy"))->setAccessibleName(QStringLiteral("Chargement"));
-    layout->addWidget(busy, 1);
+    layout->addWidget(busyPage(content, QStringLiteral("run.busy")), 1);
   }
   form_->setWidget(content);  // the previous content goes
 }

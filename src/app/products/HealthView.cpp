@@ -113,7 +113,6 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   // The busy bar every screen shows while it loads, small beside the button.
   busy_ = busyBar(page, 60);
   busy_->setObjectName(QStringLiteral("health.busy"));
-  busy_->setAccessibleName(QStringLiteral("Chargement"));
   top->addWidget(busy_);
   refresh_ = refreshButton(page, QStringLiteral("health.refresh"));
   top->addWidget(refresh_);

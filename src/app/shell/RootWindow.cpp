@@ -129,9 +129,8 @@ void sizeByShown(QStackedWidget* stack, int shown) {
 // A note's detail opens the notes app and the web through the window's opener.
 DocDetail::Services docDetail(const ShellServices& shell) {
   DocDetail::Services s;
-  const auto open = shell.open;
-  s.openApp = open;
-  s.openLink = [open](const QUrl& url) { open(url); };
+  s.openApp = shell.open;
+  s.openLink = shell.open;
   return s;
 }
 
@@ -268,8 +267,7 @@ QWidget* RootWindow::buildPage(Screen s) {
     page = timeline;
   } else if (s == Screen::security) {
     // The window's model: its urgent alerts are the sidebar's badge.
-    const auto open = services_.open;
-    page = new SecurityView(&models_->security(), {services_.clock, [open](const QUrl& url) { open(url); }}, detail_);
+    page = new SecurityView(&models_->security(), {services_.clock, services_.open}, detail_);
   } else if (s == Screen::weekly) {
     // The window's model: its last seen week is the sidebar's badge.
     page = new WeeklyView(&models_->weekly(), detail_);
@@ -404,8 +402,7 @@ QWidget* RootWindow::todayPage() {
     if (router) router->setRun(RunLink{id});
   };
   v.clock = services_.clock;
-  const auto open = services_.open;
-  v.openLink = [open](const QUrl& url) { open(url); };
+  v.openLink = services_.open;
   return new TodayView(today(), std::move(v), detail_);
 }
 

@@ -1,6 +1,6 @@
-#include "app/widgets/Label.h"
 #include "app/widgets/Controls.h"
 
+#include "app/widgets/Label.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"

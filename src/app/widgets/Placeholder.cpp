@@ -1,6 +1,6 @@
-#include "app/widgets/Label.h"
 #include "app/widgets/Placeholder.h"
 
+#include "app/widgets/Label.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
@@ -40,7 +40,6 @@ Placeholder::Placeholder(QWidget* parent) : QWidget(parent) {
   layout->addWidget(description_);
   busy_ = busyBar(this);
   busy_->setObjectName(QStringLiteral("placeholder.busy"));
-  busy_->setAccessibleName(QStringLiteral("Chargement"));
   layout->addWidget(busy_, 0, Qt::AlignCenter);
   busy_->hide();
   layout->addStretch(1);

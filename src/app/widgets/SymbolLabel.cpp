@@ -1,6 +1,6 @@
-#include "app/widgets/Label.h"
 #include "app/widgets/SymbolLabel.h"
 
+#include "app/widgets/Label.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Look.h"
 
