@@ -2,7 +2,6 @@
 
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"

@@ -5,7 +5,6 @@
 
 #include "app/hub/NewRequestForm.h"
 #include "app/hub/ReportHeader.h"
-#include "app/hub/ReportParts.h"
 #include "app/orvo/RunView.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"

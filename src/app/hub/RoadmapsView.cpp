@@ -1,7 +1,6 @@
 #include "app/hub/RoadmapsView.h"
 
 #include "app/widgets/Controls.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/ListPane.h"

@@ -2,16 +2,11 @@
 
 #include "app/widgets/Controls.h"
 #include "app/widgets/Icons.h"
-#include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
-#include "app/widgets/Palette.h"
 
-#include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
-#include <QProgressBar>
 #include <QToolButton>
 
 namespace veldin::Insight {

@@ -4,7 +4,6 @@
 #include "app/services/ShellServices.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Controls.h"
-#include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Async.h"

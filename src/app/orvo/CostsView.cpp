@@ -221,7 +221,11 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
     const auto failure = budgets.set(target_, budget_);
     if (failure) budget_ = budgets.budget(target_);  // the stored budget stays
     showBudget();
-    if (failure) budgetLabel_->setText(*failure);
+    if (failure) {
+      // Shown also where no budget was stored, whose line is otherwise hidden.
+      budgetLabel_->setText(*failure);
+      budgetLabel_->show();
+    }
     emit budgetChanged();
   });
 

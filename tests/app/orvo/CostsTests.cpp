@@ -9,6 +9,7 @@
 #include "support/Await.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -232,6 +233,31 @@ TEST_F(CostsFixture, TheScreenAsksForTheFamilyAndKeepsTheBudget) {
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
   EXPECT_EQ(Budgets(h.services().defaults).budget(CostTarget::family("outils")), std::nullopt);
+}
+
+// A first budget the settings file cannot take: the line says so, though no budget is kept.
+TEST_F(CostsFixture, AFirstBudgetThatCannotBeStoredIsTold) {
+  QFile blocker(h.dir.filePath("a-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  OrvoServices s = services();
+  s.defaults = Defaults::iniFile(h.dir.filePath("a-file/veldin.conf"));
+  CostsModel model(s, Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 760);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  ASSERT_TRUE(list);
+  list->setCurrentItem(rowNamed(list, "Outils"));
+  auto* field = byName<QLineEdit>(&view, QString::fromUtf8("Budget (€)"));
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, "150");
+  auto* line = view.findChild<QLabel*>("costs.budgetLabel");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->isVisibleTo(&view));
+  EXPECT_EQ(line->text(), QString::fromUtf8("Les réglages n’ont pas pu être enregistrés (disque plein ou fichier protégé)."));
+  EXPECT_FALSE(view.findChild<QWidget*>("costs.budgetBar")->isVisibleTo(&view));
 }
 
 TEST_F(CostsFixture, ABudgetTypedShowsItsIconAndTheListWarningAtOnce) {
