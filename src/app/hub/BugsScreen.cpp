@@ -443,8 +443,8 @@ void BugsScreen::build() {
     errorRow_ = new QWidget;
     auto* errorLine = new QHBoxLayout(errorRow_);
     errorLine->setContentsMargins(8, 8, 8, 8);
-    errorText_ = Label::make({}, nullptr, {.text = TextStyle::caption, .wrap = true});
-    errorText_->setObjectName(QStringLiteral("triageError"));
+    errorText_ = Label::make({}, nullptr,
+                             {.text = TextStyle::caption, .name = QStringLiteral("triageError"), .wrap = true});
     errorText_->setAccessibleName(QStringLiteral("Erreur de tri"));
     Palette::setWarning(errorText_, true);
     auto* warningSign = new QLabel;
@@ -465,8 +465,9 @@ void BugsScreen::build() {
     auto* sync = new QLabel;
     Icons::set(sync, QStringLiteral("arrow.triangle.2.circlepath"), 12, Tint::secondary);
     bannerLine->addWidget(sync, 0, Qt::AlignTop);
-    banner_ = Label::make({}, nullptr, {.text = TextStyle::caption, .tint = Tint::secondary});
-    banner_->setObjectName(QStringLiteral("pendingBanner"));
+    banner_ = Label::make({}, nullptr,
+                          {.text = TextStyle::caption, .tint = Tint::secondary,
+                           .name = QStringLiteral("pendingBanner")});
     banner_->setAccessibleName(QStringLiteral("En attente"));
     bannerLine->addWidget(banner_, 1);
     box->addWidget(bannerRow_);

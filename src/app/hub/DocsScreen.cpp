@@ -161,8 +161,9 @@ void DocDetail::render() {
   title->setObjectName(QStringLiteral("docTitle"));
   column_->addWidget(title);
   if (const auto by = DocView::byline(*note_)) {
-    auto* line = Label::make(*by, nullptr, {.text = TextStyle::caption, .tint = Tint::secondary});
-    line->setObjectName(QStringLiteral("docByline"));
+    auto* line = Label::make(*by, nullptr,
+                             {.text = TextStyle::caption, .tint = Tint::secondary,
+                              .name = QStringLiteral("docByline")});
     column_->addWidget(line);
   }
   for (const DocBlock& b : DocMarkdown::blocks(note_->content)) {

@@ -465,8 +465,8 @@ void NewRequestForm::build() {
   row->addStretch(1);
   fields->addLayout(row);
 
-  headline_ = Label::make(headline(origin_), fields_, {.text = TextStyle::headline});
-  headline_->setObjectName(QStringLiteral("newRequest.headline"));
+  headline_ = Label::make(headline(origin_), fields_,
+                          {.text = TextStyle::headline, .name = QStringLiteral("newRequest.headline")});
   fields->addWidget(headline_);
 
   editor_ = new Editor(this);
@@ -536,8 +536,9 @@ void NewRequestForm::build() {
   });
   layout->addWidget(fields_, 1);
 
-  error_ = Label::make(QString(), this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
-  error_->setObjectName(QStringLiteral("newRequest.error"));
+  error_ = Label::make(QString(), this,
+                       {.text = TextStyle::callout, .tint = Tint::red,
+                        .name = QStringLiteral("newRequest.error"), .wrap = true});
   layout->addWidget(error_);
 
   auto* buttons = Layouts::bar({});
@@ -628,8 +629,9 @@ void NewRequestForm::renderStrip() {
   Layouts::clear(stripRow_);
   const QStringList files = state_.request ? state_.request->attachments : QStringList();
   if (files.isEmpty()) {
-    auto* line = Label::make(emptyStrip(origin_), strip_, {.text = TextStyle::caption, .tint = Tint::secondary, .wrap = true});
-    line->setObjectName(QStringLiteral("newRequest.stripLine"));
+    auto* line = Label::make(emptyStrip(origin_), strip_,
+                             {.text = TextStyle::caption, .tint = Tint::secondary,
+                              .name = QStringLiteral("newRequest.stripLine"), .wrap = true});
     stripRow_->addWidget(line, 1);
     return;
   }

@@ -144,8 +144,8 @@ void comments(QVBoxLayout* column, const QList<Report::Comment>& comments, const
                                 .tint = Tint::secondary,
                                 .wrap = true,
                                 .selectable = true}));
-    auto* body = Label::make(c.body, nullptr, {.wrap = true, .selectable = true});
-    body->setObjectName(QStringLiteral("commentBody"));
+    auto* body = Label::make(c.body, nullptr,
+                             {.name = QStringLiteral("commentBody"), .wrap = true, .selectable = true});
     box->addWidget(body);
   }
 }

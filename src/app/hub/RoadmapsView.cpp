@@ -209,8 +209,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   split->setStretchFactor(1, 1);
   split->setSizes({170, 900});
   outer->addWidget(split, 1);
-  strip_ = Label::make({}, nullptr, {.wrap = true});
-  strip_->setObjectName(QStringLiteral("roadmapsStrip"));
+  strip_ = Label::make({}, nullptr, {.name = QStringLiteral("roadmapsStrip"), .wrap = true});
   strip_->setAccessibleName(QStringLiteral("État"));
   // Added to the label's own margins, which keep the room for accents.
   strip_->setContentsMargins(8, 8, 8, 8);

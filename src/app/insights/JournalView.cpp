@@ -183,8 +183,8 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   auto* layout = new QVBoxLayout(list);
   layout->setSpacing(4);
   for (const QString& day : JournalScreen::sections(shown)) {
-    auto* heading = Label::make(Journal::title(day), list, {.text = TextStyle::headline, .wrap = true});
-    heading->setObjectName(QStringLiteral("journal.section"));
+    auto* heading = Label::make(Journal::title(day), list,
+                                {.text = TextStyle::headline, .name = QStringLiteral("journal.section"), .wrap = true});
     layout->addSpacing(6);
     layout->addWidget(heading);
     for (const JournalEntry& e : shown) {
@@ -208,14 +208,16 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       connect(site, &QPushButton::clicked, this, [this, chosen] { setApp(chosen); });
       top->addWidget(site);
       if (!e.audience.isEmpty()) {
-        auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row, {.text = TextStyle::caption, .tint = Tint::secondary});
-        audience->setObjectName(QStringLiteral("journal.audience"));
+        auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row,
+                                     {.text = TextStyle::caption, .tint = Tint::secondary,
+                                      .name = QStringLiteral("journal.audience")});
         top->addWidget(audience);
       }
       top->addStretch(1);
       rowLayout->addLayout(top);
-      auto* text = Label::make(e.text, row, {.text = TextStyle::callout, .wrap = true, .selectable = true});
-      text->setObjectName(QStringLiteral("journal.text"));
+      auto* text = Label::make(e.text, row,
+                               {.text = TextStyle::callout,
+                                .name = QStringLiteral("journal.text"), .wrap = true, .selectable = true});
       rowLayout->addWidget(text);
       layout->addWidget(row);
     }

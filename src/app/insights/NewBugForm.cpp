@@ -64,8 +64,9 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
                            {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true});
   signedOut_->setObjectName(QStringLiteral("newBug.signedOut"));
   layout->addWidget(signedOut_);
-  errorLine_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
-  errorLine_->setObjectName(QStringLiteral("newBug.error"));
+  errorLine_ = Label::make({}, this,
+                           {.text = TextStyle::callout, .tint = Tint::red,
+                            .name = QStringLiteral("newBug.error"), .wrap = true});
   layout->addWidget(errorLine_);
 
   auto* buttons = Layouts::bar({});

@@ -71,8 +71,8 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   stack_->addWidget(scroll_);
   layout->addWidget(stack_, 1);
 
-  notice_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true});
-  notice_->setObjectName(QStringLiteral("security.notice"));
+  notice_ = Label::make({}, this,
+                        {.text = TextStyle::callout, .name = QStringLiteral("security.notice"), .wrap = true});
   notice_->setAlignment(Qt::AlignCenter);
   notice_->setMargin(8);
   notice_->setAutoFillBackground(true);

@@ -175,13 +175,14 @@ void TimelineView::refresh() {
     open->setAutoRaise(true);
     line->addWidget(open);
     line->addWidget(Label::make(r.app, row, {.text = TextStyle::callout, .weight = QFont::Bold}));
-    auto* version = Label::make(r.version, row, {.text = TextStyle::callout, .mono = true});
-    version->setObjectName(QStringLiteral("timeline.version"));
+    auto* version = Label::make(r.version, row,
+                                {.text = TextStyle::callout, .mono = true, .name = QStringLiteral("timeline.version")});
     line->addWidget(version);
     line->addStretch(1);
     if (r.date) {
-      auto* date = Label::make(Timeline::day(*r.date, services_.calendar), row, {.text = TextStyle::callout, .tint = Tint::secondary});
-      date->setObjectName(QStringLiteral("timeline.date"));
+      auto* date = Label::make(Timeline::day(*r.date, services_.calendar), row,
+                               {.text = TextStyle::callout, .tint = Tint::secondary,
+                                .name = QStringLiteral("timeline.date")});
       line->addWidget(date);
     }
     v->addLayout(line);

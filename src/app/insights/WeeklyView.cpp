@@ -32,8 +32,9 @@ void addLine(QVBoxLayout* box, const QString& text, QWidget* parent, bool second
 QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading) {
   auto* box = new QVBoxLayout;
   box->setSpacing(4);
-  Label* h = Label::make(heading, parent, {.text = TextStyle::headline, .wrap = true, .selectable = true});
-  h->setObjectName(QStringLiteral("weekly.heading"));
+  Label* h = Label::make(heading, parent,
+                         {.text = TextStyle::headline,
+                          .name = QStringLiteral("weekly.heading"), .wrap = true, .selectable = true});
   box->addWidget(h);
   page->addLayout(box);
   return box;
@@ -57,8 +58,9 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(14);
 
-  Label* title = Label::make(report.title(zone), this, {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true, .selectable = true});
-  title->setObjectName(QStringLiteral("weekly.title"));
+  Label* title = Label::make(report.title(zone), this,
+                             {.text = TextStyle::title2, .weight = QFont::Bold,
+                              .name = QStringLiteral("weekly.title"), .wrap = true, .selectable = true});
   page->addWidget(title);
 
   QVBoxLayout* releases = section(page, this, QStringLiteral("Sorties"));
@@ -180,11 +182,13 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
     if (auto r = model_->report()) model_->saveMarkdown(*r);
   });
 
-  notice_ = Label::make({}, inner, {.text = TextStyle::callout, .tint = Tint::secondary, .wrap = true});
-  notice_->setObjectName(QStringLiteral("weekly.notice"));
+  notice_ = Label::make({}, inner,
+                        {.text = TextStyle::callout, .tint = Tint::secondary,
+                         .name = QStringLiteral("weekly.notice"), .wrap = true});
   stack->addWidget(notice_);
-  error_ = Label::make({}, inner, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
-  error_->setObjectName(QStringLiteral("weekly.error"));
+  error_ = Label::make({}, inner,
+                       {.text = TextStyle::callout, .tint = Tint::red,
+                        .name = QStringLiteral("weekly.error"), .wrap = true});
   stack->addWidget(error_);
   busy_ = busyBar(inner);
   busy_->setObjectName(QStringLiteral("weekly.busy"));

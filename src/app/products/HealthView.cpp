@@ -118,15 +118,13 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
   top->addWidget(refresh_);
   layout->addLayout(top);
 
-  error_ = Label::make({}, page, {.tint = Tint::red, .wrap = true});
-  error_->setObjectName(QStringLiteral("health.error"));
+  error_ = Label::make({}, page, {.tint = Tint::red, .name = QStringLiteral("health.error"), .wrap = true});
   layout->addWidget(error_);
   noBugs_ = Label::make(QStringLiteral("Tessaret n’est pas joint : les bugs ne sont pas comptés. Connecte Veldin à Tessaret (Réglages)."),
                         page, {.tint = Tint::secondary, .wrap = true});
   noBugs_->setObjectName(QStringLiteral("health.noBugs"));
   layout->addWidget(noBugs_);
-  empty_ = Label::make({}, page, {.tint = Tint::secondary, .wrap = true});
-  empty_->setObjectName(QStringLiteral("health.empty"));
+  empty_ = Label::make({}, page, {.tint = Tint::secondary, .name = QStringLiteral("health.empty"), .wrap = true});
   layout->addWidget(empty_);
 
   health_ = new QGridLayout;
@@ -141,8 +139,7 @@ HealthView::HealthView(HealthModel* model, std::function<QDateTime()> clock, Cal
                                     QStringLiteral(" tel que Package.resolved le fixe ; QimKit est lié par dossier : Veldin "
                                                    "prend le commit de QimKit main au dernier changement de l’app."),
                                 page, {.tint = Tint::secondary, .wrap = true}));
-  audit_ = Label::make({}, page, {.tint = Tint::orange});
-  audit_->setObjectName(QStringLiteral("health.audit"));
+  audit_ = Label::make({}, page, {.tint = Tint::orange, .name = QStringLiteral("health.audit")});
   layout->addWidget(audit_);
   deps_ = new QGridLayout;
   deps_->setHorizontalSpacing(16);

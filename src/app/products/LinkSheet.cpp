@@ -134,11 +134,13 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   field_->setObjectName(QStringLiteral("linkSheet.field"));
   field_->setAccessibleName(QStringLiteral("Identifiant"));
   layout->addWidget(field_);
-  warning_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::orange, .wrap = true});
-  warning_->setObjectName(QStringLiteral("linkSheet.warning"));
+  warning_ = Label::make({}, this,
+                         {.text = TextStyle::callout, .tint = Tint::orange,
+                          .name = QStringLiteral("linkSheet.warning"), .wrap = true});
   layout->addWidget(warning_);
-  error_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::red, .wrap = true});
-  error_->setObjectName(QStringLiteral("linkSheet.error"));
+  error_ = Label::make({}, this,
+                       {.text = TextStyle::callout, .tint = Tint::red,
+                        .name = QStringLiteral("linkSheet.error"), .wrap = true});
   layout->addWidget(error_);
 
   auto* buttons = Layouts::bar({});

@@ -146,8 +146,7 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
   auto* top = new QHBoxLayout;
   top->setSpacing(6);
   if (task) {
-    QLabel* id = Label::make(run.taskID, this, {.weight = QFont::Bold});
-    id->setObjectName(QStringLiteral("run.task"));
+    QLabel* id = Label::make(run.taskID, this, {.weight = QFont::Bold, .name = QStringLiteral("run.task")});
     top->addWidget(id);
   }
   QLabel* date = new Label(ProductDetail::runDate(run.startedAt), this);
@@ -164,8 +163,9 @@ RunRow::RunRow(const Run& run, bool task, QWidget* parent) : QAbstractButton(par
   }
   outer->addLayout(left, 1);
   const bool failed = run.status == QStringLiteral("failure") || run.status == QStringLiteral("timeout");
-  QLabel* status = Label::make(statusLabel(run.status), this, {.tint = failed ? Tint::Pick(Tint::red) : Tint::secondary});
-  status->setObjectName(QStringLiteral("run.status"));
+  QLabel* status = Label::make(statusLabel(run.status), this,
+                               {.tint = failed ? Tint::Pick(Tint::red) : Tint::secondary,
+                                .name = QStringLiteral("run.status")});
   outer->addWidget(status, 0, Qt::AlignRight | Qt::AlignTop);
   // Inside a button a label would take the button's text colour, not its tint.
   setBackgroundRole(QPalette::Window);
@@ -512,8 +512,8 @@ void ProductDetailView::showMissions() {
     head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     head->setText(m.title);
-    auto* value = Label::make(ProductDetail::missionValue(m), box, {.tint = Tint::secondary});
-    value->setObjectName(QStringLiteral("mission.value"));
+    auto* value = Label::make(ProductDetail::missionValue(m), box,
+                              {.tint = Tint::secondary, .name = QStringLiteral("mission.value")});
     missions_->addLayout(labelled(head, value, Qt::AlignVCenter));
     auto* inside = new QWidget(box);
     auto* rows = new QVBoxLayout(inside);

@@ -102,8 +102,9 @@ void Disclosure::setTitle(const QString& title) {
 UnreleasedNotes::UnreleasedNotes(const QString& text, QWidget* parent)
     : Disclosure(QStringLiteral("Pas encore publié (CHANGELOG)"), parent) {
   setObjectName(QStringLiteral("release.unreleased"));
-  text_ = Label::make(text, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
-  text_->setObjectName(QStringLiteral("release.unreleased.text"));
+  text_ = Label::make(text, this,
+                      {.text = TextStyle::callout,
+                       .name = QStringLiteral("release.unreleased.text"), .wrap = true, .selectable = true});
   content()->addWidget(text_);
 }
 
@@ -113,8 +114,9 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
     : Disclosure(QString(), parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("release.published"));
   services_.hub.require("Published");
-  notesLabel_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
-  notesLabel_->setObjectName(QStringLiteral("release.published.notes"));
+  notesLabel_ = Label::make({}, this,
+                            {.text = TextStyle::callout,
+                             .name = QStringLiteral("release.published.notes"), .wrap = true, .selectable = true});
   content()->addWidget(notesLabel_);
   auto* row = new QHBoxLayout;
   button_ = new QPushButton(QString::fromUtf8("Prévenir dans Tessaret…"), this);
@@ -123,8 +125,9 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
   row->addWidget(button_);
   spinner_ = busyBar(this, 60);
   row->addWidget(spinner_);
-  messageLabel_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::secondary});
-  messageLabel_->setObjectName(QStringLiteral("release.published.message"));
+  messageLabel_ = Label::make({}, this,
+                              {.text = TextStyle::callout, .tint = Tint::secondary,
+                               .name = QStringLiteral("release.published.message")});
   row->addWidget(messageLabel_, 1);
   content()->addLayout(row);
   connect(button_, &QPushButton::clicked, this, [this] { QCoro::connect(find(), this, [] {}); });
@@ -277,8 +280,9 @@ void RecentVersions::fill() {
                                {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary}));
   for (const AppcastVersion& v : versions_) {
     auto* row = new QHBoxLayout;
-    QLabel* version = Label::make(v.version, this, {.text = TextStyle::callout, .mono = true});
-    version->setObjectName(QStringLiteral("release.recent.version"));
+    QLabel* version = Label::make(v.version, this,
+                                  {.text = TextStyle::callout, .mono = true,
+                                   .name = QStringLiteral("release.recent.version")});
     row->addWidget(version);
     row->addStretch(1);
     if (v.date) {

@@ -174,8 +174,7 @@ class ReleaseCard final : public QFrame {
     layout->setSpacing(6);
     auto* header = new QHBoxLayout;
     name_ = Label::make({}, this, {.text = TextStyle::title3, .weight = QFont::Bold});
-    version_ = Label::make({}, this, {.wrap = true});
-    version_->setObjectName(QStringLiteral("release.version"));
+    version_ = Label::make({}, this, {.name = QStringLiteral("release.version"), .wrap = true});
     header->addWidget(name_);
     header->addWidget(version_, 1);
     layout->addLayout(header);
@@ -201,8 +200,7 @@ class ReleaseCard final : public QFrame {
     auto* progress = new QVBoxLayout(progressBox_);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(2);
-    step_ = Label::make({}, progressBox_, {.wrap = true});
-    step_->setObjectName(QStringLiteral("release.progress.step"));
+    step_ = Label::make({}, progressBox_, {.name = QStringLiteral("release.progress.step"), .wrap = true});
     progress_ = new QProgressBar(progressBox_);
     progress_->setRange(0, 100);
     progress_->setTextVisible(false);
@@ -395,8 +393,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   scroll->setWidget(list_);
   content_->addWidget(scroll);
   layout->addWidget(content_, 1);
-  foot_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true});
-  foot_->setObjectName(QStringLiteral("releases.foot"));
+  foot_ = Label::make({}, this, {.text = TextStyle::callout, .name = QStringLiteral("releases.foot"), .wrap = true});
   foot_->setAlignment(Qt::AlignCenter);
   // Added to the label's own margins, which keep the room for accents.
   foot_->setContentsMargins(8, 8, 8, 8);
@@ -487,8 +484,9 @@ void ReleasesView::askToPublish(const ReleaseInfo& info) {
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
-  auto* title = Label::make(ReleaseTexts::confirmTitle(info), sheet, {.text = TextStyle::title2, .weight = QFont::Bold, .wrap = true});
-  title->setObjectName(QStringLiteral("releases.confirm.title"));
+  auto* title = Label::make(ReleaseTexts::confirmTitle(info), sheet,
+                            {.text = TextStyle::title2, .weight = QFont::Bold,
+                             .name = QStringLiteral("releases.confirm.title"), .wrap = true});
   layout->addWidget(title);
   layout->addWidget(Label::make(QStringLiteral("Cette version part chez tout le monde : la mise à jour automatique l’installera "
                                                "sur tous les Mac qui ont ") + info.name + QStringLiteral(". On ne peut pas la retirer."),

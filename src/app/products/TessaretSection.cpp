@@ -152,16 +152,16 @@ void TessaretSection::fill() {
     return;
   }
   if (!space_) {
-    QLabel* text = Label::make(note_.value_or(QString::fromUtf8("…")), this, {.tint = Tint::secondary, .wrap = true});
-    text->setObjectName(QStringLiteral("hub.note"));
+    QLabel* text = Label::make(note_.value_or(QString::fromUtf8("…")), this,
+                               {.tint = Tint::secondary, .name = QStringLiteral("hub.note"), .wrap = true});
     rows_->addWidget(text);
     emit changed();
     return;
   }
   auto* version = new QHBoxLayout;
   version->addWidget(new Label(QString::fromUtf8("Version publiée"), this), 1);
-  QLabel* value = Label::make(HubSection::published(*space_), this, {.tint = Tint::secondary});
-  value->setObjectName(QStringLiteral("hub.version"));
+  QLabel* value = Label::make(HubSection::published(*space_), this,
+                              {.tint = Tint::secondary, .name = QStringLiteral("hub.version")});
   version->addWidget(value);
   rows_->addLayout(version);
   auto* links = new QHBoxLayout;
@@ -185,12 +185,12 @@ void TessaretSection::fill() {
   links->addStretch(1);
   rows_->addLayout(links);
   if (topicsError_) {
-    QLabel* error = Label::make(*topicsError_, this, {.tint = Tint::red, .wrap = true});
-    error->setObjectName(QStringLiteral("hub.topics.error"));
+    QLabel* error = Label::make(*topicsError_, this,
+                                {.tint = Tint::red, .name = QStringLiteral("hub.topics.error"), .wrap = true});
     rows_->addWidget(error);
   } else if (topics_.isEmpty()) {
-    QLabel* none = Label::make(QString::fromUtf8("Aucun bug ni idée ouverts."), this, {.tint = Tint::secondary});
-    none->setObjectName(QStringLiteral("hub.topics.none"));
+    QLabel* none = Label::make(QString::fromUtf8("Aucun bug ni idée ouverts."), this,
+                               {.tint = Tint::secondary, .name = QStringLiteral("hub.topics.none")});
     rows_->addWidget(none);
   }
   for (qsizetype i = 0; i < topics_.size() && i < HubSection::maxTopics; ++i) {
@@ -216,8 +216,8 @@ void TessaretSection::fill() {
     row->addWidget(button);
     row->addStretch(1);
     // Hub and forum statuses ("new", "planned", "resolved"…) in French, as on a report.
-    QLabel* status = Label::make(Report::statusLabel(topic.status), this, {.tint = Tint::secondary});
-    status->setObjectName(QStringLiteral("hub.topic.status"));
+    QLabel* status = Label::make(Report::statusLabel(topic.status), this,
+                                 {.tint = Tint::secondary, .name = QStringLiteral("hub.topic.status")});
     row->addWidget(status);
     rows_->addLayout(row);
   }

@@ -41,12 +41,11 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   connectedRow_ = new QWidget(account);
   auto* row = new QHBoxLayout(connectedRow_);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* connectedLabel = Label::make(QStringLiteral("Connecté"), connectedRow_, {.wrap = true});
-  connectedLabel->setObjectName(QStringLiteral("tessaret.connectedLabel"));
+  auto* connectedLabel = Label::make(QStringLiteral("Connecté"), connectedRow_,
+                                     {.name = QStringLiteral("tessaret.connectedLabel"), .wrap = true});
   row->addWidget(connectedLabel);
   row->addStretch(1);
-  connected_ = Label::make({}, connectedRow_, {.wrap = true});
-  connected_->setObjectName(QStringLiteral("tessaret.connected"));
+  connected_ = Label::make({}, connectedRow_, {.name = QStringLiteral("tessaret.connected"), .wrap = true});
   row->addWidget(connected_);
   invite_ = Label::make(QString::fromUtf8("Veldin lit dans Tessaret les versions, les téléchargements, les bugs et les idées de chaque produit."),
                         account, {.tint = Tint::secondary, .wrap = true});
@@ -54,8 +53,7 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   signOut_ = button(QStringLiteral("Se déconnecter"), QStringLiteral("tessaret.signOut"), account);
   signIn_ = button(QStringLiteral("Se connecter avec Tessaret"), QStringLiteral("tessaret.signIn"), account);
   signIn_->setDefault(true);
-  message_ = Label::make({}, account, {.wrap = true});
-  message_->setObjectName(QStringLiteral("tessaret.message"));
+  message_ = Label::make({}, account, {.name = QStringLiteral("tessaret.message"), .wrap = true});
   Palette::setWarning(message_, true);
   accountLayout->addWidget(connectedRow_);
   accountLayout->addWidget(invite_);
@@ -68,8 +66,7 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   auto* phone = new QGroupBox(QString::fromUtf8("Veldin sur l’iPhone"), this);
   phone->setObjectName(QStringLiteral("tessaret.phone"));
   auto* phoneLayout = new QVBoxLayout(phone);
-  shareStatus_ = Label::make({}, phone, {.wrap = true});
-  shareStatus_->setObjectName(QStringLiteral("tessaret.share"));
+  shareStatus_ = Label::make({}, phone, {.name = QStringLiteral("tessaret.share"), .wrap = true});
   shareStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* resend = button(QStringLiteral("Vérifier et renvoyer"), QStringLiteral("tessaret.resend"), phone);
   auto* footer = Label::make(QString::fromUtf8("La clé de la boîte d’Orvo passe par ton trousseau iCloud : rien à taper sur l’iPhone. La vérification relit la copie iCloud."),
@@ -85,14 +82,13 @@ TessaretSettingsView::TessaretSettingsView(TessaretSession* session, QString ini
   forum->setObjectName(QStringLiteral("tessaret.forum"));
   auto* forumLayout = new QFormLayout(forum);
   if (const auto problem = Forvale::problem()) {
-    auto* line = Label::make(*problem, forum, {.wrap = true});
-    line->setObjectName(QStringLiteral("tessaret.forumProblem"));
+    auto* line = Label::make(*problem, forum, {.name = QStringLiteral("tessaret.forumProblem"), .wrap = true});
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Palette::setWarning(line, true);
     forumLayout->addRow(line);
   } else {
-    auto* key = Label::make(QStringLiteral("dans le Trousseau"), forum, {.wrap = true});
-    key->setObjectName(QStringLiteral("tessaret.forumKey"));
+    auto* key = Label::make(QStringLiteral("dans le Trousseau"), forum,
+                            {.name = QStringLiteral("tessaret.forumKey"), .wrap = true});
     forumLayout->addRow(QStringLiteral("Clé"), key);
   }
   layout->addWidget(forum);
