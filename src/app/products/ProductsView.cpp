@@ -478,17 +478,13 @@ void ProductsView::focusRow(const QString& rowKey) {
     setFocus(Qt::OtherFocusReason);
     return;
   }
-  std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
-    for (int r = 0; r < view->model()->rowCount(parent); ++r) {
-      const QModelIndex i = view->model()->index(r, 0, parent);
-      if (key(i) == rowKey) return i;
-      if (const QModelIndex below = find(i); below.isValid()) return below;
-    }
-    return {};
-  };
-  if (const QModelIndex row = find({}); row.isValid()) {
-    view->setCurrentIndex(row);
-    view->scrollTo(row);
+  QAbstractItemModel* rows = view->model();
+  const QModelIndexList found = rows->rowCount() == 0 ? QModelIndexList()
+                                                      : rows->match(rows->index(0, 0), kKeyRole, rowKey, 1,
+                                                                    Qt::MatchExactly | Qt::MatchRecursive);
+  if (!found.isEmpty()) {
+    view->setCurrentIndex(found.first());
+    view->scrollTo(found.first());
   }
   view->setFocus(Qt::OtherFocusReason);
 }
