@@ -67,16 +67,6 @@ using namespace ReportScreen;
 
 namespace {
 
-Tint::Pick toneColor(RunSheet::Tone tone) {
-  switch (tone) {
-    case RunSheet::Tone::going: return Tint::orange;
-    case RunSheet::Tone::failure: return Tint::red;
-    case RunSheet::Tone::done:
-    case RunSheet::Tone::plain: break;
-  }
-  return Tint::green;
-}
-
 // The symbol beside the fix's state, drawn in the state's colour.
 QString toneSymbol(RunSheet::Tone tone) {
   switch (tone) {
@@ -145,8 +135,8 @@ QWidget* FixSection::resolveRow() {
 void FixSection::setRun(const Report& report, const RunSummary& summary, const QString& version, bool canResolve) {
   state_->setText(fixLabel(summary.run.status));
   const RunSheet::Tone tone = RunSheet::tone(summary.run.status);
-  Tint::set(state_, toneColor(tone));
-  Icons::set(icon_, toneSymbol(tone), 14, toneColor(tone));
+  Tint::set(state_, RunSheet::colour(tone));
+  Icons::set(icon_, toneSymbol(tone), 14, RunSheet::colour(tone));
   const auto refs = fixRefs(summary);
   refs_->setVisible(bool(refs));
   refs_->setText(refs.value_or(QString()));

@@ -59,6 +59,16 @@ Tone tone(const QString& status) {
   return Tone::done;
 }
 
+Tint::Pick colour(Tone tone) {
+  switch (tone) {
+    case Tone::failure: return Tint::red;
+    case Tone::going: return Tint::orange;
+    case Tone::done: return Tint::green;
+    case Tone::plain: break;
+  }
+  return Tint::primary;
+}
+
 QList<Row> rows(const RunSummary& summary, const QTimeZone& zone) {
   const Run& run = summary.run;
   QList<Row> out;
@@ -141,19 +151,6 @@ namespace {
 // The log as high as its lines, between 120 and 260.
 void fitLog(QPlainTextEdit* log, qsizetype lines) {
   log->setFixedHeight(std::clamp(int(lines) * log->fontMetrics().lineSpacing() + 16, 120, 260));
-}
-
-Tint::Pick colorOf(RunSheet::Tone tone) {
-  switch (tone) {
-    case RunSheet::Tone::failure:
-      return Tint::red;
-    case RunSheet::Tone::going:
-      return Tint::orange;
-    case RunSheet::Tone::done:
-      return Tint::green;
-    case RunSheet::Tone::plain: break;
-  }
-  return Tint::primary;
 }
 
 bool isHttp(const QUrl& url) {
@@ -397,7 +394,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     const bool toned = row.tone != RunSheet::Tone::plain;
     auto* value = Label::make(row.value, runBox,
                               {.weight = toned ? QFont::Bold : QFont::Normal,
-                               .tint = toned ? colorOf(row.tone) : Tint::Pick(),
+                               .tint = toned ? RunSheet::colour(row.tone) : Tint::Pick(),
                                .name = row.label});
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A value is read with the name of its row ("État", "Durée").
@@ -516,7 +513,7 @@ void RunView::updateContent(const RunSummary& summary) {
   const QList<RunSheet::Row> rows = RunSheet::rows(summary, QTimeZone::systemTimeZone());
   for (qsizetype i = 0; i < rows.size() && i < parts_.values.size(); ++i) {
     set(parts_.values[i], rows[i].value);
-    if (rows[i].tone != RunSheet::Tone::plain) Tint::set(parts_.values[i], colorOf(rows[i].tone));
+    if (rows[i].tone != RunSheet::Tone::plain) Tint::set(parts_.values[i], RunSheet::colour(rows[i].tone));
   }
   if (const auto text = RunSheet::failure(summary)) set(parts_.failure, *text);
   if (parts_.agent && summary.assistantSummary && *summary.assistantSummary != parts_.agentText) {

@@ -4,6 +4,7 @@
 // that is still going, faster while something changes; it can start the run's task again (with
 // Claude Code for a run made by "opencode") and then follows the new run.
 #include "app/services/OrvoServices.h"
+#include "app/widgets/Tint.h"
 #include "core/orvo/Models.h"
 
 #include <QDialog>
@@ -50,6 +51,8 @@ QString cost(double usd);
 QString tokens(qint64 count);
 // Red for a failure or a time-out, orange while pending or running, green otherwise.
 Tone tone(const QString& status);
+// A tone's colour: red, orange, green; a plain row keeps the text's own.
+Tint::Pick colour(Tone tone);
 // The labelled rows of the run section, in order; absent rows left out.
 QList<Row> rows(const RunSummary& summary, const QTimeZone& zone);
 // The failure reason, else the run's error; none when both are empty.
