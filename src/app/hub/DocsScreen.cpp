@@ -41,8 +41,8 @@ QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) 
   label->setTextFormat(Qt::RichText);
   // Rich text takes its link colour when it is parsed: the links are written in the look's link
   // colour, again when the look changes. Outside text is escaped, so "<a href=" is only ours.
-  Tint::follow(label, [label, html](const Look&) {
-    const QString link = label->palette().color(QPalette::Link).name();
+  Tint::follow(label, [label, html](const Look& look) {
+    const QString link = look.link.name();
     label->setText(QString(html).replace(QStringLiteral("<a href="),
                                          QStringLiteral("<a style=\"color: %1\" href=").arg(link)));
   });
