@@ -26,7 +26,7 @@ void ShellServices::complete() {
   }
   if (!beep) beep = [] { QApplication::beep(); };
   if (!sleep) sleep = Waits::timer();
-  if (!open) open = [](const QUrl& url) { return DesktopOpener().open(url); };
+  if (!open) open = [](const QUrl& url) { return AppOpener::shared()->open(url); };
 }
 
 QCoro::Task<QList<TimelineRelease>> ShellServices::fetchTimeline(std::shared_ptr<HttpSession> session) {
@@ -40,7 +40,6 @@ ShellServices ShellServices::standard(std::shared_ptr<HttpSession> session) {
   s.session = std::move(session);
   s.router = &OpenRef::shared();
   s.hub = &TessaretSession::shared();
-  s.open = [](const QUrl& url) { return AppOpener::shared()->open(url); };
   s.complete();
   return s;
 }
