@@ -210,9 +210,13 @@ class ReleaseCard final : public QFrame {
     layout->addWidget(progressBox_);
     status_ = new SymbolLine(QStringLiteral("release.status"), this);
     layout->addWidget(status_);
+    // A Tab stop, to scroll and select the log from the keyboard; it shows the focus frame then.
     log_ = new QPlainTextEdit(this);
+    log_->setObjectName(QStringLiteral("release.log"));
+    log_->setAccessibleName(QStringLiteral("Journal"));
     log_->setReadOnly(true);
     log_->setFont(monoFont(TextStyle::caption));
+    Focus::frame(log_);
     fitToText(log_, 160);
     layout->addWidget(log_);
     auto* buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "ProductsTestSupport.h"
 
 #include "app/FakeSleeper.h"
+#include "app/Framed.h"
 #include "app/products/HealthView.h"
 #include "app/products/ReleaseFollowUp.h"
 #include "app/products/ReleasesView.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veldin::test {
 namespace {
@@ -180,6 +183,48 @@ TEST(ReleasesWindow, TheJobsLogFitsItsLinesAndTheStepIsNotDrawnOverTheBar) {
   EXPECT_EQ(log->height(), 160);
   EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());  // the last lines in view
+}
+
+// From the screen's refresh button round the window to it again by Tab; `at` is called at each
+// stop inside the list. The stops inside the list, as "<card>: <name>".
+QString tabRound(MainWindow& w, const std::function<void(QWidget*)>& at = {}) {
+  QWidget* list = w.list()->widget();
+  QWidget* refresh = w.view->findChild<QWidget*>("releases.refresh");
+  refresh->setFocus(Qt::TabFocusReason);
+  QStringList stops;
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == refresh) break;
+    if (!list->isAncestorOf(now)) continue;
+    QWidget* card = now;
+    while (card->parentWidget() != list) card = card->parentWidget();
+    stops << card->objectName() + ": " + now->accessibleName();
+    if (at) at(now);
+  }
+  return stops.join(" | ");
+}
+
+bool ready(const MainWindow& w) {
+  return w.card("p-tobrin") && w.card("p-tobrin")->findChild<Published*>() && w.card("p-pellory") &&
+         w.card("p-pellory")->findChild<QPlainTextEdit*>()->isVisible();
+}
+
+// A job's log is a Tab stop, to scroll and select it from the keyboard, and shows the focus
+// frame while it has the focus, and only then.
+TEST(ReleasesWindow, TheJobsLogShowsTheFocusFrameWhenTabComesToIt) {
+  MainWindow w;
+  w.open();
+  ASSERT_TRUE(spinUntil([&] { return ready(w); }));
+  auto* log = w.card("p-pellory")->findChild<QPlainTextEdit*>();
+  EXPECT_EQ(framed(log->viewport()), 0);
+  int reached = 0;
+  tabRound(w, [&](QWidget* now) {
+    reached += now == log;
+    EXPECT_EQ(framed(log->viewport()) > 0, now == log) << now->accessibleName().toStdString();
+  });
+  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(framed(log->viewport()), 0);
 }
 
 // While the health screen loads, it shows the busy bar every screen shows, not a text.
