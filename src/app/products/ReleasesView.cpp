@@ -463,6 +463,8 @@ void ReleasesView::sync() {
       it.value()->deleteLater();
       it = byID_.erase(it);
     }
+    // Cards and their checks come as the data does: Tab goes down the list as it shows them.
+    Focus::followLayout(list_);
   }
   if (error && state) {
     foot_->setText(*error);

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOption>
@@ -246,6 +247,41 @@ void setEnabledInPlace(QWidget* control, bool enabled) {
   const auto* held = container->property(kHeld).value<QObject*>();
   container->setProperty(kHeld, QVariant());
   if (held == control && parked(container) && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// The controls Tab stops on under `layout`, in the order it shows them.
+void stopsIn(const QLayout* layout, QList<QWidget*>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QWidget* w = item->widget()) {
+      if (w->focusPolicy() & Qt::TabFocus) out.append(w);
+      if (w->layout()) stopsIn(w->layout(), out);
+    } else if (const QLayout* nested = item->layout()) {
+      stopsIn(nested, out);
+    }
+  }
+}
+
+}  // namespace
+
+void followLayout(QWidget* container) {
+  if (!container->layout()) return;
+  QList<QWidget*> stops;
+  stopsIn(container->layout(), stops);
+  const QSet<QWidget*> among(stops.begin(), stops.end());
+  const Qt::FocusPolicy policy = container->focusPolicy();
+  container->setFocusPolicy(Qt::TabFocus);  // Qt orders only widgets that take the focus
+  QWidget* previous = container;
+  for (QWidget* stop : stops) {
+    // In order when the next stop after the previous one, the others passed over, is this one.
+    QWidget* next = previous->nextInFocusChain();
+    while (next != stop && next != container && !among.contains(next)) next = next->nextInFocusChain();
+    if (next != stop) QWidget::setTabOrder(previous, stop);
+    previous = stop;
+  }
+  container->setFocusPolicy(policy);
 }
 
 Keeper::Keeper(QWidget* container) : container_(container) {

@@ -42,6 +42,14 @@ void keepInView();
 // back if the focus still waits there.
 void setEnabledInPlace(QWidget* control, bool enabled);
 
+// Tab goes through the controls under `container` in the order its layout shows them, top to
+// bottom and along a row from its start (hidden ones keep their place for when they show),
+// right after the container. Qt follows the order in which the widgets were made: the parts a
+// page makes on a later update (a new row, a check) would otherwise come after all the others.
+// Only a control out of order is moved, so the focus waiting beside a disabled control keeps
+// its place. For a page that adds its parts as its data comes, after each update.
+void followLayout(QWidget* container);
+
 // The application's style with the frame on the controls it leaves bare when they have the
 // focus: flat push buttons (the rows of runs and tasks that are buttons). A framed push button
 // keeps room on each side of its text: the platform style pads only the short ones (up to its

@@ -14,6 +14,7 @@
 #include "../hub/HubTestSupport.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -208,6 +209,34 @@ QString tabRound(MainWindow& w, const std::function<void(QWidget*)>& at = {}) {
 bool ready(const MainWindow& w) {
   return w.card("p-tobrin") && w.card("p-tobrin")->findChild<Published*>() && w.card("p-pellory") &&
          w.card("p-pellory")->findChild<QPlainTextEdit*>()->isVisible();
+}
+
+// Tab goes down each card as it shows it: the checks, the published release, the job's log,
+// then the buttons, also once a poll has added a check to a card.
+TEST(ReleasesWindow, TabGoesDownEachCardAsItShowsIt) {
+  MainWindow w;
+  QJsonObject job = w.orvo.sample().jobs.value("job-7");
+  w.open();
+  ASSERT_TRUE(spinUntil([&] { return ready(w); }));
+  EXPECT_EQ(tabRound(w).toStdString(),
+            "release.p-pellory: Tests | release.p-pellory: Journal | "
+            "release.p-tobrin: Tests | release.p-tobrin: CHANGELOG | release.p-tobrin: Notarisation | "
+            "release.p-tobrin: Publiée : 1.3.2 | release.p-tobrin: Vérifier | release.p-tobrin: Publier…");
+
+  // Pellory's check reports a second check: its row comes under the first one.
+  QJsonArray gates = job["gates"].toArray();
+  gates.append(QJsonObject{{"name", "changelog"}, {"label", "CHANGELOG"}, {"status", "pass"}, {"output", "0.9.0"}});
+  job["gates"] = gates;
+  w.orvo.on("GET", "/api/v1/jobs/job-7", FakeResponse::json(200, jsonBytes({{"job", job}})));
+  w.sleeper.endPending();
+  ASSERT_TRUE(spinUntil([&] {
+    auto* row = byName<QToolButton>(w.card("p-pellory"), "CHANGELOG");
+    return row && row->isVisible();
+  }));
+  EXPECT_EQ(tabRound(w).toStdString(),
+            "release.p-pellory: Tests | release.p-pellory: CHANGELOG | release.p-pellory: Journal | "
+            "release.p-tobrin: Tests | release.p-tobrin: CHANGELOG | release.p-tobrin: Notarisation | "
+            "release.p-tobrin: Publiée : 1.3.2 | release.p-tobrin: Vérifier | release.p-tobrin: Publier…");
 }
 
 // A job's log is a Tab stop, to scroll and select it from the keyboard, and shows the focus
