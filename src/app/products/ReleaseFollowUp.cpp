@@ -129,6 +129,9 @@ Published::Published(ReleaseInfo info, std::optional<QString> notes, Services se
                               {.text = TextStyle::callout, .tint = Tint::secondary,
                                .name = QStringLiteral("release.published.message")});
   row->addWidget(messageLabel_, 1);
+  // The room the hidden busy bar and message leave goes after them: the button stays at the
+  // row's start, under the notes.
+  row->addStretch();
   content()->addLayout(row);
   connect(button_, &QPushButton::clicked, this, [this] { QCoro::connect(find(), this, [] {}); });
   connect(services_.hub.session, &TessaretSession::signedInChanged, this, &Published::sync);

@@ -1,5 +1,6 @@
 #include "app/products/ReleaseFollowUp.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Layouts.h"
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
@@ -9,11 +10,14 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veldin::test {
 namespace {
@@ -189,6 +193,42 @@ TEST_F(FollowUpFixture, JustPublishedSearchesOnlyWhenSignedIn) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(folded->isOpen());
   EXPECT_EQ(hub.hub.count(), 0);
+}
+
+// The button sits at the start of its row, under the notes, whatever shows beside it: nothing
+// before a search, the busy bar during one, its outcome after it; what shows stands next to it.
+TEST_F(FollowUpFixture, TheButtonSitsUnderTheNotesWhateverShowsBesideIt) {
+  struct Case {
+    const char* name;
+    std::optional<FakeResponse> list;  // the search the button starts, if pressed
+    std::function<bool(const Published&)> shows;
+  };
+  const QList<Case> cases = {
+      {"before a search", std::nullopt, [](const Published&) { return true; }},
+      {"searching", FakeResponse::hang(), [](const Published& v) { return v.busy(); }},
+      {"nothing fixed", FakeHub::jsonApi(200, FakeHub::jsonApiList("bugs", {})),
+       [](const Published& v) { return v.message().has_value(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.list) hub.on("GET", Endpoints::bugs(), *c.list);
+    auto view = published(QString("- Rappels corrigés"));
+    view->setOpen(true);
+    view->resize(640, 200);
+    view->show();
+    if (c.list) view->button()->click();
+    ASSERT_TRUE(spinUntil([&] { return c.shows(*view); }));
+    QCoreApplication::processEvents();  // the row laid out again
+    const auto left = [&](const QWidget* w) { return w->mapTo(view.get(), QPoint()).x(); };
+    QPushButton* button = view->button();
+    EXPECT_EQ(left(button), left(view->findChild<QLabel*>("release.published.notes")));
+    for (QWidget* beside : {static_cast<QWidget*>(view->findChild<QProgressBar*>()),
+                            static_cast<QWidget*>(view->findChild<QLabel*>("release.published.message"))}) {
+      if (!beside->isVisible()) continue;
+      EXPECT_GE(left(beside), left(button) + button->width());
+      EXPECT_LE(left(beside), left(button) + button->width() + 2 * Layouts::controlGap);
+    }
+  }
 }
 
 TEST(RecentVersions, NothingDrawnWithoutAFeed) {
