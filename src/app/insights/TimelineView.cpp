@@ -4,7 +4,9 @@
 #include "app/services/ShellServices.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 #include "core/local/Shortcuts.h"
@@ -47,6 +49,65 @@ QString nothing(const QString& host) {
 
 }  // namespace TimelineScreen
 
+// One release of the list: its line, which unfolds its notes. A reload shows the release's new
+// values in the same row, so what the user opened stays open and the focus stays on it.
+class TimelineRow final : public QWidget {
+ public:
+  explicit TimelineRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("timeline.row"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 2, 0, 2);
+    line_ = new QHBoxLayout;
+    open_ = new QToolButton(this);
+    open_->setObjectName(QStringLiteral("timeline.disclose"));
+    open_->setArrowType(Qt::RightArrow);
+    open_->setAutoRaise(true);
+    line_->addWidget(open_);
+    app_ = Label::make({}, this, {.text = TextStyle::callout, .weight = QFont::Bold});
+    line_->addWidget(app_);
+    version_ = Label::make({}, this, {.text = TextStyle::callout, .mono = true, .name = QStringLiteral("timeline.version")});
+    line_->addWidget(version_);
+    line_->addStretch(1);
+    v->addLayout(line_);
+    notes_ = Label::make({}, this, {.text = TextStyle::callout, .wrap = true, .selectable = true});
+    notes_->setObjectName(QStringLiteral("timeline.notes"));
+    notes_->setContentsMargins(28, 0, 0, 4);
+    notes_->setVisible(false);
+    v->addWidget(notes_);
+    connect(open_, &QToolButton::clicked, this, [this] {
+      const bool on = notes_->isHidden();
+      open_->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+      notes_->setVisible(on);
+    });
+  }
+
+  void display(const TimelineRelease& r, const Calendar& calendar) {
+    setProperty("releaseID", r.id());
+    open_->setAccessibleName(r.app + u' ' + r.version);
+    app_->setText(r.app);
+    version_->setText(r.version);
+    // An undated release has no date label.
+    if (r.date && !date_) {
+      date_ = Label::make({}, this, {.text = TextStyle::callout, .tint = Tint::secondary, .name = QStringLiteral("timeline.date")});
+      line_->addWidget(date_);
+    } else if (!r.date && date_) {
+      Layouts::retire(date_);
+      date_ = nullptr;
+    }
+    if (date_) date_->setText(Timeline::day(*r.date, calendar));
+    notes_->setText(r.notes.value_or(TimelineScreen::noNotes));
+    Tint::set(notes_, r.notes ? Tint::Pick(Tint::primary) : Tint::Pick(Tint::secondary));
+  }
+
+ private:
+  QHBoxLayout* line_;
+  QToolButton* open_;
+  QLabel* app_;
+  QLabel* version_;
+  QLabel* date_ = nullptr;
+  QLabel* notes_;
+};
+
 TimelineView::TimelineView(TimelineList* list, Services services, QWidget* parent)
     : QWidget(parent), list_(list), services_(std::move(services)) {
   if (!services_.fetch) services_.fetch = [] { return ShellServices::fetchTimeline(HttpSession::shared()); };
@@ -85,6 +146,11 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   busy_ = pages.busy;
   empty_ = pages.empty;
   scroll_ = pages.list;
+  auto* rows = new QWidget(scroll_);
+  rows_ = new QVBoxLayout(rows);
+  rows_->setSpacing(2);
+  rows_->addStretch(1);
+  scroll_->setWidget(rows);
   layout->addWidget(stack_, 1);
 
   connect(picker_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -158,50 +224,26 @@ void TimelineView::refresh() {
     stack_->setCurrentWidget(empty_);
     return;
   }
-  auto* list = new QWidget;
-  auto* rows = new QVBoxLayout(list);
-  rows->setSpacing(2);
+  // Each release keeps its row, found by its id and, for a version a feed lists twice, by
+  // which of them it is; the rows follow the list's order, and Tab goes down them.
+  QHash<QString, TimelineRow*> kept;
+  QHash<QString, int> seen;
+  int index = 0;
   for (const TimelineRelease& r : shown) {
-    auto* row = new QWidget(list);
-    row->setObjectName(QStringLiteral("timeline.row"));
-    row->setProperty("releaseID", r.id());
-    auto* v = new QVBoxLayout(row);
-    v->setContentsMargins(0, 2, 0, 2);
-    auto* line = new QHBoxLayout;
-    auto* open = new QToolButton(row);
-    open->setObjectName(QStringLiteral("timeline.disclose"));
-    open->setAccessibleName(r.app + u' ' + r.version);
-    open->setArrowType(Qt::RightArrow);
-    open->setAutoRaise(true);
-    line->addWidget(open);
-    line->addWidget(Label::make(r.app, row, {.text = TextStyle::callout, .weight = QFont::Bold}));
-    auto* version = Label::make(r.version, row,
-                                {.text = TextStyle::callout, .mono = true, .name = QStringLiteral("timeline.version")});
-    line->addWidget(version);
-    line->addStretch(1);
-    if (r.date) {
-      auto* date = Label::make(Timeline::day(*r.date, services_.calendar), row,
-                               {.text = TextStyle::callout, .tint = Tint::secondary,
-                                .name = QStringLiteral("timeline.date")});
-      line->addWidget(date);
+    const QString key = r.id() + u'#' + QString::number(seen[r.id()]++);
+    TimelineRow* row = byKey_.take(key);
+    if (!row) row = new TimelineRow(scroll_->widget());
+    row->display(r, services_.calendar);
+    if (rows_->indexOf(row) != index) {
+      rows_->removeWidget(row);
+      rows_->insertWidget(index, row);
     }
-    v->addLayout(line);
-    auto* notes = Label::make(r.notes.value_or(TimelineScreen::noNotes), row,
-                              {.text = TextStyle::callout, .tint = r.notes ? Tint::Pick{} : Tint::secondary, .wrap = true, .selectable = true});
-    notes->setObjectName(QStringLiteral("timeline.notes"));
-    notes->setContentsMargins(28, 0, 0, 4);
-    notes->setVisible(false);
-    v->addWidget(notes);
-    connect(open, &QToolButton::clicked, notes, [open, notes] {
-      const bool on = !notes->isVisibleTo(notes->parentWidget());
-      open->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-      notes->setVisible(on);
-    });
-    rows->addWidget(row);
+    kept.insert(key, row);
+    ++index;
   }
-  rows->addStretch(1);
-  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
-  scroll_->setWidget(list);
+  for (TimelineRow* gone : std::as_const(byKey_)) Layouts::retire(gone);
+  byKey_ = std::move(kept);
+  Focus::followLayout(scroll_->widget());
   stack_->setCurrentWidget(scroll_);
 }
 

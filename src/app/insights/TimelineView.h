@@ -7,6 +7,7 @@
 #include "core/insights/Timeline.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,10 +24,12 @@ class QComboBox;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace veldin {
 
 class Placeholder;
+class TimelineRow;
 
 // The main window's release list: none until the first fetch ends.
 class TimelineList final : public QObject {
@@ -98,6 +101,8 @@ class TimelineView final : public QWidget {
   QWidget* busy_ = nullptr;
   Placeholder* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;  // the list's rows, kept across reloads by release
+  QHash<QString, TimelineRow*> byKey_;
 };
 
 }  // namespace veldin

@@ -1,6 +1,6 @@
 // The release timeline: the filter and the empty-state text, the screen off-screen with a
-// scripted fetch (the newest fetch wins), the week's notes on the clipboard and "Copié" for two
-// seconds of virtual time, and the snapshot.
+// scripted fetch (the newest fetch wins), a reload that keeps the rows the user opened, the
+// week's notes on the clipboard and "Copié" for two seconds of virtual time, and the snapshot.
 #include "app/insights/TimelineView.h"
 
 #include "InsightTestSupport.h"
@@ -12,10 +12,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace veldin;
 using namespace veldin::test;
@@ -144,6 +148,75 @@ TEST(TimelineView, TheFetchStartedLastSetsTheList) {
   gate.advance(1s);
   await(std::move(older));
   EXPECT_EQ(h.list.releases()->size(), 5);
+}
+
+// A reload changes the rows in place: the notes the user opened stay open, the focus stays on
+// its row's control and the list where it was scrolled, while the rows show what changed; a new
+// release takes its place at the top, and Tab goes down the rows as they show.
+TEST(TimelineView, AReloadKeepsTheOpenedNotesTheFocusAndTheScroll) {
+  Harness h;
+  QList<TimelineRelease> releases = sample();
+  for (int i = 20; i > 0; --i)
+    releases.append(release("wesk", "Wesk", QStringLiteral("1.%1.0").arg(i - 1), std::nullopt, "- Corrections"));
+  TimelineView::Services s = h.services();
+  s.fetch = [&releases]() -> QCoro::Task<QList<TimelineRelease>> {
+    QList<TimelineRelease> copy = releases;  // returned by name, the test's own list would be moved from
+    co_return copy;
+  };
+  TimelineView view(&h.list, std::move(s));
+  view.resize(720, 400);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return h.list.releases().has_value(); }));
+  const auto row = [&](const QString& id) -> QWidget* {
+    for (QWidget* r : view.findChildren<QWidget*>("timeline.row"))
+      if (r->property("releaseID").toString() == id) return r;
+    return nullptr;
+  };
+  const auto disclose = [](QWidget* r) { return r->findChild<QToolButton*>("timeline.disclose"); };
+  const auto notes = [](QWidget* r) { return r->findChild<QLabel*>("timeline.notes"); };
+  QScrollBar* bar = view.findChild<QScrollArea*>("timeline.list")->verticalScrollBar();
+
+  // Wesk 1.8.1's notes open, the focus on its row, the list scrolled down.
+  QTest::mouseClick(disclose(row("wesk/1.8.1")), Qt::LeftButton);
+  disclose(row("wesk/1.8.1"))->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_GT(bar->maximum(), 60);
+  bar->setValue(60);
+
+  // Zarni's notes come, an older Tobrin release too.
+  releases[4].notes = "- Première bêta";
+  releases.append(release("tobrin", "Tobrin", "3.0.0", std::nullopt, std::nullopt));
+  await(view.reload());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view.findChildren<QWidget*>("timeline.row").size(), releases.size());
+  EXPECT_EQ(notes(row("zarni/2.0.0-beta"))->text(), "- Première bêta");
+  EXPECT_TRUE(notes(row("wesk/1.8.1"))->isVisibleTo(&view));
+  EXPECT_EQ(disclose(row("wesk/1.8.1"))->arrowType(), Qt::DownArrow);
+  EXPECT_FALSE(notes(row("tobrin/3.2.0"))->isVisibleTo(&view));
+  EXPECT_EQ(QApplication::focusWidget(), disclose(row("wesk/1.8.1")));
+  EXPECT_EQ(bar->value(), 60);
+
+  // A new release at the top: the rows show and Tab goes in the list's order.
+  releases.prepend(release("veldin", "Veldin", "1.0.0", kNow, "- Première version"));
+  await(view.reload());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), disclose(row("wesk/1.8.1")));
+  EXPECT_TRUE(notes(row("wesk/1.8.1"))->isVisibleTo(&view));
+  QStringList ids, shown, tabbed;
+  for (const TimelineRelease& r : releases) ids << r.id();
+  QList<QWidget*> rows = view.findChildren<QWidget*>("timeline.row");
+  std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  for (QWidget* r : rows) shown << r->property("releaseID").toString();
+  EXPECT_EQ(shown.join(u' ').toStdString(), ids.join(u' ').toStdString());
+  disclose(row(ids.first()))->setFocus(Qt::TabFocusReason);
+  tabbed << ids.first();
+  for (qsizetype i = 1; i < ids.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbed << QApplication::focusWidget()->parentWidget()->property("releaseID").toString();
+  }
+  EXPECT_EQ(tabbed.join(u' ').toStdString(), ids.join(u' ').toStdString());
 }
 
 TEST(TimelineView, Snapshot) {
