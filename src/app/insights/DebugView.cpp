@@ -14,11 +14,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -70,14 +72,54 @@ QString pauseLabel(bool paused, qsizetype held) {
 
 DebugListModel::DebugListModel(DebugModel* model, QObject* parent) : QAbstractListModel(parent), model_(model) {
   connect(model_, &DebugModel::messagesChanged, this, &DebugListModel::reload);
-  connect(model_, &DebugModel::filterChanged, this, &DebugListModel::reload);
+  connect(model_, &DebugModel::filterChanged, this, [this] {
+    reload();
+    // A project chosen or no longer chosen changes what every row shows.
+    if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
+  });
   rows_ = model_->shown();
 }
 
+// The shown messages keep their order across a change (new ones come first, a filter or a
+// removal only leaves some out), so one walk over the old rows and the new list matches them by
+// id; each run of rows that went, or came, is removed or inserted at once.
 void DebugListModel::reload() {
-  beginResetModel();
-  rows_ = model_->shown();
-  endResetModel();
+  emit aboutToReload();
+  const QList<DebugMessage> next = model_->shown();
+  QHash<QString, qsizetype> last;  // where each id stands last in the new list
+  for (qsizetype j = 0; j < next.size(); ++j) last.insert(next[j].id, j);
+  // rows_[0, i) is next[0, j).
+  qsizetype i = 0;
+  qsizetype j = 0;
+  auto gone = [&](qsizetype row) { return last.value(rows_[row].id, -1) < j; };
+  while (j < next.size()) {
+    if (i < rows_.size() && rows_[i].id == next[j].id) {
+      if (rows_[i] != next[j]) {
+        rows_[i] = next[j];
+        emit dataChanged(index(int(i)), index(int(i)));
+      }
+      ++i;
+      ++j;
+    } else if (i < rows_.size() && gone(i)) {
+      qsizetype end = i + 1;
+      while (end < rows_.size() && gone(end)) ++end;
+      beginRemoveRows({}, int(i), int(end - 1));
+      rows_.remove(i, end - i);
+      endRemoveRows();
+    } else {
+      qsizetype end = j + 1;
+      while (end < next.size() && !(i < rows_.size() && rows_[i].id == next[end].id)) ++end;
+      beginInsertRows({}, int(i), int(i + end - j - 1));
+      for (; j < end; ++j, ++i) rows_.insert(i, next[j]);
+      endInsertRows();
+    }
+  }
+  if (i < rows_.size()) {
+    beginRemoveRows({}, int(i), int(rows_.size() - 1));
+    rows_.resize(i);
+    endRemoveRows();
+  }
+  emit reloaded();
 }
 
 int DebugListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -237,6 +279,8 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   list_->setAccessibleName(QStringLiteral("Messages"));
   rows_ = new DebugListModel(model_, this);
   list_->setModel(rows_);
+  connect(rows_, &DebugListModel::aboutToReload, this, &DebugView::holdScroll);
+  connect(rows_, &DebugListModel::reloaded, this, &DebugView::restoreScroll);
   list_->setItemDelegate(new DebugRowDelegate(list_));
   list_->setUniformItemSizes(false);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -342,6 +386,26 @@ void DebugView::refresh() {
   status_->set(model_->listening() ? QStringLiteral("dot.radiowaves.left.and.right") : QStringLiteral("wifi.slash"),
                DebugConsole::status(model_->listening()), Tint::secondary);
   status_->setToolTip(model_->problem().value_or(QString()));
+}
+
+void DebugView::holdScroll() {
+  heldTops_.clear();
+  if (list_->verticalScrollBar()->value() == 0) return;
+  const QRect area = list_->viewport()->rect();
+  for (QModelIndex i = list_->indexAt(area.topLeft()); i.isValid(); i = i.siblingAtRow(i.row() + 1)) {
+    const int top = list_->visualRect(i).top();
+    if (top > area.bottom()) break;
+    heldTops_.append({QPersistentModelIndex(i), top});
+  }
+}
+
+void DebugView::restoreScroll() {
+  for (const auto& [index, top] : std::exchange(heldTops_, {})) {
+    if (!index.isValid()) continue;
+    QScrollBar* bar = list_->verticalScrollBar();
+    bar->setValue(bar->value() + list_->visualRect(index).top() - top);
+    return;
+  }
 }
 
 void DebugView::copyRow(int row) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -43,7 +44,9 @@ QString status(bool listening);
 QString pauseLabel(bool paused, qsizetype held);
 }  // namespace DebugConsole
 
-// The shown messages as list rows, newest first.
+// The shown messages as list rows, newest first. A change of the messages or of the filter
+// inserts, removes and updates the rows it touches, never resets them all: the list keeps its
+// current row and its selection.
 class DebugListModel final : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -53,6 +56,12 @@ class DebugListModel final : public QAbstractListModel {
   const DebugMessage& at(int row) const { return rows_[row]; }
   // Whether rows show their project (no project chosen in the filter).
   bool showsProject() const { return !model_->filter().project.has_value(); }
+
+ signals:
+  // Around the rows' following a change of the messages or of the filter: before the first
+  // row changes, and once every insertion and removal is done.
+  void aboutToReload();
+  void reloaded();
 
  private:
   void reload();
@@ -89,6 +98,11 @@ class DebugView final : public QWidget {
  private:
   void refresh();
   void fillPickers();
+  // A scrolled list keeps what it shows in place while rows come or go above it: the rows in
+  // view are noted before a change, and the first of them still there goes back to where it
+  // stood. At the top the list stays at the top, the new messages in view.
+  void holdScroll();
+  void restoreScroll();
 
   DebugModel* model_;
   Services services_;
@@ -106,6 +120,7 @@ class DebugView final : public QWidget {
   QStackedWidget* stack_ = nullptr;
   Placeholder* empty_ = nullptr;
   QListView* list_ = nullptr;
+  QList<std::pair<QPersistentModelIndex, int>> heldTops_;  // the rows in view and their tops
   QPointer<NewBugForm> sheet_;
 };
 

@@ -4,6 +4,7 @@
 #include "app/insights/DebugView.h"
 
 #include "InsightTestSupport.h"
+#include "app/Framed.h"
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/NewBugForm.h"
 #include "app/widgets/SymbolLabel.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -210,6 +212,111 @@ TEST_F(Console, ShiftCtrlKWithALevelChosenClearsOnlyThose) {
   project->setCurrentIndex(0);
   named<QLineEdit>(&view, "Rechercher")->setText("hero.jpg");
   EXPECT_EQ(shownTexts(model), (QStringList{"Image trop lourde : hero.jpg (4,2 Mo)"}));
+}
+
+namespace {
+
+// The console with forty messages, newest first, "m40" at the top; the even ones are "info",
+// the odd ones "sql".
+struct Walk : Console {
+  DebugModel model{services()};
+  std::unique_ptr<DebugView> view;
+
+  void SetUp() override {
+    QList<DebugMessage> list;
+    for (int i = 1; i <= 40; ++i)
+      list.append(message(QStringLiteral("m%1").arg(i), "tobrin", i % 2 ? "sql" : "info", QStringLiteral("message %1").arg(i)));
+    model.receive(list);
+    view = std::make_unique<DebugView>(&model);
+    view->resize(900, 500);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  }
+  QListView* list() const { return view->list(); }
+  const DebugListModel* rows() const { return static_cast<const DebugListModel*>(list()->model()); }
+  QString idAt(const QModelIndex& index) const { return index.isValid() ? rows()->at(index.row()).id : QString(); }
+  QString current() const { return idAt(list()->currentIndex()); }
+  QStringList selected() const {
+    QStringList out;
+    for (const QModelIndex& i : list()->selectionModel()->selectedIndexes()) out.append(idAt(i));
+    return out;
+  }
+  int row(const QString& id) const {
+    for (int r = 0; r < rows()->rowCount(); ++r)
+      if (rows()->at(r).id == id) return r;
+    return -1;
+  }
+  int top(const QString& id) const { return list()->visualRect(list()->model()->index(row(id), 0)).top(); }
+  void focusByTab(QWidget* target) {
+    view->findChild<QLineEdit*>("debug.search")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), target);
+  }
+};
+
+DebugMessage update(const QString& id, const QString& kind) {
+  DebugMessage m = message(id, "tobrin", kind, {});
+  m.label = QStringLiteral("vu");
+  m.color = QStringLiteral("green");
+  return m;
+}
+
+}  // namespace
+
+// What comes in (a message, a change of a row, a row taken away) and a filter that still shows
+// them leave the chosen message and the row the keyboard is on where they are; a scrolled list
+// keeps what it shows in place, and at the top the new message shows first.
+TEST_F(Walk, TheChosenAndCurrentMessagesAndTheScrollStayAsMessagesComeAndGo) {
+  list()->setFocus();
+  list()->setCurrentIndex(list()->model()->index(row("m37"), 0));
+  ASSERT_EQ(current(), "m37");
+  ASSERT_EQ(selected(), QStringList{"m37"});
+
+  model.receive({message("n1", "tobrin", "info", "arrivé en haut")});
+  EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(idAt(list()->indexAt(QPoint(1, 1))), "n1");
+  EXPECT_EQ(current(), "m37");
+  EXPECT_EQ(selected(), QStringList{"m37"});
+  QTest::keyClick(list(), Qt::Key_Down);
+  EXPECT_EQ(current(), "m36");
+
+  // Scrolled down to the chosen one, at the top of the list.
+  QTest::keyClick(list(), Qt::Key_Up);
+  QTest::keyClick(list(), Qt::Key_Up);
+  ASSERT_EQ(current(), "m38");
+  auto* bar = list()->verticalScrollBar();
+  bar->setValue(bar->value() + top("m38"));
+  ASSERT_GT(bar->value(), 0);
+  ASSERT_EQ(top("m38"), 0);
+  const struct { const char* what; QList<DebugMessage> batch; const char* level; } changes[] = {
+      {"a message", {message("n2", "tobrin", "sql", "un autre")}, nullptr},
+      {"three messages", {message("n3", "wesk", "info", "a"), message("n4", "wesk", "info", "b"),
+                          message("n5", "wesk", "info", "c")}, nullptr},
+      {"the chosen one labelled", {update("m38", "label")}, nullptr},
+      {"a row out of sight recoloured", {update("m39", "color")}, nullptr},
+      {"a row out of sight taken away", {update("m40", "remove")}, nullptr},
+      {"the row under it taken away", {update("m37", "remove")}, nullptr},
+      {"a level that keeps it", {}, "info"},
+      {"all the levels again", {}, ""},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    if (c.level) {
+      auto* level = named<QComboBox>(view.get(), "Niveau");
+      level->setCurrentIndex(*c.level ? level->findData(QString::fromUtf8(c.level)) : 0);
+    } else {
+      model.receive(c.batch);
+    }
+    EXPECT_EQ(current(), "m38");
+    EXPECT_EQ(selected(), QStringList{"m38"});
+    EXPECT_EQ(top("m38"), 0);
+  }
+  EXPECT_EQ(rows()->at(row("m38")).label, QStringLiteral("vu"));
+  EXPECT_EQ(row("m40"), -1);
+  QTest::keyClick(list(), Qt::Key_Down);
+  EXPECT_EQ(current(), "m36");
 }
 
 namespace {
