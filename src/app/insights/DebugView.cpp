@@ -342,20 +342,30 @@ void DebugView::fillPickers() {
   syncing_ = true;
   const DebugFilter& f = model_->filter();
   auto fill = [](QComboBox* box, const QString& all, const QStringList& values, const std::optional<QString>& chosen) {
-    box->clear();
-    box->addItem(all, QString());
-    for (const QString& v : values) box->addItem(v, v);
-    if (!chosen) {
-      box->setCurrentIndex(0);
-      return;
+    // The entries: every value, and a chosen value whose messages were cleared, which stays
+    // chosen.
+    QList<std::pair<QString, QString>> wanted{{all, QString()}};  // text, value
+    for (const QString& v : values) wanted.append({v, v});
+    if (chosen && !values.contains(*chosen)) wanted.append({*chosen, *chosen});
+    auto entry = [box](int i) { return std::pair(box->itemText(i), box->itemData(i).toString()); };
+    // Changed in place, one entry at a time, only where they differ: an open popup keeps the
+    // entry under the keyboard.
+    for (int i = 0; i < wanted.size(); ++i) {
+      while (i < box->count() && !wanted.contains(entry(i))) box->removeItem(i);
+      if (i < box->count() && entry(i) == wanted[i]) continue;
+      for (int later = i + 1; later < box->count(); ++later)
+        if (entry(later) == wanted[i]) {
+          box->removeItem(later);
+          break;
+        }
+      box->insertItem(i, wanted[i].first, wanted[i].second);
     }
-    // A chosen value whose messages were cleared stays chosen.
-    int i = box->findData(*chosen);
-    if (i <= 0) {
-      box->addItem(*chosen, *chosen);
-      i = box->count() - 1;
-    }
-    box->setCurrentIndex(i);
+    while (box->count() > wanted.size()) box->removeItem(box->count() - 1);
+    int current = 0;
+    if (chosen)
+      for (int i = 1; i < box->count(); ++i)
+        if (box->itemData(i).toString() == *chosen) current = i;
+    if (box->currentIndex() != current) box->setCurrentIndex(current);
   };
   fill(level_, QStringLiteral("Tous les niveaux"), model_->levels(), f.level);
   fill(project_, QStringLiteral("Tous les projets"), model_->projects(), f.project);

@@ -319,6 +319,52 @@ TEST_F(Walk, TheChosenAndCurrentMessagesAndTheScrollStayAsMessagesComeAndGo) {
   EXPECT_EQ(current(), "m36");
 }
 
+// A picker changes only when its entries do, by the entry that comes or goes: an open popup keeps
+// the entry under the keyboard, and the picker its choice.
+TEST_F(Walk, ThePickersChangeOnlyWhenTheirEntriesDoAndKeepTheEntryUnderTheKeyboard) {
+  auto* level = named<QComboBox>(view.get(), "Niveau");
+  auto* project = named<QComboBox>(view.get(), "Projet");
+  auto entries = [](QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out.append(box->itemText(i));
+    return out;
+  };
+  ASSERT_EQ(entries(level), (QStringList{"Tous les niveaux", "info", "sql"}));
+  int changes = 0;
+  for (QComboBox* box : {level, project}) {
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+      QObject::connect(box->model(), signal, view.get(), [&] { ++changes; });
+    QObject::connect(box->model(), &QAbstractItemModel::modelReset, view.get(), [&] { ++changes; });
+  }
+  model.receive({message("n1", "tobrin", "sql", "même niveau, même projet")});
+  EXPECT_EQ(changes, 0);
+
+  level->setFocus(Qt::TabFocusReason);
+  level->showPopup();
+  ASSERT_TRUE(level->view()->isVisible());
+  QTest::keyClick(level->view(), Qt::Key_Down);
+  ASSERT_EQ(level->view()->currentIndex().data().toString(), "info");
+  model.receive({message("n2", "wesk", "debug", "un niveau de plus, avant")});
+  EXPECT_EQ(entries(level), (QStringList{"Tous les niveaux", "debug", "info", "sql"}));
+  EXPECT_TRUE(level->view()->isVisible());
+  EXPECT_EQ(level->view()->currentIndex().data().toString(), "info");
+  QTest::keyClick(level->view(), Qt::Key_Down);
+  EXPECT_EQ(level->view()->currentIndex().data().toString(), "sql");
+  level->hidePopup();
+
+  // The choice stays through the entries' changes, also when its messages are cleared.
+  project->setCurrentIndex(project->findData("wesk"));
+  ASSERT_EQ(model.filter().project, QStringLiteral("wesk"));
+  model.receive({message("n3", "alder", "info", "un projet avant")});
+  EXPECT_EQ(entries(project), (QStringList{"Tous les projets", "alder", "tobrin", "wesk"}));
+  EXPECT_EQ(project->currentText(), "wesk");
+  model.clear();
+  EXPECT_EQ(entries(project), (QStringList{"Tous les projets", "alder", "tobrin", "wesk"}));
+  EXPECT_EQ(entries(level), (QStringList{"Tous les niveaux", "info", "sql"}));
+  EXPECT_EQ(project->currentText(), "wesk");
+  EXPECT_EQ(model.filter().project, QStringLiteral("wesk"));
+}
+
 namespace {
 
 struct BugSheet : Console {
