@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Look.h"
@@ -148,6 +149,22 @@ constexpr int kPad = 3;
 constexpr int kGap = 4;
 constexpr int kSide = 8;
 
+// A row is chosen only by the user: the focus arriving in the list, by Tab or the window
+// activated again, leaves no row under it when none is chosen, and the first Down chooses the
+// first row.
+class MessageList final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool chosen = selectionModel() && selectionModel()->hasSelection();
+    QListView::focusInEvent(event);
+    if (chosen || !selectionModel()) return;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+};
+
 }  // namespace
 
 QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -216,6 +233,8 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   }
   painter->setPen(withAlpha(secondary, 0.3));
   painter->drawLine(option.rect.bottomLeft() + QPoint(kSide, 0), option.rect.bottomRight() - QPoint(kSide, 0));
+  // The row the keyboard is on, which the arrows move from, gets the frame.
+  if (Focus::shows(option)) Focus::paintRing(*painter, QRectF(option.rect), option.widget);
   painter->restore();
 }
 
@@ -274,7 +293,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   stack_ = new QStackedWidget(this);
   empty_ = new Placeholder(stack_);
   empty_->setObjectName(QStringLiteral("debug.empty"));
-  list_ = new QListView(stack_);
+  list_ = new MessageList(stack_);
   list_->setObjectName(QStringLiteral("debug.list"));
   list_->setAccessibleName(QStringLiteral("Messages"));
   rows_ = new DebugListModel(model_, this);

@@ -365,6 +365,33 @@ TEST_F(Walk, ThePickersChangeOnlyWhenTheirEntriesDoAndKeepTheEntryUnderTheKeyboa
   EXPECT_EQ(model.filter().project, QStringLiteral("wesk"));
 }
 
+// Tab arriving in the list chooses no row: the first Down chooses the first, and the row the
+// keyboard is on shows the frame. Back in the list, the chosen row is still the keyboard's.
+TEST_F(Walk, TabArrivingInTheListChoosesNoRowAndTheKeyboardsRowIsFramed) {
+  auto rowFrame = [&](int r) { return framed(list()->viewport(), list()->visualRect(list()->model()->index(r, 0))); };
+  focusByTab(list());
+  EXPECT_FALSE(list()->currentIndex().isValid());
+  EXPECT_TRUE(selected().isEmpty());
+  EXPECT_EQ(rowFrame(0), 0);
+  QTest::keyClick(list(), Qt::Key_Down);
+  EXPECT_EQ(current(), "m40");
+  EXPECT_EQ(selected(), QStringList{"m40"});
+  EXPECT_GT(rowFrame(0), 0);
+  EXPECT_EQ(rowFrame(1), 0);
+  QTest::keyClick(list(), Qt::Key_Down);
+  EXPECT_EQ(current(), "m39");
+  EXPECT_EQ(rowFrame(0), 0);
+  EXPECT_GT(rowFrame(1), 0);
+
+  QTest::keyClick(list(), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), list());
+  EXPECT_EQ(rowFrame(1), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), list());
+  EXPECT_EQ(current(), "m39");
+  EXPECT_GT(rowFrame(1), 0);
+}
+
 namespace {
 
 struct BugSheet : Console {
