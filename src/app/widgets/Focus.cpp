@@ -244,9 +244,10 @@ void setEnabledInPlace(QWidget* control, bool enabled) {
     return;
   }
   control->setEnabled(true);
-  const auto* held = container->property(kHeld).value<QObject*>();
+  // Another control of the container enabled first leaves its wait alone.
+  if (container->property(kHeld).value<QObject*>() != control) return;
   container->setProperty(kHeld, QVariant());
-  if (held == control && parked(container) && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+  if (parked(container) && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

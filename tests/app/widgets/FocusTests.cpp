@@ -176,6 +176,26 @@ TEST(Focus, AControlDisabledInPlaceKeepsTheFocusForItsReturn) {
   EXPECT_FALSE(busy->isEnabled());
 }
 
+// Two controls that go busy together, the focus on the second: enabled again in their order,
+// the first does not end the second's wait.
+TEST(Focus, AControlEnabledBesideOneDisabledInPlaceLeavesItsWaitAlone) {
+  Window w;
+  auto* box = new QWidget(&w.window);
+  auto* row = new QHBoxLayout(box);
+  auto* copy = new QPushButton("Copier", box);
+  auto* clear = new QPushButton("Effacer", box);
+  row->addWidget(copy);
+  row->addWidget(clear);
+  w.layout->addWidget(box);
+  w.show();
+  clear->setFocus(Qt::TabFocusReason);
+  for (QPushButton* b : {copy, clear}) Focus::setEnabledInPlace(b, false);
+  ASSERT_FALSE(clear->hasFocus());
+  for (QPushButton* b : {copy, clear}) Focus::setEnabledInPlace(b, true);
+  EXPECT_TRUE(clear->hasFocus());
+  EXPECT_FALSE(copy->hasFocus());
+}
+
 TEST(Focus, ARebuildWhileAnotherWindowIsActiveKeepsTheFocusForTheReturn) {
   Window w;
   auto* box = new QWidget(&w.window);
