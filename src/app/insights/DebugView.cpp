@@ -406,8 +406,10 @@ void DebugView::refresh() {
   Icons::set(pause_, model_->paused() ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"));
   pause_->setToolTip(model_->paused() ? QStringLiteral("Montre ce qui est arrivé pendant la pause.")
                                       : QStringLiteral("Fige la liste : les messages attendent."));
-  copy_->setEnabled(!shown.isEmpty());
-  clear_->setEnabled(!shown.isEmpty());
+  // Pressed from the keyboard, or emptied by the sender while it has the focus, a button keeps
+  // the focus beside it.
+  Focus::setEnabledInPlace(copy_, !shown.isEmpty());
+  Focus::setEnabledInPlace(clear_, !shown.isEmpty());
   {
     const QSignalBlocker block(keep_);
     keep_->setChecked(model_->keep());

@@ -1,6 +1,7 @@
 // The debug console off-screen: a message posted to a real receiver on an ephemeral port, pause
 // and resume, clearing what a level shows with Ctrl+Shift+K, the row texts, and the new-bug
-// sheet against the fake hub; the snapshots.
+// sheet against the fake hub; the keyboard on the list, the pickers and the buttons while
+// messages come and go; the snapshots.
 #include "app/insights/DebugView.h"
 
 #include "InsightTestSupport.h"
@@ -390,6 +391,29 @@ TEST_F(Walk, TabArrivingInTheListChoosesNoRowAndTheKeyboardsRowIsFramed) {
   ASSERT_EQ(QApplication::focusWidget(), list());
   EXPECT_EQ(current(), "m39");
   EXPECT_GT(rowFrame(1), 0);
+}
+
+// A button that has nothing left to act on keeps the focus beside it, and takes it back when a
+// message comes: « Tout effacer » pressed from the keyboard, « Copier en Markdown » when the
+// sender clears the list.
+TEST_F(Walk, AButtonLeftWithNothingToActOnKeepsTheFocusBesideIt) {
+  for (const char* name : {"Tout effacer", "Copier en Markdown"}) {
+    SCOPED_TRACE(name);
+    auto* button = named<QToolButton>(view.get(), QString::fromUtf8(name));
+    ASSERT_TRUE(button);
+    focusByTab(button);
+    if (QString::fromUtf8(name) == QStringLiteral("Tout effacer")) QTest::keyClick(button, Qt::Key_Space);
+    else model.receive({message("x", "tobrin", "clear_all", {})});
+    ASSERT_TRUE(model.shown().isEmpty());
+    EXPECT_FALSE(button->isEnabled());
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(view->isAncestorOf(now));
+    EXPECT_EQ(now->focusPolicy(), Qt::NoFocus) << now->objectName().toStdString();
+    model.receive({message("y", "tobrin", "info", "de retour")});
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->hasFocus());
+  }
 }
 
 namespace {
