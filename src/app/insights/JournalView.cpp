@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -178,6 +180,13 @@ void JournalView::refresh() {
 }
 
 void JournalView::fillList(const QList<JournalEntry>& shown) {
+  // The rows are made anew: the control with the keyboard focus keeps it on the same entry's new
+  // control. A reload of the same choice stays where the user scrolled; another choice shows its
+  // newest entries.
+  const Focus::Keeper keep(scroll_);
+  const std::pair choice(state_.app, state_.day);
+  const int scrolled = listed_ == choice ? scroll_->verticalScrollBar()->value() : 0;
+  listed_ = choice;
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("journal.rows"));
   auto* layout = new QVBoxLayout(list);
@@ -205,7 +214,12 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
       Tint::set(site, Tint::blue);
       const QString chosen = e.chantier;
-      connect(site, &QPushButton::clicked, this, [this, chosen] { setApp(chosen); });
+      connect(site, &QPushButton::clicked, this, [this, chosen] {
+        setApp(chosen);
+        // The entry's button keeps the focus in the narrowed list: it is brought into view.
+        if (QWidget* focused = focusWidget(); focused && scroll_->widget()->isAncestorOf(focused))
+          scroll_->ensureWidgetVisible(focused);
+      });
       top->addWidget(site);
       if (!e.audience.isEmpty()) {
         auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row,
@@ -226,6 +240,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   // A row's button may be what asked for this: the old rows go on a later turn.
   if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
   scroll_->setWidget(list);
+  scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace veldin

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QScrollArea;
@@ -78,6 +79,7 @@ class JournalView final : public QWidget {
   QWidget* busy_ = nullptr;
   Placeholder* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  std::optional<std::pair<QString, QString>> listed_;  // the app and the day the list shows
 };
 
 }  // namespace veldin

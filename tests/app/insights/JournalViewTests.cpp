@@ -5,11 +5,16 @@
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
 #include "kit/Snapshot.h"
+#include "support/Await.h"
 #include "support/Collect.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +44,26 @@ struct JournalFixture : ::testing::Test {
 };
 
 QStringList sites(const QList<JournalEntry>& list) { return pluck(list, &JournalEntry::chantier); }
+
+// Forty entries, four a day, Tobrin and Wesk in turn: a list taller than the screen.
+QByteArray longJournal() {
+  QByteArray out;
+  for (int i = 0; i < 40; ++i)
+    out += QStringLiteral("2026-03-%1 · %2 · Entrée %3\n")
+               .arg(28 - i / 4, 2, 10, QLatin1Char('0'))
+               .arg(i % 2 ? QStringLiteral("Wesk") : QStringLiteral("Tobrin"))
+               .arg(i)
+               .toUtf8();
+  return out;
+}
+
+// The control with the keyboard focus and the entry it belongs to: "journal.row.<line> <name>".
+std::string focused() {
+  const QWidget* w = QApplication::focusWidget();
+  if (!w) return {};
+  const QString row = w->parentWidget() ? w->parentWidget()->objectName() : QString();
+  return (row + u' ' + w->objectName()).toStdString();
+}
 
 }  // namespace
 
@@ -120,6 +145,62 @@ TEST_F(JournalFixture, AWorkSiteNarrowsTheListAndTheChoicesSurviveAReload) {
   ASSERT_TRUE(empty && empty->isVisible());
   EXPECT_EQ(empty->title(), QStringLiteral("Rien pour ce choix"));
   EXPECT_EQ(empty->description(), QStringLiteral("Choisis une autre app ou un autre jour."));
+}
+
+// A reload (Ctrl+R) rebuilds the list: it stays where the user scrolled it, and the keyboard
+// stays on the control of the entry it was on. A work site's button pressed with Space narrows
+// the list to that site and keeps the keyboard on the same entry's button, in view.
+TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
+  writeText(path(), longJournal());
+  JournalView view(source());
+  view.resize(640, 360);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* list = view.findChild<QScrollArea*>("journal.list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  const auto inView = [&](const QWidget* w) {
+    return list->viewport()->rect().contains(QRect(w->mapTo(list->viewport(), QPoint()), w->size()));
+  };
+  const struct {
+    const char* what;
+    const char* control;
+    std::function<void(QWidget*)> act;
+    bool scrollStays;
+  } cases[] = {
+      {"reload on a work site", "journal.site", [&](QWidget*) { view.load(); }, true},
+      {"reload on an entry's text", "journal.text", [&](QWidget*) { view.load(); }, true},
+      {"Space on a work site", "journal.site", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.setApp({});
+    WAIT_TRUE(bar->maximum() > 300, 5000);
+    bar->setValue(bar->maximum() / 2);
+    const int at = bar->value();
+    // The first such control wholly in view.
+    QPointer<QWidget> control;
+    for (QWidget* w : list->widget()->findChildren<QWidget*>(QString::fromLatin1(c.control)))
+      if (!control && inView(w)) control = w;
+    ASSERT_TRUE(control);
+    control->setFocus(Qt::TabFocusReason);
+    const std::string was = focused();
+    ASSERT_EQ(was.rfind("journal.row.", 0), 0u) << was;
+    c.act(control);
+    WAIT_EQ(focused(), was, 5000);
+    EXPECT_NE(QApplication::focusWidget(), control.data());
+    // Once the new rows are laid out and the old ones gone.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(focused(), was);
+    if (c.scrollStays) {
+      EXPECT_EQ(bar->value(), at);
+    } else {
+      EXPECT_TRUE(inView(QApplication::focusWidget()));
+    }
+  }
+  EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
 }
 
 TEST_F(JournalFixture, Snapshot) {
