@@ -96,6 +96,9 @@ JournalView::JournalView(std::function<QString()> path, QWidget* parent)
   busy_ = pages.busy;
   empty_ = pages.empty;
   scroll_ = pages.list;
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen between the
+  // bar and the entries.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(stack_, 1);
 
   connect(appPicker_, &QComboBox::currentIndexChanged, this, [this](int i) {

@@ -67,6 +67,9 @@ SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
   scroll_->setAccessibleName(QStringLiteral("Alertes"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen between the
+  // bar and the alerts.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   stack_->addWidget(empty_);
   stack_->addWidget(scroll_);
   layout->addWidget(stack_, 1);

@@ -5,6 +5,7 @@
 #include "app/Snapshots.h"
 #include "app/services/TessaretSession.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <qcoro/qcorosignal.h>
@@ -50,6 +52,19 @@ inline void unrollScrolls(QWidget* root) {
       const int height = inner->hasHeightForWidth() ? inner->heightForWidth(width - 40) : inner->sizeHint().height();
       area->setMinimumHeight(std::max(height, inner->sizeHint().height()) + 8);
     }
+}
+
+// The Tab stops after `start`, in order, until the focus comes back to it (at most `most`).
+inline QList<QWidget*> tabStops(QWidget* start, int most = 200) {
+  QList<QWidget*> stops;
+  start->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < most; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == start) break;
+    stops.append(now);
+  }
+  return stops;
 }
 
 // A hub session over the fake hub with the given keychain; signed in when it holds a token.

@@ -203,6 +203,21 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
   EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
 }
 
+// The list only scrolls: Tab goes from the bar straight to the entries' controls.
+TEST_F(JournalFixture, TheListIsNoTabStopOfItsOwn) {
+  writeText(path(), kJournal);
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  const QList<QWidget*> stops = tabStops(named(&view, "Actualiser"));
+  QStringList names;
+  for (QWidget* w : stops) names << w->objectName();
+  EXPECT_EQ(names.join(u' ').toStdString(), "journal.site journal.site journal.site journal.site journal.site "
+                                            "journal.app journal.day");
+}
+
 TEST_F(JournalFixture, Snapshot) {
   writeText(path(), kJournal);
   for (bool dark : {false, true}) {

@@ -277,6 +277,20 @@ TEST(SecurityView, TheRowsTakeTheLooksColoursAndTheTablesStylesLightAndDark) {
   EXPECT_EQ(urgent->findChild<QLabel*>("security.places")->font(), monoFont(TextStyle::caption));
 }
 
+// The list only scrolls: it is no Tab stop.
+TEST(SecurityView, TheListIsNoTabStopOfItsOwn) {
+  SecurityModel model([] { return std::optional(sample()); });
+  SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+  view.resize(760, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  auto* list = view.findChild<QScrollArea*>("security.list");
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(tabStops(named(&view, "Actualiser")).contains(list));
+}
+
 TEST(SecurityView, Snapshot) {
   for (bool dark : {false, true}) {
     SecurityModel model([] { return std::optional(sample()); });
