@@ -2,6 +2,7 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -34,6 +37,28 @@ Label* named(Label* label, const QString& name) {
   label->setObjectName(name);
   return label;
 }
+
+// An alert's row: one Tab stop, framed when the keyboard reaches it. The Menu key and Shift+F10
+// open its menu on the row, as a right click does.
+class AlertRow final : public QWidget {
+ public:
+  explicit AlertRow(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    const QPoint at = rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+  }
+  void paintEvent(QPaintEvent*) override { Focus::paintRingIfFocused(this); }
+};
+
 }  // namespace
 
 SecurityView::SecurityView(SecurityModel* model, Hooks hooks, QWidget* parent)
@@ -134,12 +159,13 @@ void SecurityView::refresh() {
 
 QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
   const KestromFinding& top = alert.top();
-  auto* row = new QWidget(parent);
+  auto* row = new AlertRow(parent);
   row->setObjectName(QStringLiteral("security.row"));
   row->setProperty("alertID", alert.id());
   row->setAccessibleName(alert.package() + u' ' + top.version);
   auto* v = new QVBoxLayout(row);
-  v->setContentsMargins(0, 4, 0, 4);
+  // Room for the focus frame on each side of the texts.
+  v->setContentsMargins(6, 4, 6, 4);
   v->setSpacing(4);
 
   auto* head = new QHBoxLayout;

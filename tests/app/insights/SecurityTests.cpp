@@ -4,6 +4,7 @@
 #include "app/insights/SecurityModel.h"
 #include "app/insights/SecurityView.h"
 
+#include "../Framed.h"
 #include "../Pixels.h"
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,28 @@ QList<KestromAlert> sample() {
 }
 
 const QDateTime kNow(QDate(2026, 3, 6), QTime(12, 0), Qt::UTC);
+
+// The entries of the menu that `open` brings up, and where it shows; `keys` are then pressed in
+// it (Escape closes it).
+struct ShownMenu {
+  QStringList entries;
+  QPoint at;
+};
+ShownMenu menuOpenedBy(const std::function<void()>& open, const QList<Qt::Key>& keys = {Qt::Key_Escape}) {
+  ShownMenu shown;
+  QTimer answer;
+  answer.setSingleShot(true);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (const QAction* a : menu->actions()) shown.entries << a->text();
+    shown.at = menu->pos();
+    for (Qt::Key key : keys) QTest::keyClick(menu, key);
+  });
+  answer.start(0);
+  open();
+  return shown;
+}
 
 }  // namespace
 
@@ -275,6 +300,67 @@ TEST(SecurityView, TheRowsTakeTheLooksColoursAndTheTablesStylesLightAndDark) {
   EXPECT_EQ(size(urgent, "security.details"), styleFont(TextStyle::caption).pointSizeF());
   EXPECT_EQ(size(urgent, "security.title"), styleFont(TextStyle::callout).pointSizeF());
   EXPECT_EQ(urgent->findChild<QLabel*>("security.places")->font(), monoFont(TextStyle::caption));
+}
+
+// Each alert is one Tab stop, framed when the keyboard reaches it; the Menu key and Shift+F10
+// open its menu on the row, as a right click still does, and its entries work from there.
+TEST(SecurityView, EachAlertIsATabStopWhoseMenuTheKeyboardOpens) {
+  SecurityModel model([] { return std::optional(sample()); });
+  QList<QUrl> opened;
+  SecurityView view(&model, {[] { return kNow; }, [&](const QUrl& u) { opened.append(u); }});
+  view.resize(760, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  QList<QWidget*> rows;
+  for (const KestromAlert& a : sample()) rows << view.row(a.id());
+  ASSERT_FALSE(rows.contains(nullptr));
+
+  named(&view, "Actualiser")->setFocus(Qt::TabFocusReason);
+  QWidget* left = nullptr;
+  for (QWidget* row : rows) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    EXPECT_GT(framed(row), 0);
+    if (left) {
+      EXPECT_EQ(framed(left), 0);
+    }
+    left = row;
+  }
+
+  const auto onRow = [](QWidget* row, QPoint at) { return QRect(row->mapToGlobal(QPoint()), row->size()).contains(at); };
+  const QStringList both{QStringLiteral("Ouvrir l’avis"), QStringLiteral("Copier le titre")};
+  const struct {
+    const char* what;
+    QWidget* row;
+    std::function<void(QWidget*)> open;
+    QStringList entries;
+  } cases[] = {
+      {"Menu key", rows[0], [](QWidget* row) { QTest::keyClick(row, Qt::Key_Menu); }, both},
+      {"Shift+F10", rows[2], [](QWidget* row) { QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier); },
+       {QStringLiteral("Copier le titre")}},
+      {"right click", rows[0],
+       [](QWidget* row) {
+         // Through the window, which turns the press into the context menu's event.
+         const QLabel* label = row->findChild<QLabel*>("security.package");
+         QTest::mouseClick(row->window()->windowHandle(), Qt::RightButton, {},
+                           label->mapTo(row->window(), label->rect().center()));
+       },
+       both},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.row->setFocus(Qt::TabFocusReason);
+    const ShownMenu shown = menuOpenedBy([&] { c.open(c.row); });
+    EXPECT_EQ(shown.entries, c.entries);
+    EXPECT_TRUE(onRow(c.row, shown.at)) << shown.at.x() << "," << shown.at.y();
+  }
+
+  // Down and Return take the first entry.
+  rows[0]->setFocus(Qt::TabFocusReason);
+  menuOpenedBy([&] { QTest::keyClick(rows[0], Qt::Key_Menu); }, {Qt::Key_Down, Qt::Key_Return});
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://github.com/advisories/GHSA-guzzlehttp/guzzle")}));
 }
 
 // The list only scrolls: it is no Tab stop.
