@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,12 +149,17 @@ void SecurityView::refresh() {
     stack_->setCurrentWidget(empty_);
     return;
   }
+  // Each new read rebuilds the rows, also the periodic one that no key asked for: the list stays
+  // where the user scrolled it, and the alert with the keyboard focus keeps it.
+  const Focus::Keeper keep(scroll_);
+  const int scrolled = scroll_->verticalScrollBar()->value();
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
   for (const KestromAlert& alert : *alerts) rows->addWidget(makeRow(alert, list));
   rows->addStretch(1);
   if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
   scroll_->setWidget(list);
+  scroll_->verticalScrollBar()->setValue(scrolled);
   stack_->setCurrentWidget(scroll_);
 }
 

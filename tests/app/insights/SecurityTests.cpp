@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -361,6 +363,45 @@ TEST(SecurityView, EachAlertIsATabStopWhoseMenuTheKeyboardOpens) {
   rows[0]->setFocus(Qt::TabFocusReason);
   menuOpenedBy([&] { QTest::keyClick(rows[0], Qt::Key_Menu); }, {Qt::Key_Down, Qt::Key_Return});
   EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://github.com/advisories/GHSA-guzzlehttp/guzzle")}));
+}
+
+// The periodic read rebuilds the rows without any key pressed: the list stays where the user
+// scrolled it, and the alert with the keyboard focus keeps it.
+TEST(SecurityView, AReadKeepsTheScrollPositionAndTheFocusedAlert) {
+  auto many = std::make_shared<QList<KestromAlert>>();
+  for (int i = 0; i < 12; ++i) *many << alert(finding(QStringLiteral("paquet-%1").arg(i), "1.0", "tobrin.fr"));
+  SecurityModel model([many] { return std::optional(*many); });
+  SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+  view.resize(760, 360);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  auto* list = view.findChild<QScrollArea*>("security.list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  WAIT_TRUE(bar->maximum() > 300, 5000);
+  bar->setValue(bar->maximum() / 2);
+  const int at = bar->value();
+  // The first alert wholly in view.
+  QPointer<QWidget> row;
+  for (const KestromAlert& a : *many) {
+    QWidget* w = view.row(a.id());
+    if (!row && list->viewport()->rect().contains(QRect(w->mapTo(list->viewport(), QPoint()), w->size()))) row = w;
+  }
+  ASSERT_TRUE(row);
+  const QString id = row->property("alertID").toString();
+  row->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), row.data());
+
+  // The watch has found one more.
+  *many << alert(finding(QStringLiteral("paquet-12"), "1.0", "tobrin.fr"));
+  await(model.load());
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(row);  // rebuilt
+  WAIT_TRUE(QApplication::focusWidget() == view.row(id), 5000);
+  EXPECT_EQ(bar->value(), at);
 }
 
 // The list only scrolls: it is no Tab stop.
