@@ -491,6 +491,9 @@ void NewRequestForm::build() {
   stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   stripScroll->setFixedHeight(44);
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen; its chips'
+  // buttons are.
+  stripScroll->setFocusPolicy(Qt::NoFocus);
   strip_ = new QWidget(stripScroll);
   stripRow_ = new QHBoxLayout(strip_);
   stripRow_->setContentsMargins(0, 0, 0, 0);
@@ -587,8 +590,15 @@ void NewRequestForm::setError(std::optional<QString> error) {
 
 void NewRequestForm::render() {
   const bool ready = state_.request.has_value();
+  const bool appearing = ready && fields_->isHidden();
   busy_->setVisible(!ready && !state_.error);
   fields_->setVisible(ready);
+  // While the request was being made the keyboard could only go to the buttons under the hidden
+  // fields: once they show, it goes into the instructions, unless the user has taken it elsewhere.
+  if (appearing) {
+    const QWidget* now = focusWidget();
+    if (!now || now == cancel_ || now == launch_) editor_->setFocus(Qt::OtherFocusReason);
+  }
   error_->setText(state_.error.value_or(QString()));
   error_->setVisible(state_.error.has_value());
   launch_->setEnabled(canLaunch());

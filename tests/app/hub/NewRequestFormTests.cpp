@@ -326,6 +326,38 @@ TEST_F(RequestForm, APastedImageBecomesACaptureChip) {
   QApplication::clipboard()->clear();
 }
 
+// The sheet opens while the request is being made, the fields hidden: once they show, the
+// keyboard is in the instructions, and later changes leave it where the user took it. The
+// attachments' strip only scrolls: it is no Tab stop, its chips' buttons are.
+TEST_F(RequestForm, TheKeyboardLandsInTheInstructionsOnceTheFieldsShow) {
+  NewRequestForm f(NewRequestForm::Origin::link(link()), {}, services());
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  WAIT_TRUE(f.state().request.has_value(), 5000);
+  auto* editor = byName<QPlainTextEdit>(&f, "Consignes");
+  ASSERT_TRUE(editor);
+  WAIT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor), 5000);
+
+  QComboBox* project = combo(&f, "Projet Orvo");
+  project->setFocus(Qt::TabFocusReason);
+  f.choose(RequestTemplate::bug);
+  f.keep("x", "journal.txt", "demande-a1b2c3");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), project);
+
+  // The strip is no stop between the instructions and the pickers; its chip's button is one.
+  QTest::keyClick(project, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+  project->setFocus(Qt::TabFocusReason);
+  QStringList stops;
+  for (int i = 0; i < 20 && QApplication::focusWidget() != editor; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    stops << QApplication::focusWidget()->accessibleName();
+  }
+  EXPECT_TRUE(stops.contains("Retirer journal.txt")) << stops.join(", ").toStdString();
+}
+
 // The editor's frame and the attachment chips are style sheets: they are written again in the
 // colours of a new look.
 TEST_F(RequestForm, TheChipsAndTheEditorFollowAChangeOfLook) {
