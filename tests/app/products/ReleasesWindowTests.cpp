@@ -148,8 +148,8 @@ TEST(ReleasesWindow, ACardThatLosesItsRecipeShowsTheMissingRecipeAlone) {
   w.orvo.on("GET", "/api/v1/projects/p-tobrin/release",
             FakeResponse::json(200, jsonBytes({{"release", w.orvo.sample().releases.value("p-tobrin")}})));
   QTest::keyClick(w.window.get(), Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(spinUntil([&] { return shown(card).contains(followUp); }));
-  EXPECT_TRUE(shown(card).contains("1.3.1"));  // the feed's versions again
+  // The follow-up and the feed's versions come back from their own reads, in either order.
+  EXPECT_TRUE(spinUntil([&] { return shown(card).contains(followUp) && shown(card).contains("1.3.1"); }));
   EXPECT_FALSE(shown(card).contains("recette manquante"));
 }
 
