@@ -122,7 +122,11 @@ TEST(TodayView, TabReachesTheListWhoseRowUnderTheKeyboardIsFramedAndTakesEachAct
   QApplication::setActiveWindow(s.view.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
   QListView* list = s.list();
-  auto rowFrame = [&](int row) { return framed(list->viewport(), list->visualRect(list->model()->index(row, 0))); };
+  // A row's frame along its lower edge, where the list's own frame (on the list's edges) is not.
+  auto rowFrame = [&](int row) {
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    return framed(list->viewport(), QRect(r.left() + 8, r.bottom() - 3, r.width() - 16, 4));
+  };
   // The row buttons are no stops: the list is. Arriving there chooses no row, and Ctrl+Return
   // then decides nothing; Down chooses the first.
   for (QPushButton* b : list->findChildren<QPushButton*>()) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
@@ -130,6 +134,10 @@ TEST(TodayView, TabReachesTheListWhoseRowUnderTheKeyboardIsFramedAndTakesEachAct
   ASSERT_EQ(QApplication::focusWidget(), list);
   EXPECT_FALSE(s.today->selected());
   EXPECT_EQ(rowFrame(0), 0);
+  // Meanwhile the frame goes around the list, below the rows too.
+  const QRect below = QRect(list->viewport()->rect()).adjusted(0, list->visualRect(list->model()->index(2, 0)).bottom() + 1, 0, 0);
+  ASSERT_FALSE(below.isEmpty());
+  EXPECT_GT(framed(list->viewport(), below), 0);
   QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
   QCoreApplication::processEvents();
   EXPECT_EQ(s.posts(), 0);
@@ -137,6 +145,7 @@ TEST(TodayView, TabReachesTheListWhoseRowUnderTheKeyboardIsFramedAndTakesEachAct
   EXPECT_EQ(s.today->selected(), s.today->items().at(0).id);
   EXPECT_GT(rowFrame(0), 0);
   EXPECT_EQ(rowFrame(1), 0);
+  EXPECT_EQ(framed(list->viewport(), below), 0);
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(s.today->selected(), s.today->items().at(1).id);
   EXPECT_EQ(rowFrame(0), 0);
