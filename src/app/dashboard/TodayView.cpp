@@ -256,6 +256,8 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   });
   connect(editor_, &QPlainTextEdit::textChanged, this, &ResolveSheet::refresh);
   refresh();
+  // What the sheet asks for: typing goes to the notes, not to the document above them.
+  editor_->setFocus(Qt::OtherFocusReason);
 }
 
 QString ResolveSheet::notes() const { return editor_->toPlainText(); }

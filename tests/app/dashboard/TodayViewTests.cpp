@@ -263,6 +263,12 @@ TEST(TodayView, AnEscalationIsResolvedInTheSheetWithTheNotesAsTyped) {
   auto* done = byName<QPushButton>(sheet, QStringLiteral("Marquer comme résolue"));
   auto* notes = byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"));
   ASSERT_TRUE(done && notes);
+  // The keyboard starts in the notes, past the document: what is typed is what is decided.
+  QApplication::setActiveWindow(sheet);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  EXPECT_EQ(QApplication::focusWidget(), notes);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Vu"));
+  EXPECT_EQ(sheet->notes(), QStringLiteral("Vu"));
   notes->setPlainText(QStringLiteral("  \n\t "));
   EXPECT_FALSE(done->isEnabled());
   notes->setPlainText(QStringLiteral("  On garde la v2.\n"));
