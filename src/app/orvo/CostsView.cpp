@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -411,6 +412,8 @@ QCoro::Task<void> CostsView::refresh() {
 
 void CostsView::fillList() {
   filling_ = true;
+  // Choosing a row and a reload both rebuild the list: it stays where the user scrolled it.
+  const int scrolled = list_->verticalScrollBar()->value();
   list_->clear();
   const auto report = model_->current();
   const auto alerts = Costs::alerts(report, Budgets(model_->services().defaults).all(), model_->tree());
@@ -456,6 +459,8 @@ void CostsView::fillList() {
   }
   header(QStringLiteral("Projets ce mois-ci"));
   for (const ProjectCost& p : model_->projects()) row(CostTarget::project(p.projectID), p.name, p.estEUR);
+  list_->doItemsLayout();
+  list_->verticalScrollBar()->setValue(scrolled);
   filling_ = false;
 }
 

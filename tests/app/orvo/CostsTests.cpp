@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -339,6 +341,52 @@ TEST_F(CostsFixture, TheArrowKeysGoOverTheSectionHeaders) {
   EXPECT_EQ(current(), rows.first());
   ASSERT_TRUE(model.selected());
   EXPECT_EQ(model.selected()->key(), CostTarget::family(model.families().first().slug).key());
+}
+
+// Choosing a row and a reload both rebuild the list, which stays where the user scrolled it
+// (and on the row chosen) in a window too short to show it whole.
+TEST_F(CostsFixture, TheListKeepsItsScrollPositionWhenARowIsChosenAndOnAReload) {
+  midMonth();
+  CostsModel model(services(), Calendar::paris());
+  CostsView view(&model);
+  view.resize(1000, 260);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.loaded(); }));
+  auto* list = view.findChild<QListWidget*>("costs.list");
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 1);
+  list->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list, Qt::Key_End);
+  ASSERT_TRUE(list->currentItem());
+  const QString last = list->currentItem()->data(Qt::AccessibleTextRole).toString();
+  const int top = bar->value();
+  ASSERT_EQ(top, bar->maximum());
+  // Up over the rows in view scrolls nothing.
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_TRUE(list->currentItem());
+    ASSERT_GT(list->currentRow(), top);
+    EXPECT_EQ(bar->value(), top);
+  }
+  EXPECT_NE(list->currentItem()->data(Qt::AccessibleTextRole).toString(), last);
+
+  // On the last row, a wheel notch up (which leaves it out of view), then a reload.
+  QTest::keyClick(list, Qt::Key_End);
+  ASSERT_EQ(bar->value(), bar->maximum());
+  const QPoint at = list->viewport()->rect().center();
+  QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(list->viewport(), &wheel);
+  const int scrolled = bar->value();
+  ASSERT_LT(scrolled, bar->maximum());
+  const QString chosen = list->currentItem()->data(Qt::AccessibleTextRole).toString();
+  await(model.load());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), scrolled);
+  ASSERT_TRUE(list->currentItem());
+  EXPECT_EQ(list->currentItem()->data(Qt::AccessibleTextRole).toString(), chosen);
 }
 
 TEST_F(CostsFixture, AReloadKeepsTheKeyboardFocusOnTheSameControlEvenThroughAnError) {
