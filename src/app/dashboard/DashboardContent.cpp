@@ -191,6 +191,7 @@ QWidget* DashboardContent::header() {
     b->setCursor(Qt::PointingHandCursor);
     Tint::set(b, Look::coral());
     connect(b, &QToolButton::clicked, this, [this, target] { open(target); });
+    clickOnReturn(b);  // as the rows and tiles under it
     v->addWidget(b, 0, Qt::AlignLeft);
   };
   if (const auto line = board_.approvalsLine())

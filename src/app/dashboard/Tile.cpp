@@ -1,6 +1,7 @@
 #include "app/dashboard/Tile.h"
 
 #include "app/dashboard/BoardParts.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
@@ -141,7 +142,7 @@ void Tile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Tile::keyPressEvent(QKeyEvent* event) {
-  if (face_.action && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+  if (face_.action && isClickKey(event)) {
     face_.action();
     return;
   }

@@ -10,7 +10,20 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace veldin {
+
+// The keys that run the click of a control holding the focus: Space, Return or Enter, alone and
+// not repeated (a held key opens once).
+inline bool isClickKey(const QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  return press && e->modifiers() == Qt::NoModifier && !e->isAutoRepeat();
+}
+
+// A button that leads somewhere among rows and tiles (a link line) clicks on Return and Enter
+// too, as they do: the library's buttons take Space only.
+void clickOnReturn(QAbstractButton* button);
 
 class Clickable final : public QWidget {
  public:
@@ -25,8 +38,7 @@ class Clickable final : public QWidget {
     if (click_ && isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click_();
   }
   void keyPressEvent(QKeyEvent* e) override {
-    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (click_ && isEnabled() && press && e->modifiers() == Qt::NoModifier && !e->isAutoRepeat()) {
+    if (click_ && isEnabled() && isClickKey(e)) {
       click_();
       return;
     }

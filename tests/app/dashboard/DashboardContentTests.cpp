@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,40 @@ TEST(DashboardContentView, SectionsConfirmationAndKeys) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(content.findChild<ToHandleList*>()->state().current, r1.ref);
   EXPECT_EQ(content.findChildren<Tile*>().size(), 12);
+}
+
+// The link lines under the headline open with the same keys as the rows and tiles beside them.
+TEST(DashboardContentView, TheLinkLinesAndTilesOpenWithReturnEnterAndSpace) {
+  Dashboard b = full();
+  b.budgetAlerts = {BudgetAlert{QStringLiteral("family:wesk"), QStringLiteral("Wesk"), 85, 100}};
+  QList<Blocker::Target> opened;
+  DashboardContent::Actions actions;
+  actions.open = [&](const Blocker::Target& t) { opened << t; };
+  DashboardContent content(b, std::nullopt, {}, actions);
+  content.resize(1100, 2000);
+  content.show();
+  QWidget* approvalsTile = nullptr;
+  for (Tile* t : content.findChildren<Tile*>())
+    if (t->face().title == "Approbations en attente") approvalsTile = t;
+  struct Control {
+    QWidget* widget;
+    bool toCosts;
+  };
+  const QList<Control> controls = {{content.findChild<QToolButton*>(QStringLiteral("header.approvals")), false},
+                                   {content.findChild<QToolButton*>(QStringLiteral("header.budget")), true},
+                                   {approvalsTile, false}};
+  for (const Control& c : controls) {
+    ASSERT_TRUE(c.widget);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      SCOPED_TRACE(c.widget->objectName().toStdString() + " " + QKeySequence(key).toString().toStdString());
+      opened.clear();
+      c.widget->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(c.widget, key);
+      ASSERT_EQ(opened.size(), 1);
+      EXPECT_EQ(std::holds_alternative<Blocker::Costs>(opened[0]), c.toCosts);
+      EXPECT_EQ(std::holds_alternative<Blocker::Today>(opened[0]), !c.toCosts);
+    }
+  }
 }
 
 TEST(DashboardContentView, ANewBoardFadesTheSameGreetingToTheAlertColouring) {
