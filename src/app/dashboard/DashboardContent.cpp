@@ -19,6 +19,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -76,6 +77,59 @@ class TileGrid final : public QWidget {
   QList<Tile*> tiles_;
 };
 
+// The room a row of a list leaves inside its edges for its focus frame, clear of its symbol and
+// chevron. Its list reaches as far into the card's padding, and the list's other parts keep that
+// inset, so that everything stays in line with the rest of the card.
+constexpr int kRowInset = 6;
+
+void addDivider(QVBoxLayout* list, QWidget* parent) {
+  auto* line = new QHBoxLayout;
+  line->setContentsMargins(kRowInset, 0, kRowInset, 0);
+  line->addWidget(divider(parent));
+  list->addLayout(line);
+}
+
+// Up and Down move the keyboard to the previous or next row of the same list (the rows of one
+// panel), Home and End to its first and last; the rows stay Tab stops each.
+class RowKeys final : public QObject {
+ public:
+  explicit RowKeys(QWidget* row) : QObject(row), row_(row) { row->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != row_ || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const int k = key->key();
+    if (k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Home && k != Qt::Key_End) return false;
+    const QList<QWidget*> rows = list();
+    const qsizetype at = rows.indexOf(row_);
+    if (at < 0) return false;
+    const qsizetype to = k == Qt::Key_Up ? std::max<qsizetype>(at - 1, 0)
+                         : k == Qt::Key_Down ? std::min(at + 1, rows.size() - 1)
+                         : k == Qt::Key_Home ? 0
+                                             : rows.size() - 1;
+    // The arrows are a move the page scrolls into view by itself; Home and End go as a shortcut
+    // does, for the same.
+    const bool arrow = k == Qt::Key_Up || k == Qt::Key_Down;
+    if (to != at)
+      rows.at(to)->setFocus(arrow ? (to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason) : Qt::ShortcutFocusReason);
+    return true;  // at either end, the page does not scroll under the row
+  }
+
+ private:
+  QList<QWidget*> list() const {
+    const QWidget* panel = row_->parentWidget();
+    while (panel && !qobject_cast<const Panel*>(panel)) panel = panel->parentWidget();
+    QList<QWidget*> rows;
+    if (!panel) return rows;
+    for (QWidget* w : panel->findChildren<QWidget*>(QStringLiteral("navRow")))
+      if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(panel)) rows << w;
+    return rows;
+  }
+
+  QWidget* row_;
+};
+
 }  // namespace
 
 std::optional<QString> DashboardContent::notificationUser() {
@@ -130,8 +184,9 @@ void DashboardContent::rebuild() {
   if (greeting_) greeting_->setParent(this);
   Layouts::clear(column_);
   column_->addWidget(header());
-  if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this));
-  if (morning_ && !morning_->isEmpty()) column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this));
+  if (!pinned_.isEmpty()) column_->addWidget(new Panel(QString::fromUtf8("Épinglés"), pins(), this, kRowInset));
+  if (morning_ && !morning_->isEmpty())
+    column_->addWidget(new Panel(QStringLiteral("Ce matin"), night(), this, kRowInset));
   if (!board_.renders.isEmpty()) column_->addWidget(new Panel(QStringLiteral("Renders en cours"), renders(), this));
   column_->addWidget(tileGrid());
 
@@ -144,7 +199,8 @@ void DashboardContent::rebuild() {
   column_->addWidget(chartRow(
       new Panel(QString::fromUtf8("Top 5 projets, €"), new RankChart(board_.topByEUR, Formats::eur, this), this),
       new Panel(QStringLiteral("Top 5 projets, heures"), new RankChart(board_.topByHours, Formats::hours, this), this)));
-  if (!board_.cards.isEmpty()) column_->addWidget(new Panel(BoardParts::roadmapTitle(board_), cards(), this));
+  if (!board_.cards.isEmpty())
+    column_->addWidget(new Panel(BoardParts::roadmapTitle(board_), cards(), this, kRowInset));
   if (board_.openBugs || !board_.toHandle.isEmpty()) {
     auto* list = new ToHandleList(
         board_.toHandle, [this](const Report& r) { open(Blocker::Target(r)); }, clock_(), toHandle_, this);
@@ -153,7 +209,7 @@ void DashboardContent::rebuild() {
   } else {
     toHandle_ = {};  // a list that leaves the screen forgets its folds and its line
   }
-  column_->addWidget(new Panel(QStringLiteral("Ce qui bloque"), blockers(), this));
+  column_->addWidget(new Panel(QStringLiteral("Ce qui bloque"), blockers(), this, kRowInset));
   column_->addStretch(1);
 }
 
@@ -231,8 +287,9 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
   auto* row = new Clickable(std::move(click), this);
   row->setObjectName(QStringLiteral("navRow"));
   row->setAccessibleName(title);
+  if (row->focusPolicy() != Qt::NoFocus) new RowKeys(row);
   auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 6, 0, 6);
+  h->setContentsMargins(kRowInset, 6, kRowInset, 6);
   if (!symbol.isEmpty()) {
     auto* s = new QLabel(row);
     s->setFixedWidth(18);
@@ -268,7 +325,7 @@ QWidget* DashboardContent::pins() {
   for (const PinnedLine& line : pinned_) {
     auto* row = new QWidget(w);
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+    h->setContentsMargins(0, 0, kRowInset, 0);
     h->addWidget(navRow(QStringLiteral("pin.fill"), Tint::fixed(Look::accent()), line.kind, 60, Tint::secondary, line.title,
                         line.note, [this, target = line.target] { open(target); }),
                  1);
@@ -286,7 +343,7 @@ QWidget* DashboardContent::pins() {
     });
     h->addWidget(unpin);
     v->addWidget(row);
-    if (line.ref != pinned_.last().ref) v->addWidget(divider(w));
+    if (line.ref != pinned_.last().ref) addDivider(v, w);
   }
   return w;
 }
@@ -296,7 +353,7 @@ QWidget* DashboardContent::night() {
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  auto* head = Layouts::bar({0, 0, 0, 8});
+  auto* head = Layouts::bar({kRowInset, 0, kRowInset, 8});
   head->addWidget(Label::make(morning_->summary(), w, {.name = QStringLiteral("morning.summary")}), 1);
   auto* seen = new QPushButton(QStringLiteral("Tout vu"), w);
   seen->setObjectName(QStringLiteral("morning.allSeen"));
@@ -319,7 +376,7 @@ QWidget* DashboardContent::night() {
                           {"Approbation", "hand.raised.fill", Tint::orange, &morning_->approvals}};
   for (const Group& g : groups)
     for (const Morning::Line& line : *g.lines) {
-      v->addWidget(divider(w));
+      addDivider(v, w);
       const QString time = line.date ? Fr::locale().toString(line.date->toTimeZone(zone_), QStringLiteral("HH:mm")) : QString();
       v->addWidget(navRow(QString::fromLatin1(g.symbol), g.colour, QString::fromUtf8(g.label), 110, Tint::secondary,
                           line.title, time, [this, target = line.target] { open(target); }));
@@ -371,7 +428,7 @@ QWidget* DashboardContent::cards() {
   v->setSpacing(0);
   auto* head = new QHBoxLayout;
   head->setSpacing(14);
-  head->setContentsMargins(0, 0, 0, 6);
+  head->setContentsMargins(kRowInset, 0, kRowInset, 6);
   for (const QString& count : BoardParts::cardCounts(board_.cards)) {
     head->addWidget(Label::make(
         count, w, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("cards.count")}));
@@ -402,7 +459,7 @@ QWidget* DashboardContent::cards() {
     static_cast<QHBoxLayout*>(row->layout())->insertWidget(1, tool);
     row->setEnabled(c.projectID.has_value());
     v->addWidget(row);
-    v->addWidget(divider(w));
+    addDivider(v, w);
   }
   return w;
 }
@@ -436,6 +493,7 @@ QWidget* DashboardContent::blockers() {
   v->setSpacing(0);
   if (board_.blockers.isEmpty()) {
     auto* row = Layouts::row();
+    row->setContentsMargins(kRowInset, 0, kRowInset, 0);
     auto* s = new QLabel(w);
     Icons::set(s, QStringLiteral("checkmark.circle"), 14, Tint::secondary);
     row->addWidget(s);
@@ -450,12 +508,12 @@ QWidget* DashboardContent::blockers() {
     v->addWidget(navRow(BoardParts::blockerSymbol(b.kind),
                         [t = BoardParts::blockerTint(b.kind)](const Look& l) { return tintColor(t, l); },
                         rawValue(b.kind), 150, Tint::secondary, b.title, when, [this, target = b.target] { open(target); }));
-    v->addWidget(divider(w));
+    addDivider(v, w);
   }
   if (const auto more = BoardParts::moreBlockers(board_.blockers)) {
     auto* l = Label::make(
         *more, w, {.text = TextStyle::caption, .tint = Tint::secondary, .name = QStringLiteral("blockers.more")});
-    l->setContentsMargins(0, 6, 0, 0);
+    l->setContentsMargins(kRowInset, 6, kRowInset, 0);
     v->addWidget(l);
   }
   return w;

@@ -49,7 +49,7 @@ void Card::paintEvent(QPaintEvent*) {
   if (Focus::shows(this)) Focus::paintRing(p, QRectF(rect()), this, 12);
 }
 
-Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+Panel::Panel(const QString& title, QWidget* content, QWidget* parent, int bleed) : QWidget(parent), content_(content) {
   setObjectName(QStringLiteral("panel"));
   setAccessibleName(title);
   auto* layout = new QVBoxLayout(this);
@@ -59,6 +59,8 @@ Panel::Panel(const QString& title, QWidget* content, QWidget* parent) : QWidget(
                        {.text = TextStyle::title3, .weight = QFont::Bold, .name = QStringLiteral("panel.title")});
   layout->addWidget(title_);
   auto* card = new Card(this);
+  const QMargins m = card->body()->contentsMargins();
+  card->body()->setContentsMargins(m.left() - bleed, m.top(), m.right() - bleed, m.bottom());
   card->body()->addWidget(content);
   layout->addWidget(card);
 }

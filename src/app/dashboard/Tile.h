@@ -38,7 +38,9 @@ class Card : public QFrame {
 class Panel final : public QWidget {
   Q_OBJECT
  public:
-  Panel(const QString& title, QWidget* content, QWidget* parent = nullptr);
+  // `bleed`: how far the content reaches into the card's padding on each side, for a list of
+  // rows that keep as much room inside their own edges for the focus frame.
+  Panel(const QString& title, QWidget* content, QWidget* parent = nullptr, int bleed = 0);
   QString title() const;
   QWidget* content() const { return content_; }
 

@@ -7,6 +7,7 @@
 #include "app/dashboard/ToHandleList.h"
 
 #include "app/FakeSleeper.h"
+#include "app/Framed.h"
 #include "app/Pixels.h"
 #include "app/Snapshots.h"
 #include "support/Await.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -285,6 +287,53 @@ TEST(DashboardView, SnapshotsOfTheBoardLightAndDark) {
     EXPECT_EQ(image.width(), 2360);
     ASSERT_TRUE(image.save(snapshotPath(dark ? QStringLiteral("Dashboard-dark.png") : QStringLiteral("Dashboard.png"))));
   }
+}
+
+// The morning's rows are Tab stops each; the arrows also go over them, Home and End to either
+// end, and the frame of a row runs clear of its symbol and chevron, which stay in line with the
+// list's other parts.
+TEST(DashboardView, TheArrowsGoOverTheMorningRowsWhoseFrameClearsTheirSymbols) {
+  Screen s;
+  await(s.model->load());
+  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
+  ASSERT_TRUE(spinUntil([&] { return seen->height() > 0; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  QWidget* night = seen->parentWidget();
+  QList<QWidget*> rows;
+  for (QWidget* w : night->findChildren<QWidget*>("navRow"))
+    if (w->isVisibleTo(s.view.get())) rows << w;
+  ASSERT_GE(rows.size(), 3);
+  const int last = int(rows.size()) - 1;
+  rows[0]->setFocus(Qt::TabFocusReason);
+  struct Step {
+    Qt::Key key;
+    int at;
+  };
+  const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, last},
+                        {Qt::Key_Down, last}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_EQ(QApplication::focusWidget(), rows[step.at]);
+    EXPECT_GT(framed(rows[step.at]), 0);
+  }
+  // Tab goes on past the list from its last row.
+  rows[last]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(rows[last], Qt::Key_Tab);
+  EXPECT_FALSE(rows.contains(QApplication::focusWidget()));
+
+  QWidget* row = rows[0];
+  row->setFocus(Qt::TabFocusReason);
+  QWidget* symbol = row->layout()->itemAt(0)->widget();
+  auto* chevron = row->findChild<QLabel*>("navRow.chevron");
+  ASSERT_TRUE(symbol && chevron);
+  EXPECT_GT(framed(row), 0);
+  EXPECT_EQ(framed(row, symbol->geometry()), 0);
+  EXPECT_EQ(framed(row, chevron->geometry()), 0);
+  const auto left = [night](const QWidget* w) { return w->mapTo(night, QPoint()).x(); };
+  EXPECT_EQ(left(symbol), left(night->findChild<QLabel*>("morning.summary")));
+  EXPECT_EQ(left(chevron) + chevron->width(), left(seen) + seen->width());
 }
 
 // Tab from `first` on, as a user walks the screen: each control the focus lands on, until it
