@@ -91,7 +91,9 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   auto* boardBox = new QWidget(column_);
   boardBox->setObjectName(QStringLiteral("dashboard.board"));
   auto* bl = new QVBoxLayout(boardBox);
-  bl->setContentsMargins(40, 32, 40, 32);
+  // 32 from the window's top at the start, as the board's picture has it: the page begins under
+  // the accent strip (below).
+  bl->setContentsMargins(40, 32 - qim::AppBackdrop::stripHeight, 40, 32);
   col->addWidget(boardBox, 1);
   auto* centred = new QWidget;
   auto* ch = new QHBoxLayout(centred);
@@ -108,6 +110,9 @@ DashboardView::DashboardView(DashboardModel& model, Services services, QWidget* 
   auto* backdrop = new qim::AppBackdrop(qim::AppIdentity::veldin(), std::nullopt, qim::Appearance::forDark(look.dark), this);
   backdrop->setObjectName(QStringLiteral("dashboard.backdrop"));
   backdrop->setContent(stack_);
+  // The strip lies over the backdrop's top: the pages start under it, so that a control scrolled
+  // into view at the top shows whole, its focus frame too.
+  backdrop->layout()->setContentsMargins(0, qim::AppBackdrop::stripHeight, 0, 0);
   layout->addWidget(backdrop, 1);
 
   toast_ = Label::make({}, this, {.text = TextStyle::callout, .name = QStringLiteral("dashboard.toast")});

@@ -10,6 +10,7 @@
 #include "app/Framed.h"
 #include "app/Pixels.h"
 #include "app/Snapshots.h"
+#include "app/widgets/Focus.h"
 #include "support/Await.h"
 #include "support/FakeHub.h"
 #include "support/FakeOrvo.h"
@@ -25,6 +26,8 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -334,6 +337,33 @@ TEST(DashboardView, TheArrowsGoOverTheMorningRowsWhoseFrameClearsTheirSymbols) {
   const auto left = [night](const QWidget* w) { return w->mapTo(night, QPoint()).x(); };
   EXPECT_EQ(left(symbol), left(night->findChild<QLabel*>("morning.summary")));
   EXPECT_EQ(left(chevron) + chevron->width(), left(seen) + seen->width());
+}
+
+// The accent strip lies over the backdrop's top: a control the keyboard scrolls into view at
+// the top shows below it, its frame whole.
+TEST(DashboardView, AControlScrolledIntoViewAtTheTopShowsBelowTheAccentStrip) {
+  Focus::keepInView();  // as the application does
+  Screen s;
+  s.view->resize(1200, 420);
+  await(s.model->load());
+  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
+  ASSERT_TRUE(spinUntil([&] { return seen->height() > 0; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  auto* scroll = s.view->findChild<QScrollArea*>("dashboard.scroll");
+  QWidget* strip = s.view->findChild<QWidget*>("accentStrip");
+  ASSERT_TRUE(scroll && strip);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  // From the morning's first row, Backtab goes back up to "Tout vu", out of view above.
+  QWidget* row = seen->parentWidget()->findChild<QWidget*>("navRow");
+  ASSERT_TRUE(row);
+  row->setFocus(Qt::OtherFocusReason);
+  ASSERT_LT(seen->mapTo(scroll->viewport(), QPoint()).y(), 0);
+  QTest::keyClick(row, Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), seen);
+  const int stripBottom = strip->mapTo(s.view.get(), QPoint(0, strip->height())).y();
+  EXPECT_GE(seen->mapTo(s.view.get(), QPoint()).y(), stripBottom);
+  EXPECT_GE(seen->mapTo(scroll->viewport(), QPoint()).y(), 0);
 }
 
 // Tab from `first` on, as a user walks the screen: each control the focus lands on, until it
