@@ -62,8 +62,11 @@ QWidget* AppWindows::shortcuts() const { return shortcutsWindow_; }
 
 void AppWindows::buildMenus() {
   QMenuBar* bar = root_->menuBar();
-  QMenu* app = bar->addMenu(QStringLiteral("Veldin"));
+  // Alt and the underlined letter open a menu from the keyboard; the title reads without the
+  // ampersand, for assistive technology too.
+  QMenu* app = bar->addMenu(QStringLiteral("&Veldin"));
   app->setObjectName(QStringLiteral("menu.veldin"));
+  app->setAccessibleName(QStringLiteral("Veldin"));
   auto* update = app->addAction(QString::fromUtf8("Rechercher les mises à jour…"));
   update->setObjectName(QStringLiteral("menu.updates"));
   update->setMenuRole(QAction::ApplicationSpecificRole);
@@ -100,8 +103,9 @@ void AppWindows::buildMenus() {
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
-  QMenu* help = bar->addMenu(QStringLiteral("Aide"));
+  QMenu* help = bar->addMenu(QStringLiteral("&Aide"));
   help->setObjectName(QStringLiteral("menu.help"));
+  help->setAccessibleName(QStringLiteral("Aide"));
   auto* whatsNew = help->addAction(QString::fromUtf8("Quoi de neuf…"));
   whatsNew->setObjectName(QStringLiteral("menu.whatsNew"));
   connect(whatsNew, &QAction::triggered, this, [this] {

@@ -6,10 +6,12 @@
 #include "app/shell/Updater.h"
 
 #include "support/AppProcess.h"
+#include "support/Await.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,30 @@ TEST_F(Windows, TheMenusCarryTheirItemsAndTheSettingsOpenOnCtrlComma) {
   QTest::keyClick(windows.root(), Qt::Key_Slash, Qt::ControlModifier);
   ASSERT_TRUE(windows.shortcuts());
   EXPECT_EQ(windows.shortcuts()->windowTitle(), "Raccourcis");
+}
+
+// The menu bar from the keyboard: Alt and the title's first letter open its menu; the title
+// reads as before.
+TEST_F(Windows, AltAndTheTitlesFirstLetterOpenEachMenu) {
+  AppWindows windows(services(), {});
+  windows.root()->show();
+  QApplication::setActiveWindow(windows.root());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(windows.root()));
+  const struct {
+    const char* name;
+    Qt::Key key;
+    const char* title;
+  } cases[] = {{"menu.veldin", Qt::Key_V, "Veldin"}, {"menu.help", Qt::Key_A, "Aide"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* menu = windows.root()->findChild<QMenu*>(c.name);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->accessibleName(), c.title);
+    EXPECT_EQ(QString(menu->title()).remove(QLatin1Char('&')), c.title);
+    QTest::keyClick(windows.root(), c.key, Qt::AltModifier);
+    EXPECT_TRUE(test::spinUntil([&] { return menu->isVisible(); }, std::chrono::seconds(5)));
+    menu->close();
+  }
 }
 
 // The shortcuts and settings windows, opened from their keys, close on Escape and on Ctrl+W.
