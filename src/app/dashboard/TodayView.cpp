@@ -225,6 +225,8 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   editor_->setObjectName(QStringLiteral("resolve.notes"));
   editor_->setAccessibleName(QString::fromUtf8("Ce que tu as décidé"));
   editor_->setMinimumHeight(100);
+  // Tab goes on to the buttons rather than writing a tab in the notes.
+  editor_->setTabChangesFocus(true);
   editor_->setFont(styleFont(TextStyle::body));
   editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; }")
                              .arg(look.quaternary.name()));

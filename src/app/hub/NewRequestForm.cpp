@@ -477,6 +477,8 @@ void NewRequestForm::build() {
   editor_->setMinimumHeight(280);
   editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
   editor_->setAcceptDrops(true);
+  // Prose, not code: Tab goes on to the next control rather than writing a tab in it.
+  editor_->setTabChangesFocus(true);
   connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
     if (syncing_ || !state_.request) return;
     state_.request->instructions = editor_->toPlainText();

@@ -138,6 +138,8 @@ void ReportView::buildReply(QVBoxLayout* column) {
   replyEdit_->setAccessibleName(QStringLiteral("Réponse"));
   replyEdit_->setMinimumHeight(70);
   replyEdit_->setMaximumHeight(140);
+  // Tab goes on to the next control rather than writing a tab in the answer.
+  replyEdit_->setTabChangesFocus(true);
   connect(replyEdit_, &QPlainTextEdit::textChanged, this, [this] {
     state_.reply = replyEdit_->toPlainText();
     renderActions();

@@ -58,6 +58,8 @@ NewBugForm::NewBugForm(BugDraft draft, Services services, QWidget* parent)
   description_->setPlainText(draft_.description);
   description_->setFont(monoFont(TextStyle::callout));
   description_->setMinimumHeight(200);
+  // Prose, not code: Tab goes on to the buttons rather than writing a tab in it.
+  description_->setTabChangesFocus(true);
   layout->addWidget(description_, 1);
 
   signedOut_ = Label::make(QStringLiteral("Connecte Veldin à Tessaret pour créer un bug."), this,

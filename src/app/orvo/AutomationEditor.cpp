@@ -323,6 +323,8 @@ void AutomationEditor::buildForm() {
   const int line = prompt_->fontMetrics().lineSpacing();
   prompt_->setMinimumHeight(line * 3 + 12);
   prompt_->setMaximumHeight(line * 8 + 12);
+  // Tab goes on to the next control rather than writing a tab in the instruction.
+  prompt_->setTabChangesFocus(true);
   agentLayout->addRow(QStringLiteral("Consigne"), prompt_);
   kindPages_->addWidget(agentPage);
   whatLayout->addWidget(kindPages_);

@@ -5,6 +5,7 @@
 #include "TodayFixture.h"
 #include "app/Framed.h"
 #include "app/Snapshots.h"
+#include "app/TabKey.h"
 #include "app/widgets/Placeholder.h"
 #include "kit/Snapshot.h"
 
@@ -278,6 +279,23 @@ TEST(TodayView, AnEscalationIsResolvedInTheSheetWithTheNotesAsTyped) {
   EXPECT_EQ(s.orvo.last().path, QStringLiteral("/api/v1/escalations/e1/resolve"));
   EXPECT_EQ(QJsonDocument::fromJson(s.orvo.last().body).object()["notes"].toString(), QStringLiteral("  On garde la v2.\n"));
   EXPECT_TRUE(spinUntil([&] { return !s.view->sheet(); }));
+}
+
+TEST(TodayView, TabLeavesTheSheetsNotesForItsButtonsAndWritesNothing) {
+  Screen s({}, {escalation("e1", "Choisir")});
+  s.goLive();
+  s.select(QStringLiteral("e:e1"));
+  s.key(Qt::Key_Return, Qt::ControlModifier);
+  ResolveSheet* sheet = s.view->sheet();
+  ASSERT_TRUE(sheet);
+  auto* notes = byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"));
+  ASSERT_TRUE(notes);
+  notes->setPlainText(QStringLiteral("On garde la v2."));
+  const TabMoves moves = tabFrom(notes);
+  EXPECT_FALSE(moves.wrote);
+  EXPECT_EQ(sheet->notes(), QStringLiteral("On garde la v2."));
+  EXPECT_EQ(moves.forward, byName<QPushButton>(sheet, QStringLiteral("Annuler")));
+  EXPECT_TRUE(moves.back && moves.back != notes);
 }
 
 TEST(TodayView, TheSheetKeepsTheNotesWhenTheEscalationIsNoLongerListed) {

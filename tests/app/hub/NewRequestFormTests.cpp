@@ -4,6 +4,7 @@
 #include "app/hub/NewRequestForm.h"
 
 #include "app/hub/ReportView.h"
+#include "app/TabKey.h"
 #include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
 #include "app/services/TessaretSession.h"
@@ -602,6 +603,18 @@ TEST_F(RequestForm, TheMainWindowShowsTheRunOfALaunchedLinkAMomentLater) {
   WAIT_EQ(router.run().value_or(RunLink{}).id, QString("r-5"), 5000);
   EXPECT_TRUE(waits->contains(400));
   EXPECT_EQ(router.request(), std::nullopt);  // the sheet closed
+}
+
+TEST_F(RequestForm, TabLeavesTheInstructionsAndWritesNothing) {
+  auto f = form(NewRequestForm::Origin::report(report(Source::tracker, "17")));
+  auto* instructions = byName<QPlainTextEdit>(f.get(), "Consignes");
+  ASSERT_TRUE(instructions);
+  const QString before = f->state().request->instructions;
+  const TabMoves moves = tabFrom(instructions);
+  EXPECT_FALSE(moves.wrote);
+  EXPECT_EQ(f->state().request->instructions, before);
+  EXPECT_TRUE(moves.forward && moves.forward != instructions);
+  EXPECT_TRUE(moves.back && moves.back != instructions);
 }
 
 TEST_F(RequestForm, Snapshot) {

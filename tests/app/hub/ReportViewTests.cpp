@@ -2,6 +2,7 @@
 // against the fake Orvo, and the screen driven off-screen against the fake hub and forum.
 #include "app/hub/ReportView.h"
 
+#include "app/TabKey.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/SymbolLabel.h"
 #include "core/hub/Forvale.h"
@@ -274,6 +275,18 @@ TEST_F(ReportScreenTest, AReplyPostsAndIsAppendedWhileTextTypedMeanwhileStays) {
   EXPECT_EQ(v->state().report.comments.last().body, "Premier");
   EXPECT_FALSE(v->state().report.comments.last().isInternal);
   EXPECT_EQ(*v->state().message, (Message{"Réponse envoyée.", true}));
+}
+
+TEST_F(ReportScreenTest, TabLeavesTheReplyForItsCheckBoxAndWritesNothing) {
+  auto v = view(report(Source::tracker, "17", "new"));
+  auto* editor = byName<QPlainTextEdit>(v.get(), "Réponse");
+  ASSERT_TRUE(editor);
+  editor->setPlainText("Merci");
+  const TabMoves moves = tabFrom(editor);
+  EXPECT_FALSE(moves.wrote);
+  EXPECT_EQ(v->state().reply, "Merci");
+  EXPECT_EQ(moves.forward, byName<QCheckBox>(v.get(), "Note interne"));
+  EXPECT_TRUE(moves.back && moves.back != editor);
 }
 
 TEST_F(ReportScreenTest, ARefusedStatusPutsThePickerBackAndNamesIt) {

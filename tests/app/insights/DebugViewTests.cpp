@@ -8,6 +8,7 @@
 #include "app/Framed.h"
 #include "app/insights/InsightWidgets.h"
 #include "app/insights/NewBugForm.h"
+#include "app/TabKey.h"
 #include "app/widgets/SymbolLabel.h"
 #include "app/services/TessaretSession.h"
 #include "kit/Snapshot.h"
@@ -556,6 +557,16 @@ TEST_F(BugSheet, ASecondPressWhileTheTokenIsReadSendsNothingMore) {
   EXPECT_FALSE(create->isEnabled());
   ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
   EXPECT_EQ(hub.requestsTo(bugs).size(), 1);
+}
+
+TEST_F(BugSheet, TabLeavesTheDescriptionForTheButtonsAndWritesNothing) {
+  const BugDraft draft(sample()[1]);
+  NewBugForm form(draft, bugServices());
+  const TabMoves moves = tabFrom(named<QPlainTextEdit>(&form, "Description"));
+  EXPECT_FALSE(moves.wrote);
+  EXPECT_EQ(form.draft(), draft);
+  EXPECT_EQ(moves.forward, named<QPushButton>(&form, "Annuler"));
+  EXPECT_EQ(moves.back, named<QComboBox>(&form, "Gravité"));
 }
 
 TEST_F(BugSheet, Snapshots) {

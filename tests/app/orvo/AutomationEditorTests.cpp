@@ -4,6 +4,7 @@
 
 #include "OrvoTestSupport.h"
 #include "kit/Snapshot.h"
+#include "app/TabKey.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -208,6 +209,22 @@ TEST(AutomationEditorSheet, ARefusedUpdateKeepsTheSheetOpen) {
   EXPECT_TRUE(editor.isVisible());
   EXPECT_EQ(saved, 0);
   EXPECT_TRUE(save->isEnabled());
+}
+
+TEST(AutomationEditorSheet, TabLeavesTheAgentsInstructionAndWritesNothing) {
+  OrvoHarness h;
+  h.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, "[]"));
+  Editor editor(std::nullopt, true, [] {}, h.services());
+  editor.show();
+  byName<QToolButton>(&editor, Editor::label(Editor::Kind::agent))->click();
+  auto* prompt = byName<QPlainTextEdit>(&editor, "Consigne");
+  ASSERT_TRUE(prompt);
+  QTest::keyClicks(prompt, "Relis");
+  const TabMoves moves = tabFrom(prompt);
+  EXPECT_FALSE(moves.wrote);
+  EXPECT_EQ(prompt->toPlainText(), "Relis");
+  EXPECT_TRUE(moves.forward && moves.forward != prompt);
+  EXPECT_EQ(moves.back, byName<QComboBox>(&editor, QString::fromUtf8("Rôle")));
 }
 
 TEST(AutomationEditorSheet, EscapeSendsNothing) {
