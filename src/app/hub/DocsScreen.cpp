@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -31,6 +33,27 @@ namespace veldin {
 namespace {
 
 constexpr int kNoteRole = Qt::UserRole + 1;
+constexpr int kFolderRole = Qt::UserRole + 2;
+
+// Which row of the notes an item is, the same across rebuilds: a note by its id, a folder's
+// title by the folder's; none for the "nothing yet" line.
+QString rowKey(const QTreeWidgetItem* item) {
+  if (!item) return {};
+  if (const QVariant note = item->data(0, kNoteRole); note.isValid()) return QStringLiteral("n") + note.toString();
+  if (const QVariant folder = item->data(0, kFolderRole); folder.isValid())
+    return QStringLiteral("f") + folder.toString();
+  return {};
+}
+
+QTreeWidgetItem* noteRow(QTreeWidget* tree, std::optional<qint64> id) {
+  if (!id) return nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* section = tree->topLevelItem(i);
+    for (int j = 0; j < section->childCount(); ++j)
+      if (section->child(j)->data(0, kNoteRole) == QVariant(*id)) return section->child(j);
+  }
+  return nullptr;
+}
 
 bool isWeb(const QUrl& url) {
   return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
@@ -231,22 +254,30 @@ DocsList::DocsList(DocsModel* model, bool showEmpty, QWidget* parent)
 void DocsList::setSelected(std::optional<qint64> id) {
   if (id == selected_) return;
   selected_ = id;
-  render();
+  // The note chosen from outside becomes the current row.
+  syncing_ = true;
+  if (QTreeWidgetItem* row = noteRow(tree_, selected_)) {
+    tree_->setCurrentItem(row);
+  } else {
+    tree_->setCurrentItem(nullptr);
+    tree_->clearSelection();
+  }
+  syncing_ = false;
   emit selectedChanged();
 }
 
 void DocsList::render() {
   if (!model_) return;
   const QString book = QStringLiteral("book.closed");
-  auto state = [&](const QString& title, const QString& description = {}) {
+  // The button shown or hidden once: hidden on the way, it would send its focus elsewhere.
+  auto state = [&](const QString& title, const QString& description = {}, bool button = false) {
     state_->show(book, title, description);
-    state_->setButtonVisible(false);
+    state_->setButtonVisible(button);
     stack_->setCurrentIndex(0);
   };
   if (model_->needsSignIn()) {
     state(QStringLiteral("Documentation"),
-          QStringLiteral("Connecte Veldin à Tessaret pour lire la documentation de chaque produit."));
-    state_->setButtonVisible(true);
+          QStringLiteral("Connecte Veldin à Tessaret pour lire la documentation de chaque produit."), true);
     return;
   }
   if (model_->note()) {
@@ -266,12 +297,32 @@ void DocsList::render() {
     return;
   }
   stack_->setCurrentIndex(1);
+  // A reload builds the rows again: the current row, the chosen one, the folded folders and the
+  // scroll position stay where the user left them (rows known by their note or folder).
+  const bool again = tree_->topLevelItemCount() > 0;
+  const QString wasCurrent = rowKey(tree_->currentItem());
+  QSet<QString> wasChosen;
+  for (const QTreeWidgetItem* item : tree_->selectedItems()) wasChosen.insert(rowKey(item));
+  QSet<QString> folded;
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    if (!tree_->topLevelItem(i)->isExpanded()) folded.insert(rowKey(tree_->topLevelItem(i)));
+  const int scroll = tree_->verticalScrollBar()->value();
   syncing_ = true;
   tree_->clear();
   QTreeWidgetItem* current = nullptr;
+  QTreeWidgetItem* keptCurrent = nullptr;
+  QList<QTreeWidgetItem*> chosen;
+  auto remember = [&](QTreeWidgetItem* item) {
+    const QString key = rowKey(item);
+    if (key.isEmpty()) return;
+    if (key == wasCurrent) keptCurrent = item;
+    if (wasChosen.contains(key)) chosen << item;
+  };
   for (const DocFolder& f : folders) {
     if (f.notes.isEmpty() && !showEmpty_) continue;
     auto* section = new QTreeWidgetItem(tree_, {f.title});
+    section->setData(0, kFolderRole, f.id);
+    remember(section);
     section->setFlags(Qt::ItemIsEnabled);
     QFont bold = section->font(0);
     bold.setBold(true);
@@ -284,11 +335,25 @@ void DocsList::render() {
     for (const DocNote& n : f.notes) {
       auto* row = new QTreeWidgetItem(section, {n.title});
       row->setData(0, kNoteRole, n.id);
+      remember(row);
       if (selected_ && *selected_ == n.id) current = row;
     }
   }
-  tree_->expandAll();
-  if (current) tree_->setCurrentItem(current);
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* section = tree_->topLevelItem(i);
+    section->setExpanded(!folded.contains(rowKey(section)));
+  }
+  if (again && keptCurrent) {
+    tree_->selectionModel()->setCurrentIndex(tree_->indexFromItem(keptCurrent), QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : chosen) item->setSelected(true);
+  } else if (current) {
+    tree_->setCurrentItem(current);
+  }
+  if (again) {
+    // Laid out first, or the scroll bar's range is still the empty list's.
+    tree_->doItemsLayout();
+    tree_->verticalScrollBar()->setValue(scroll);
+  }
   syncing_ = false;
 }
 

@@ -9,10 +9,14 @@
 #include "support/Await.h"
 #include "HubTestSupport.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,25 @@ class DocsFixture : public ::testing::Test {
     s.openLink = [this](const QUrl& u) { opened << u; };
     return s;
   }
+  // The screen in an active window beside another control, where the focus goes when it is hidden.
+  struct Window {
+    QWidget window;
+    QPushButton* elsewhere = new QPushButton("Ailleurs", &window);
+    DocsScreen* screen;
+    explicit Window(DocsFixture& f) : screen(new DocsScreen(f.services(), f.detail(), &window)) {
+      auto* layout = new QVBoxLayout(&window);
+      layout->addWidget(elsewhere);
+      layout->addWidget(screen);
+      window.resize(900, 420);
+    }
+    void show() {
+      window.show();
+      QApplication::setActiveWindow(&window);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      WAIT_TRUE(screen->model()->loaded() && !screen->model()->loading(), 5000);
+    }
+  };
+
   QList<QUrl> opened;
   FakeHub hub;
   OrvoHarness orvo;
@@ -257,4 +280,98 @@ TEST_F(DocsFixture, EachShowLoadsAgainJoiningALoadUnderWay) {
   EXPECT_TRUE(tab.model()->loading());
   WAIT_TRUE(!tab.model()->loading(), 5000);
   EXPECT_GT(notesAsked(), before);
+}
+
+TEST_F(DocsFixture, AReloadOrTheScreenShownAgainLeavesTheFocusOnTheSignInButton) {
+  hub.keychain.store().clear("tessaret");
+  Window w(*this);
+  ASSERT_NO_FATAL_FAILURE(w.show());
+  auto* signIn = w.screen->findChild<QPushButton*>("docsSignIn");
+  ASSERT_TRUE(signIn && signIn->isVisible());
+  for (bool shownAgain : {false, true}) {
+    SCOPED_TRACE(shownAgain ? "shown again" : "reloaded");
+    std::optional<QCoro::Task<void>> reload;
+    if (shownAgain) {
+      w.screen->hide();
+      w.screen->show();
+    } else {
+      reload.emplace(w.screen->refresh());
+    }
+    ASSERT_TRUE(w.screen->model()->loading());
+    // The user reaches the button while the list reads again.
+    signIn->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(signIn->hasFocus());
+    WAIT_TRUE(!w.screen->model()->loading(), 5000);
+    EXPECT_TRUE(signIn->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), signIn);
+  }
+}
+
+TEST_F(DocsFixture, AReloadKeepsTheCurrentRowTheChosenOneTheFoldedFoldersAndTheScroll) {
+  QJsonArray rows;
+  for (int i = 1; i <= 12; ++i) {
+    rows << note(100 + i, 0, QString("Charte %1").arg(i, 2, 10, QChar('0')));
+    rows << note(200 + i, 4, QString("Facturer %1").arg(i, 2, 10, QChar('0')));
+    rows << note(300 + i, 6, QString("Wesk %1").arg(i, 2, 10, QChar('0')));
+  }
+  hub.on("GET", Endpoints::spaces(), FakeResponse::json(200, spaces));
+  hub.on("GET", Endpoints::notes(), FakeResponse::json(200, notes(rows)));
+  Window w(*this);
+  ASSERT_NO_FATAL_FAILURE(w.show());
+  auto* tree = w.screen->findChild<QTreeWidget*>("docsTree");
+  ASSERT_TRUE(tree && tree->isVisible());
+  struct Seen {
+    QString current;
+    QStringList chosen, folded;
+    int scroll = 0;
+    bool focus = false;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto seen = [&] {
+    Seen s;
+    s.current = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+    for (const QTreeWidgetItem* item : tree->selectedItems()) s.chosen << item->text(0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (!tree->topLevelItem(i)->isExpanded()) s.folded << tree->topLevelItem(i)->text(0);
+    s.scroll = tree->verticalScrollBar()->value();
+    s.focus = tree->hasFocus();
+    return s;
+  };
+  const auto row = [&](const QString& title) { return tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive).value(0); };
+  struct Case {
+    const char* what;
+    int upFromNote;  // Up presses after choosing "Charte 01": one reaches its folder's title
+  };
+  for (const Case& c : {Case{"a note", 0}, Case{"a folder's title", 1}}) {
+    SCOPED_TRACE(c.what);
+    tree->setFocus(Qt::TabFocusReason);
+    tree->expandAll();
+    tree->setCurrentItem(row("Charte 01"));
+    for (int i = 0; i < c.upFromNote; ++i) QTest::keyClick(tree, Qt::Key_Up);
+    // The last folder folded, then the list scrolled away from the current row.
+    tree->collapseItem(row("Wesk"));
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 5);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    ASSERT_FALSE(tree->viewport()->rect().intersects(tree->visualItemRect(row("Charte 01"))));
+    const Seen before = seen();
+    ASSERT_EQ(before.current, c.upFromNote ? "Général" : "Charte 01");
+    ASSERT_EQ(before.chosen, c.upFromNote ? QStringList() : QStringList{"Charte 01"});
+    await(w.screen->refresh());
+    QCoreApplication::processEvents();
+    const Seen after = seen();
+    EXPECT_EQ(after.current, before.current);
+    EXPECT_EQ(after.chosen, before.chosen);
+    EXPECT_EQ(after.folded, QStringList{"Wesk"});
+    EXPECT_EQ(after.scroll, before.scroll);
+    EXPECT_TRUE(after.focus);
+    ASSERT_TRUE(w.screen->detail()->note());
+    EXPECT_EQ(w.screen->detail()->note()->title, "Charte 01");
+  }
+  // A note chosen from outside becomes the current row.
+  w.screen->list()->setSelected(205);
+  EXPECT_EQ(tree->currentItem(), row("Facturer 05"));
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{row("Facturer 05")});
+  ASSERT_TRUE(w.screen->detail()->note());
+  EXPECT_EQ(w.screen->detail()->note()->title, "Facturer 05");
 }
