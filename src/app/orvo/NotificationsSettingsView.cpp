@@ -3,6 +3,7 @@
 #include "app/widgets/Layouts.h"
 
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Placeholder.h"
@@ -142,6 +143,9 @@ QCoro::Task<void> NotificationsSettingsView::save() {
   if (!self) co_return;
   state_.busy = false;
   if (answer) {
+    // The controls the save disabled come back first, the focus with them: the form built from
+    // the answer then gives it to their match.
+    refresh();
     state_.saved = answer;
     state_.draft = answer;
     state_.token.clear();
@@ -192,6 +196,8 @@ void NotificationsSettingsView::showState() {
 }
 
 void NotificationsSettingsView::rebuildForm() {
+  // The control with the focus in the old form hands it to its match in the new one.
+  const Focus::Keeper keep(this);
   Layouts::retire(formPage_);
   eventControls_.clear();
   formPage_ = new QWidget(pages_);
@@ -363,13 +369,15 @@ void NotificationsSettingsView::rebuildForm() {
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
   pages_->addWidget(formPage_);
+  // Shown at once, so the focus can come back to it.
+  pages_->setCurrentWidget(formPage_);
 }
 
 void NotificationsSettingsView::refresh() {
   if (!formPage_ || !state_.draft) return;
   const bool isDirty = dirty();
-  save_->setEnabled(!state_.busy && isDirty);
-  testRow_->setEnabled(!state_.busy && !isDirty);
+  Focus::setEnabledInPlace(save_, !state_.busy && isDirty);
+  Focus::setEnabledInPlace(testRow_, !state_.busy && !isDirty);
   testFooter_->setText(isDirty
                            ? QString::fromUtf8("Enregistre d’abord, le test part avec les réglages enregistrés.")
                            : QString::fromUtf8("Un exemple par niveau arrive dans Tobrin."));

@@ -231,23 +231,31 @@ void setEnabledInPlace(QWidget* control, bool enabled) {
     return;
   }
   if (!enabled) {
-    if (focusIn(control) == control) {
+    QWidget* focused = focusIn(control);
+    // The control itself, or one of a row of controls disabled together.
+    if (focused && (focused == control || control->isAncestorOf(focused))) {
       QWidget* p = park(container, true);
       // Tab goes on from where the control stands (Qt orders only widgets that take the focus).
       p->setFocusPolicy(Qt::TabFocus);
-      QWidget::setTabOrder(control, p);
+      QWidget::setTabOrder(focused, p);
       p->setFocusPolicy(Qt::NoFocus);
-      container->setProperty(kHeld, QVariant::fromValue(static_cast<QObject*>(control)));
+      container->setProperty(kHeld, QVariant::fromValue(static_cast<QObject*>(focused)));
       p->setFocus(Qt::OtherFocusReason);
     }
     control->setEnabled(false);
     return;
   }
   control->setEnabled(true);
+  const auto* held = container->property(kHeld).value<QObject*>();
+  // Found by comparing, never followed: what held the focus may have gone since.
+  QWidget* back = held == control ? control : nullptr;
+  if (!back && held)
+    for (QWidget* w : control->findChildren<QWidget*>())
+      if (w == held) back = w;
   // Another control of the container enabled first leaves its wait alone.
-  if (container->property(kHeld).value<QObject*>() != control) return;
+  if (!back) return;
   container->setProperty(kHeld, QVariant());
-  if (parked(container) && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+  if (parked(container) && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -39,7 +39,8 @@ void keepInView();
 // Disables or enables a control without sending the focus it holds elsewhere: Qt would pass it
 // to the next control in the window and scroll the list to it. While the control is disabled
 // (busy), the focus waits beside it, Tab going on from there; enabled again, it takes the focus
-// back if the focus still waits there.
+// back if the focus still waits there. The control may be a row of controls disabled together:
+// the one of them that held the focus takes it back.
 void setEnabledInPlace(QWidget* control, bool enabled);
 
 // Tab goes through the controls under `container` in the order its layout shows them, top to

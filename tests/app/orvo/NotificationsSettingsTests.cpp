@@ -1,5 +1,5 @@
 // The notifications tab: its dirty rule, loads and their failures, the saved body, tests, and
-// the tab driven off-screen.
+// the tab driven off-screen, with the focus through a save or a test.
 #include "app/orvo/NotificationsSettingsView.h"
 
 #include "OrvoTestSupport.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,80 @@ TEST(NotificationSettings, AFlippedSwitchEnablesSaveAndDisablesTheTests) {
   clickBox(chat);
   EXPECT_FALSE(save->isEnabled());
   EXPECT_TRUE(tests->isEnabled());
+}
+
+// The tab in an active window, Orvo's settings read.
+class NotificationsTab : public ::testing::Test {
+ protected:
+  void open() {
+    h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+    view = std::make_unique<NotificationsSettingsView>(h.services());
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(spinUntil([&] { return view->state().draft.has_value(); }));
+  }
+  // Looked up each time: a save builds the form again.
+  template <typename W>
+  W* control(const QString& name) {
+    return byName<W>(view.get(), name);
+  }
+  void typeInTopic(const QString& text) {
+    auto* topic = control<QLineEdit>("Sujet");
+    topic->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(topic, Qt::Key_End);
+    QTest::keyClicks(topic, text);
+  }
+
+  OrvoHarness h;
+  std::unique_ptr<NotificationsSettingsView> view;
+};
+
+TEST_F(NotificationsTab, TheFocusStaysThroughASave) {
+  QJsonObject saved = sample();
+  saved["ntfy"] = QJsonObject{{"server", "https://ntfy.sh"}, {"topic", "qimco-orvo-x"}, {"token_set", true}};
+  h.orvo.on("PUT", path, FakeResponse::json(200, jsonBytes(saved)));
+  ASSERT_NO_FATAL_FAILURE(open());
+  const auto puts = [&] {
+    qsizetype n = 0;
+    for (const RecordedRequest& r : h.orvo.requestsTo(path)) n += r.method == "PUT";
+    return n;
+  };
+
+  // Ctrl+S from the field being edited: the form built again gives it back.
+  typeInTopic("-x");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([&] { return puts() == 1 && !view->state().busy; }));
+  EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Sujet"));
+
+  // "Enregistrer" pressed from the keyboard, disabled once the form is saved: the focus waits
+  // beside it, and Tab goes on from there.
+  QTest::keyClick(control<QLineEdit>("Sujet"), Qt::Key_Backspace);
+  auto* save = control<QPushButton>("Enregistrer");
+  ASSERT_TRUE(save->isEnabled());
+  save->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(save, Qt::Key_Space);
+  ASSERT_TRUE(spinUntil([&] { return puts() == 2 && !view->state().busy; }));
+  QWidget* waiting = QApplication::focusWidget();
+  ASSERT_TRUE(waiting && view->isAncestorOf(waiting));
+  EXPECT_FALSE(control<QPushButton>("Enregistrer")->isEnabled());
+  QTest::keyClick(waiting, Qt::Key_Tab);
+  // As from the button: to the scrolling area of the settings.
+  auto* fields = qobject_cast<QScrollArea*>(QApplication::focusWidget());
+  EXPECT_TRUE(fields && fields->isAncestorOf(control<QLineEdit>("Serveur")));
+}
+
+TEST_F(NotificationsTab, ATestButtonHasTheFocusAgainOnceItsRowIsBack) {
+  h.orvo.on("POST", "/api/v1/notify/test", FakeResponse::json(200, R"({"sent":["normal"]})"));
+  ASSERT_NO_FATAL_FAILURE(open());
+  auto* glance = control<QPushButton>(QString::fromUtf8("Coup d’œil"));
+  ASSERT_TRUE(glance->isEnabled());
+  glance->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(glance, Qt::Key_Space);
+  EXPECT_FALSE(view->findChild<QWidget*>("notifications.tests")->isEnabled());
+  ASSERT_TRUE(spinUntil([&] { return !view->state().busy; }));
+  EXPECT_EQ(view->state().message, NotificationSettings::tested(NotifyLevel::normal));
+  EXPECT_EQ(QApplication::focusWidget(), glance);
 }
 
 }  // namespace

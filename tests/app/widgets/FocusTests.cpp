@@ -196,6 +196,36 @@ TEST(Focus, AControlEnabledBesideOneDisabledInPlaceLeavesItsWaitAlone) {
   EXPECT_FALSE(copy->hasFocus());
 }
 
+TEST(Focus, ARowDisabledInPlaceGivesTheFocusBackToTheControlOfItThatHeldIt) {
+  Window w;
+  auto* box = new QWidget(&w.window);
+  auto* column = new QVBoxLayout(box);
+  auto* row = new QWidget(box);
+  auto* line = new QHBoxLayout(row);
+  auto* first = new QPushButton("Point", row);
+  auto* held = new QPushButton("Coup d’œil", row);
+  line->addWidget(first);
+  line->addWidget(held);
+  auto* after = new QPushButton("Les trois", box);
+  column->addWidget(row);
+  column->addWidget(after);
+  w.layout->addWidget(box);
+  w.show();
+  held->setFocus(Qt::TabFocusReason);
+  Focus::setEnabledInPlace(row, false);
+  EXPECT_FALSE(held->isEnabled());
+  QWidget* waiting = QApplication::focusWidget();
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(box->isAncestorOf(waiting));
+  EXPECT_FALSE(row->isAncestorOf(waiting));
+  Focus::setEnabledInPlace(row, true);
+  EXPECT_TRUE(held->hasFocus());
+  // Disabled again, Tab from where it waits reaches the control after the row.
+  Focus::setEnabledInPlace(row, false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(after->hasFocus());
+}
+
 TEST(Focus, ARebuildWhileAnotherWindowIsActiveKeepsTheFocusForTheReturn) {
   Window w;
   auto* box = new QWidget(&w.window);
