@@ -69,6 +69,12 @@ class LinkLabel final : public QLabel {
     const bool tab = event->reason() == Qt::TabFocusReason;
     if ((tab || event->reason() == Qt::BacktabFocusReason) && !hasSelectedText()) QLabel::focusNextPrevChild(tab);
   }
+  // From its link, Tab and shift+Tab leave the label: QLabel would look for the link before this
+  // one, and as the link starts the text, find the same one again and keep the focus.
+  bool focusNextPrevChild(bool next) override {
+    if (hasSelectedText()) return QWidget::focusNextPrevChild(next);
+    return QLabel::focusNextPrevChild(next);
+  }
 };
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(AppSidebarFooter, TheLinkOpensTheMakersSiteOverHttps) {
   EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://qimco.fr")));
 }
 
-TEST(AppSidebarFooter, OneTabReachesTheLinkAndReturnOpensIt) {
+TEST(AppSidebarFooter, OneTabOrShiftTabReachesTheLinkAndReturnOpensIt) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
   QWidget window;
@@ -151,9 +151,13 @@ TEST(AppSidebarFooter, OneTabReachesTheLinkAndReturnOpensIt) {
   QTest::keyClick(link, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), after);
   // Back from below, the same single stop.
-  QTest::keyClick(after, Qt::Key_Backtab);
+  QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
   ASSERT_EQ(QApplication::focusWidget(), link);
   EXPECT_EQ(link->selectedText(), QStringLiteral("qimco.fr"));
+  // And on up to the control before it: the label does not take its link again.
+  QTest::keyClick(link, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), before);
+  EXPECT_FALSE(link->hasSelectedText());
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   ASSERT_EQ(recorder.opened.size(), 1);
   EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://qimco.fr")));
