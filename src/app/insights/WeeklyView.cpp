@@ -40,14 +40,20 @@ QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading)
   return box;
 }
 
-// Adds a cell of the runs' table: a header in bold secondary caption, a count against the right.
+// Adds a cell of the runs' table: a header in bold secondary caption; a count or an amount, and
+// its header, against the right of the column (a cell the grid aligns shrinks to its text, where
+// the label's own alignment does nothing: those fill their column).
 void addCell(QGridLayout* grid, int row, int column, const QString& text, QWidget* parent, bool header, bool digits) {
   Label* l = header ? Label::make(text, parent, {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary,
                                                  .selectable = true})
                     : Label::make(text, parent, {.text = TextStyle::callout, .selectable = true});
   l->setObjectName(QStringLiteral("weekly.cell"));
-  if (digits) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  grid->addWidget(l, row, column, Qt::AlignLeft);
+  if (digits) {
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(l, row, column);
+  } else {
+    grid->addWidget(l, row, column, Qt::AlignLeft);
+  }
 }
 
 }  // namespace
@@ -86,7 +92,7 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
     grid->setVerticalSpacing(4);
     const QString eur = QStringLiteral("€ IA") + (report.eurMonth ? QStringLiteral(" (") + *report.eurMonth + QStringLiteral(", à ce jour)") : QString());
     const QStringList heads = {QStringLiteral("Famille"), QStringLiteral("Runs"), QStringLiteral("Échecs"), eur};
-    for (int c = 0; c < heads.size(); ++c) addCell(grid, 0, c, heads[c], this, true, false);
+    for (int c = 0; c < heads.size(); ++c) addCell(grid, 0, c, heads[c], this, true, c > 0);
     int row = 1;
     for (const auto& f : report.families) {
       addCell(grid, row, 0, f.name, this, false, false);

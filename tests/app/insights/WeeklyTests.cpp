@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -337,6 +338,43 @@ TEST_F(Weekly, TheWeekPickerChangesThePageWithoutARequest) {
   await(model.load());
   EXPECT_TRUE(view.findChild<QLabel*>("weekly.error")->isVisibleTo(&view));
   EXPECT_TRUE(view.page());
+}
+
+// The Orvo table reads like its Markdown: the families against the left, the counts and amounts
+// (their headers too) against the right of their columns.
+TEST_F(Weekly, TheOrvoTablesNumbersStandAgainstTheRightOfTheirColumns) {
+  WeeklyModel model(services());
+  await(model.load());
+  WeeklyView view(&model);
+  view.resize(760, 900);
+  view.show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_TRUE(view.page());
+  auto* grid = view.page()->findChild<QGridLayout*>();
+  ASSERT_TRUE(grid);
+  ASSERT_GT(grid->rowCount(), 2);  // the header and two families at least
+  // Where the text starts and ends on the page, as drawn in its label.
+  auto edges = [&](const QLabel* cell) {
+    const QRect inside = cell->contentsRect();
+    const int width = cell->fontMetrics().horizontalAdvance(cell->text());
+    const int left = cell->alignment() & Qt::AlignRight ? inside.right() + 1 - width : inside.left();
+    const int x = cell->mapTo(view.page(), QPoint(0, 0)).x();
+    return std::pair{x + left, x + left + width};
+  };
+  // Famille, Runs, Échecs, € IA.
+  for (int column = 0; column < 4; ++column) {
+    std::optional<int> edge;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      QLayoutItem* item = grid->itemAtPosition(row, column);
+      auto* cell = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      if (!cell) continue;
+      const auto [left, right] = edges(cell);
+      const int at = column == 0 ? left : right;
+      if (!edge) edge = at;
+      EXPECT_EQ(at, *edge) << "column " << column << ", row " << row << ": " << cell->text().toStdString();
+    }
+    EXPECT_TRUE(edge) << column;
+  }
 }
 
 // The error line is the look's red in both looks; the page's title and headings are the table's.
