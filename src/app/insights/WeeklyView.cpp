@@ -2,6 +2,7 @@
 
 #include "app/insights/WeeklyModel.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -21,20 +22,28 @@ namespace veldin {
 
 namespace {
 
+// Every text of the page is a Tab stop, framed (the report has no other control), so the keyboard
+// reaches and scrolls to each; the spacing between them counts the room kept for the frames.
+Label* text(const QString& text, QWidget* parent, const Label::Style& style) {
+  Label* l = Label::make(text, parent, style);
+  Focus::textStop(l);
+  return l;
+}
+
 // Adds a line of a section: wrapped and selectable; a line that says there is nothing is secondary.
-void addLine(QVBoxLayout* box, const QString& text, QWidget* parent, bool secondary = false) {
-  Label* l = Label::make(text, parent, {.text = TextStyle::callout, .tint = secondary ? Tint::secondary : Tint::Pick{},
-                                        .wrap = true, .selectable = true});
+void addLine(QVBoxLayout* box, const QString& line, QWidget* parent, bool secondary = false) {
+  Label* l = text(line, parent, {.text = TextStyle::callout, .tint = secondary ? Tint::secondary : Tint::Pick{},
+                                 .wrap = true, .selectable = true});
   l->setObjectName(QStringLiteral("weekly.line"));
   box->addWidget(l);
 }
 
 QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading) {
   auto* box = new QVBoxLayout;
-  box->setSpacing(4);
-  Label* h = Label::make(heading, parent,
-                         {.text = TextStyle::headline,
-                          .name = QStringLiteral("weekly.heading"), .wrap = true, .selectable = true});
+  box->setSpacing(0);
+  Label* h = text(heading, parent,
+                  {.text = TextStyle::headline,
+                   .name = QStringLiteral("weekly.heading"), .wrap = true, .selectable = true});
   box->addWidget(h);
   page->addLayout(box);
   return box;
@@ -43,10 +52,10 @@ QVBoxLayout* section(QVBoxLayout* page, QWidget* parent, const QString& heading)
 // Adds a cell of the runs' table: a header in bold secondary caption; a count or an amount, and
 // its header, against the right of the column (a cell the grid aligns shrinks to its text, where
 // the label's own alignment does nothing: those fill their column).
-void addCell(QGridLayout* grid, int row, int column, const QString& text, QWidget* parent, bool header, bool digits) {
-  Label* l = header ? Label::make(text, parent, {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary,
-                                                 .selectable = true})
-                    : Label::make(text, parent, {.text = TextStyle::callout, .selectable = true});
+void addCell(QGridLayout* grid, int row, int column, const QString& cell, QWidget* parent, bool header, bool digits) {
+  Label* l = header ? text(cell, parent, {.text = TextStyle::caption, .weight = QFont::Bold, .tint = Tint::secondary,
+                                          .selectable = true})
+                    : text(cell, parent, {.text = TextStyle::callout, .selectable = true});
   l->setObjectName(QStringLiteral("weekly.cell"));
   if (digits) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -62,11 +71,11 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
   setObjectName(QStringLiteral("weekly.page"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(14);
+  page->setSpacing(6);
 
-  Label* title = Label::make(report.title(zone), this,
-                             {.text = TextStyle::title2, .weight = QFont::Bold,
-                              .name = QStringLiteral("weekly.title"), .wrap = true, .selectable = true});
+  Label* title = text(report.title(zone), this,
+                      {.text = TextStyle::title2, .weight = QFont::Bold,
+                       .name = QStringLiteral("weekly.title"), .wrap = true, .selectable = true});
   page->addWidget(title);
 
   QVBoxLayout* releases = section(page, this, QStringLiteral("Sorties"));
@@ -88,8 +97,8 @@ WeeklyPage::WeeklyPage(const WeeklyReport& report, const QTimeZone& zone, QWidge
     addLine(orvo, QStringLiteral("Aucun run cette semaine."), this, true);
   } else {
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
     const QString eur = QStringLiteral("€ IA") + (report.eurMonth ? QStringLiteral(" (") + *report.eurMonth + QStringLiteral(", à ce jour)") : QString());
     const QStringList heads = {QStringLiteral("Famille"), QStringLiteral("Runs"), QStringLiteral("Échecs"), eur};
     for (int c = 0; c < heads.size(); ++c) addCell(grid, 0, c, heads[c], this, true, c > 0);
@@ -133,6 +142,9 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // It only scrolls: no Tab stop of its own. Tab goes through the bar and the report's texts,
+  // each brought into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   outer->addWidget(scroll);
   auto* inner = new QWidget;
   inner->setMaximumWidth(720 + 48);
@@ -199,8 +211,11 @@ WeeklyView::WeeklyView(WeeklyModel* model, QWidget* parent) : QWidget(parent), m
   busy_ = busyBar(inner);
   busy_->setObjectName(QStringLiteral("weekly.busy"));
   stack->addWidget(busy_, 0, Qt::AlignHCenter);
-  content_ = new QVBoxLayout;
-  stack->addLayout(content_);
+  // The page alone in its box: what a rebuild keeps the focus in.
+  pageBox_ = new QWidget(inner);
+  content_ = new QVBoxLayout(pageBox_);
+  content_->setContentsMargins(0, 0, 0, 0);
+  stack->addWidget(pageBox_);
   stack->addStretch(1);
   scroll->setWidget(inner);
 
@@ -228,13 +243,14 @@ void WeeklyView::refresh() {
   error_->setText(model_->error().value_or(QString()));
   error_->setVisible(model_->error().has_value());
   busy_->setVisible(!report && !model_->error());
+  const Focus::Keeper keep(pageBox_);
   if (page_) {
     page_->hide();
     page_->deleteLater();
     page_ = nullptr;
   }
   if (report) {
-    page_ = new WeeklyPage(*report, model_->zone(), content_->parentWidget());
+    page_ = new WeeklyPage(*report, model_->zone(), pageBox_);
     content_->addWidget(page_);
   }
 }

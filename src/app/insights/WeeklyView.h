@@ -46,6 +46,7 @@ class WeeklyView final : public QWidget {
   QLabel* notice_ = nullptr;
   QLabel* error_ = nullptr;
   QWidget* busy_ = nullptr;
+  QWidget* pageBox_ = nullptr;
   QVBoxLayout* content_ = nullptr;
   WeeklyPage* page_ = nullptr;
 };

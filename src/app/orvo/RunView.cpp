@@ -158,14 +158,6 @@ bool isHttp(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// A text the user selects to copy it: a Tab stop too, framed when the keyboard brings it the focus.
-void selectable(QLabel* label) {
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  label->setFocusPolicy(Qt::StrongFocus);
-  label->setContentsMargins(6, 4, 6, 4);  // room for the frame around the text
-  Focus::frame(label);
-}
-
 }  // namespace
 
 RunView::RunView(QString runID, OrvoServices services, QWidget* parent)
@@ -385,7 +377,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
   auto* runLayout = new QVBoxLayout(runBox);
   auto* head =
       Label::make(RunSheet::header(run.runID), runBox, {.weight = QFont::Bold, .name = QStringLiteral("run.header")});
-  selectable(head);
+  Focus::textStop(head);
   runLayout->addWidget(head);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
@@ -409,7 +401,7 @@ void RunView::buildContent(QVBoxLayout* layout, const RunSummary& summary) {
     auto* box = sectionBox(QStringLiteral("Erreur"), content, QStringLiteral("run.section.error"));
     auto* l = new QVBoxLayout(box);
     auto* error = Label::make(*text, box, {.tint = Tint::red, .name = QStringLiteral("run.failure"), .wrap = true});
-    selectable(error);
+    Focus::textStop(error);
     l->addWidget(error);
     layout->addWidget(box);
     parts_.failure = error;

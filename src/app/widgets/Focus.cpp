@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -75,6 +76,13 @@ class Ring final : public QObject {
 void frame(QWidget* widget) {
   auto* area = qobject_cast<QAbstractScrollArea*>(widget);
   new Ring(widget, area ? area->viewport() : widget);
+}
+
+void textStop(QLabel* label) {
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setFocusPolicy(Qt::StrongFocus);
+  label->setContentsMargins(6, 4, 6, 4);  // room for the frame around the text
+  frame(label);
 }
 
 namespace {

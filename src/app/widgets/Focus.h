@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -29,6 +30,9 @@ void paintRingIfFocused(QWidget* widget);
 // have the focus (a selectable label, a text view without a border): on the widget, or on its
 // viewport for a scroll area.
 void frame(QWidget* widget);
+// A text the user selects to copy it, made a Tab stop too: framed when the keyboard brings it the
+// focus, with room around the text for the frame.
+void textStop(QLabel* label);
 
 // Once for the application: a control the keyboard gives the focus to (Tab, Backtab, an arrow,
 // a shortcut) is scrolled into view whole, frame included, in each scroll area around it (Qt

@@ -4,6 +4,8 @@
 #include "app/insights/WeeklyView.h"
 
 #include "InsightTestSupport.h"
+#include "app/Framed.h"
+#include "app/widgets/Focus.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Look.h"
 #include "core/insights/Timeline.h"
@@ -27,6 +29,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -375,6 +379,54 @@ TEST_F(Weekly, TheOrvoTablesNumbersStandAgainstTheRightOfTheirColumns) {
     }
     EXPECT_TRUE(edge) << column;
   }
+}
+
+// Tab goes from the bar through each text of the report, in reading order, each framed and
+// brought into view, down to the last; the scroll area around them is no stop. A reload keeps the
+// focus on the text it was on.
+TEST_F(Weekly, TabReachesEveryTextOfTheReportAndAReloadKeepsTheOneItIsOn) {
+  Focus::keepInView();  // as the application does
+  WeeklyModel model(services());
+  WeeklyView view(&model);
+  view.resize(760, 360);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  await(model.load());
+  ASSERT_TRUE(spinUntil([&] { return view.page() && view.page()->isVisible(); }));
+  auto* scroll = view.findChild<QScrollArea*>("weekly.scroll");
+  ASSERT_TRUE(scroll);
+  const QList<QLabel*> texts = view.page()->findChildren<QLabel*>();
+  ASSERT_GT(texts.size(), 10);
+  QWidget* start = named<QToolButton>(&view, "La semaine dernière");
+  start->setFocus(Qt::TabFocusReason);
+  QList<QLabel*> reached;
+  for (int i = 0; i < 2 * int(texts.size()); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now);
+    if (now == start) break;
+    EXPECT_FALSE(now->inherits("QScrollArea")) << now->objectName().toStdString();
+    auto* text = qobject_cast<QLabel*>(now);
+    if (!text || !view.page()->isAncestorOf(text)) continue;
+    reached << text;
+    EXPECT_GT(framed(text), 0) << text->text().toStdString();
+    const QRect r(text->mapTo(scroll->viewport(), QPoint(0, 0)), text->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(r)) << text->text().toStdString();
+  }
+  EXPECT_EQ(reached, texts);
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);  // the report's end was below the view
+
+  // On a text when a load rebuilds the page: the same text of the new page holds the focus.
+  texts[5]->setFocus(Qt::TabFocusReason);
+  const QString on = texts[5]->text();
+  const WeeklyPage* before = view.page();
+  await(model.load());
+  ASSERT_NE(view.page(), before);
+  ASSERT_TRUE(spinUntil([&] {
+    auto* now = qobject_cast<QLabel*>(QApplication::focusWidget());
+    return now && view.page()->isAncestorOf(now) && now->text() == on;
+  }));
 }
 
 // The error line is the look's red in both looks; the page's title and headings are the table's.
