@@ -1,9 +1,11 @@
 #include "kit/WhatsNewView.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qim {
@@ -39,13 +41,16 @@ WhatsNewView::WhatsNewView(QString appName, QList<ChangelogEntry> entries, std::
   heading->setFont(scaledFont(font(), 17.0 / 13.0, QFont::Bold));
   column->addWidget(heading);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = entries_ = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("whatsNewEntries"));
   scroll->setAccessibleName(QStringLiteral("Nouveautés"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen. « Fermer » keeps
+  // the focus, and the keys that scrolled the entries scroll them from there (see eventFilter).
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* list = new QWidget(scroll);
   list->setAutoFillBackground(false);
   auto* stack = new QVBoxLayout(list);
@@ -95,9 +100,24 @@ WhatsNewView::WhatsNewView(QString appName, QList<ChangelogEntry> entries, std::
   connect(close_, &QPushButton::clicked, this, [close = std::move(close)] {
     if (close) close();
   });
+  close_->installEventFilter(this);
   buttons->addWidget(close_);
   column->addLayout(buttons);
   setAppearance(appearance);
+}
+
+bool WhatsNewView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != close_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  QScrollBar* bar = entries_->verticalScrollBar();
+  switch (key->key()) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    default: return false;
+  }
 }
 
 void WhatsNewView::setAppearance(const Appearance& appearance) {

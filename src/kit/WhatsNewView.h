@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 
 namespace qim {
 
@@ -24,9 +25,13 @@ class WhatsNewView final : public QWidget, public Themed {
   static constexpr int fixedWidth = 520;
   static constexpr int fixedHeight = 460;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QList<QWidget*> secondary_;
   QPushButton* close_;
+  QScrollArea* entries_;
 };
 
 }  // namespace qim

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -196,6 +198,41 @@ TEST(WhatsNewWindow, OneWindowAtATimeClosedByFermer) {
   EXPECT_NE(third->findChild<QLabel*>(QStringLiteral("whatsNewEmpty")), nullptr);  // empty list given
   QTest::keyClick(third, Qt::Key_Return);
   EXPECT_FALSE(third->isVisible());
+}
+
+// The entries are no Tab stop, where the keyboard would sit unseen: the window opens on
+// « Fermer », which keeps the focus, and the arrows and page keys scroll the entries from it.
+TEST(WhatsNewWindow, FermerKeepsTheFocusAndTheKeysScrollTheEntries) {
+  QList<ChangelogEntry> many;
+  for (int i = 40; i > 0; --i)
+    many.append(entry(QStringLiteral("1.%1.0").arg(i), std::nullopt, {QStringLiteral("Un changement"), QStringLiteral("Un autre")}));
+  QWidget* window = WhatsNew::show(QStringLiteral("Veldin"), many);
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* close = window->findChild<QPushButton*>(QStringLiteral("whatsNewClose"));
+  auto* entries = window->findChild<QScrollArea*>(QStringLiteral("whatsNewEntries"));
+  ASSERT_TRUE(close && entries);
+  EXPECT_EQ(QApplication::focusWidget(), close);
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), close) << key;
+  }
+  QScrollBar* bar = entries->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), bar->pageStep());
+  const struct {
+    Qt::Key key;
+    int by;
+  } steps[] = {{Qt::Key_Down, bar->singleStep()}, {Qt::Key_PageDown, bar->pageStep()},
+               {Qt::Key_PageUp, -bar->pageStep()}, {Qt::Key_Up, -bar->singleStep()}};
+  for (const auto& step : steps) {
+    const int at = bar->value();
+    QTest::keyClick(close, step.key);
+    EXPECT_EQ(bar->value(), at + step.by) << step.key;
+    EXPECT_EQ(QApplication::focusWidget(), close) << step.key;
+  }
+  QTest::keyClick(close, Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST(WhatsNewWindow, Snapshot) {
