@@ -147,6 +147,7 @@ DocDetail::DocDetail(Services services, QWidget* parent) : QWidget(parent), serv
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the note's texts
   page_ = new QWidget;
   page_->setObjectName(QStringLiteral("docPage"));
   page_->setMaximumWidth(720);

@@ -229,6 +229,7 @@ void ReportView::build() {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the report's controls
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("reportPage"));
   page->setMaximumWidth(720);

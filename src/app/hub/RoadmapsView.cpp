@@ -199,6 +199,7 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the cards' buttons
   board_ = new QWidget;
   columns_ = new QHBoxLayout(board_);
   columns_->setSpacing(12);

@@ -146,6 +146,9 @@ TimelineView::TimelineView(TimelineList* list, Services services, QWidget* paren
   busy_ = pages.busy;
   empty_ = pages.empty;
   scroll_ = pages.list;
+  // It only scrolls: no Tab stop of its own, where the keyboard would sit unseen between the bar
+  // and the releases' buttons.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* rows = new QWidget(scroll_);
   rows_ = new QVBoxLayout(rows);
   rows_->setSpacing(2);

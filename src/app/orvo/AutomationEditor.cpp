@@ -261,6 +261,7 @@ void AutomationEditor::buildForm() {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the fields inside
   auto* content = new QWidget;
   auto* v = new QVBoxLayout(content);
   v->setContentsMargins(16, 16, 16, 8);

@@ -382,6 +382,7 @@ QWidget* AutomationsView::listPage() {
     scroll->setObjectName(QStringLiteral("automations.list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the rows' controls
     auto* list = new QWidget;
     rows_ = new QVBoxLayout(list);
     rows_->setContentsMargins(8, 4, 8, 4);

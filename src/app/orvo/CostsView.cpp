@@ -157,6 +157,7 @@ CostDetail::CostDetail(CostsModel* model, CostTarget target, QWidget* parent)
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the budget and the runs
   auto* content = new QWidget;
   layout_ = new QVBoxLayout(content);
   layout_->setContentsMargins(16, 12, 16, 16);

@@ -219,6 +219,7 @@ void NotificationsSettingsView::rebuildForm() {
   auto* scroll = new QScrollArea(formPage_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the fields inside
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 4, 16, 16);

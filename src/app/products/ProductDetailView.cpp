@@ -208,6 +208,7 @@ ProductDetailView::ProductDetailView(Project project, ProductsModel* model, Serv
   auto* scroll = new QScrollArea(pages_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the controls inside
   auto* form = new QWidget(scroll);
   form->setObjectName(QStringLiteral("products.detail.follow"));
   auto* sections = new QVBoxLayout(form);

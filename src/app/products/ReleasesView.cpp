@@ -389,6 +389,7 @@ ReleasesView::ReleasesView(ReleasesModel* model, const Defaults& defaults, QWidg
   auto* scroll = new QScrollArea(content_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the cards' controls
   list_ = new QWidget(scroll);
   cards_ = new QVBoxLayout(list_);
   cards_->setContentsMargins(0, 0, 0, 0);

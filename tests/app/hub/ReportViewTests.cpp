@@ -455,6 +455,8 @@ TEST_F(ReportScreenTest, AsASheetItClosesWithFermer) {
   ASSERT_TRUE(more->menu());
   auto* close = byName<QPushButton>(sheet.get(), "Fermer");
   ASSERT_TRUE(close);
+  // The area around the report only scrolls: no Tab stop, where the keyboard would sit unseen.
+  for (QScrollArea* area : sheet->findChildren<QScrollArea*>()) EXPECT_FALSE(area->focusPolicy() & Qt::TabFocus);
   sheet->show();
   QTest::mouseClick(close, Qt::LeftButton);
   EXPECT_FALSE(sheet->isVisible());

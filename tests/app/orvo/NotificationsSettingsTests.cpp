@@ -3,8 +3,10 @@
 #include "app/orvo/NotificationsSettingsView.h"
 
 #include "OrvoTestSupport.h"
+#include "app/widgets/Focus.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,9 +220,8 @@ TEST_F(NotificationsTab, TheFocusStaysThroughASave) {
   ASSERT_TRUE(waiting && view->isAncestorOf(waiting));
   EXPECT_FALSE(control<QPushButton>("Enregistrer")->isEnabled());
   QTest::keyClick(waiting, Qt::Key_Tab);
-  // As from the button: to the scrolling area of the settings.
-  auto* fields = qobject_cast<QScrollArea*>(QApplication::focusWidget());
-  EXPECT_TRUE(fields && fields->isAncestorOf(control<QLineEdit>("Serveur")));
+  // As from the button: to the first field of the settings.
+  EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Serveur"));
 }
 
 TEST_F(NotificationsTab, ATestButtonHasTheFocusAgainOnceItsRowIsBack) {
@@ -233,6 +235,42 @@ TEST_F(NotificationsTab, ATestButtonHasTheFocusAgainOnceItsRowIsBack) {
   ASSERT_TRUE(spinUntil([&] { return !view->state().busy; }));
   EXPECT_EQ(view->state().message, NotificationSettings::tested(NotifyLevel::normal));
   EXPECT_EQ(QApplication::focusWidget(), glance);
+}
+
+// The form's scroll area only scrolls: Tab goes round the fields, each brought into view, down to
+// the last and back to the first, and never stops on the area around them.
+TEST(NotificationSettings, TabGoesRoundTheFieldsAndNeverStopsOnTheScrollArea) {
+  OrvoHarness h;
+  h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
+  Focus::keepInView();  // as the application does
+  NotificationsSettingsView view(h.services());
+  view.setFixedSize(560, 320);  // lower than its own: the form scrolls
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().draft.has_value(); }));
+  auto* scroll = view.findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll && scroll->widget());
+  QWidget* first = scroll->widget()->findChild<QLineEdit*>();
+  ASSERT_TRUE(first);
+  first->setFocus(Qt::TabFocusReason);
+  int inside = 0;
+  int scrolled = 0;
+  for (int i = 0; i < 100; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now);
+    if (now == first) break;
+    EXPECT_FALSE(now->inherits("QScrollArea"));
+    if (!scroll->widget()->isAncestorOf(now)) continue;
+    ++inside;
+    scrolled = std::max(scrolled, scroll->verticalScrollBar()->value());
+    const QRect r(now->mapTo(scroll->viewport(), QPoint(0, 0)), now->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(r)) << now->objectName().toStdString();
+  }
+  EXPECT_EQ(QApplication::focusWidget(), first);  // round again
+  EXPECT_GT(inside, 5);
+  EXPECT_GT(scrolled, 0);  // the last fields were below the view
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -470,6 +471,55 @@ TEST_F(SampleWindow, TheEditorsCommandKeepsItsWidthAndItsWarningStaysInside) {
     EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "schedule " << i;
     EXPECT_LE(inWindow(note).bottom() + 4, inWindow(group).bottom()) << "schedule " << i;
   }
+  editor->reject();
+}
+
+// A scroll area that only scrolls is no Tab stop, on every screen and in the parts and sheets
+// they open: the keyboard goes to the controls inside, each brought into view, and never sits
+// unseen on the area around them.
+TEST_F(SampleWindow, NoScrollAreaThatOnlyScrollsIsATabStop) {
+  RootWindow window(sample());
+  window.resize(1180, 760);
+  window.show();
+  loadEveryScreen(window);
+  // The parts made on demand: a cost's detail, a product's, the automations' list and editor.
+  window.setScreen(Screen::costs);
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  auto* costs = named<QListWidget>(window.page(Screen::costs), "costs.list");
+  ASSERT_TRUE(costs && costs->count() > 1);
+  QTest::mouseClick(costs->viewport(), Qt::LeftButton, {}, costs->visualItemRect(costs->item(1)).center());
+  window.setScreen(Screen::products);
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  auto* tree = named<QTreeView>(window.page(Screen::products), "products.tree");
+  ASSERT_TRUE(tree);
+  tree->expandAll();
+  const QModelIndex product = tree->indexBelow(tree->model()->index(0, 0));
+  ASSERT_TRUE(product.isValid());
+  emit tree->activated(product);
+  ASSERT_TRUE(spinUntil([&] { return window.page(Screen::products)->findChild<QWidget*>("products.detail.follow"); }));
+  AutomationsView* automations = showAutomations(window, QSize(1180, 760));
+  ASSERT_TRUE(automations);
+  QTest::mouseClick(named<QPushButton>(automations, "automations.new"), Qt::LeftButton);
+  AutomationEditor* editor = automations->editorSheet();
+  ASSERT_TRUE(editor);
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+
+  QSet<QScrollArea*> areas;
+  for (QWidget* root : {static_cast<QWidget*>(&window), static_cast<QWidget*>(editor)})
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) areas.insert(area);
+  QStringList seen;
+  for (QScrollArea* area : areas) {
+    // Named by the nearest name up its parents.
+    QString where = area->objectName();
+    for (QWidget* w = area->parentWidget(); where.isEmpty() && w; w = w->parentWidget()) where = w->objectName();
+    seen << where;
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << where.toStdString();
+  }
+  // Each screen's and part's.
+  for (const char* part : {"root.detailScroll", "dashboard.scroll", "weekly.scroll", "screen.roadmaps",
+                           "screen.releases", "timeline.list", "journal.list", "screen.health", "security.list", "docDetail",
+                           "costs.detail", "products.detail", "automations.list", "automationEditor"})
+    EXPECT_TRUE(seen.contains(QLatin1String(part))) << part << " in " << seen.join(", ").toStdString();
   editor->reject();
 }
 
