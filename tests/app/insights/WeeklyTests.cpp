@@ -396,15 +396,19 @@ TEST_F(Weekly, TabReachesEveryTextOfTheReportAndAReloadKeepsTheOneItIsOn) {
   ASSERT_TRUE(spinUntil([&] { return view.page() && view.page()->isVisible(); }));
   auto* scroll = view.findChild<QScrollArea*>("weekly.scroll");
   ASSERT_TRUE(scroll);
+  // The page laid out, taller than the view.
+  ASSERT_TRUE(spinUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
   const QList<QLabel*> texts = view.page()->findChildren<QLabel*>();
   ASSERT_GT(texts.size(), 10);
   QWidget* start = named<QToolButton>(&view, "La semaine dernière");
   start->setFocus(Qt::TabFocusReason);
   QList<QLabel*> reached;
+  int deepest = 0;
   for (int i = 0; i < 2 * int(texts.size()); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* now = QApplication::focusWidget();
     ASSERT_TRUE(now);
+    deepest = std::max(deepest, scroll->verticalScrollBar()->value());
     if (now == start) break;
     EXPECT_FALSE(now->inherits("QScrollArea")) << now->objectName().toStdString();
     auto* text = qobject_cast<QLabel*>(now);
@@ -415,7 +419,7 @@ TEST_F(Weekly, TabReachesEveryTextOfTheReportAndAReloadKeepsTheOneItIsOn) {
     EXPECT_TRUE(scroll->viewport()->rect().contains(r)) << text->text().toStdString();
   }
   EXPECT_EQ(reached, texts);
-  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);  // the report's end was below the view
+  EXPECT_GT(deepest, 0);  // the report's end was below the view
 
   // On a text when a load rebuilds the page: the same text of the new page holds the focus.
   texts[5]->setFocus(Qt::TabFocusReason);
