@@ -320,6 +320,7 @@ Keeper::Keeper(QWidget* container) : container_(container) {
       nested = true;
     } else {
       place_ = Place{focused->objectName(), focused->accessibleName()};
+      kept_ = focused;
     }
   }
   bool passed = false;
@@ -337,6 +338,13 @@ Keeper::~Keeper() {
   if (!container_) return;
   if (!place_ || !parked(container_)) {
     setPending(container_, std::nullopt);
+    return;
+  }
+  // The control that had the focus, when the rebuild left it in place (a header, a row whose
+  // data did not change), takes it back: no new child stands for it.
+  if (kept_ && container_->isAncestorOf(kept_) && kept_->isVisibleTo(kept_->window()) && kept_->isEnabled()) {
+    kept_->setFocus(Qt::OtherFocusReason);
+    setPending(container_, focusIn(kept_) == kept_ ? std::nullopt : place_);
     return;
   }
   // The new child of that rank with both names, else by its object name alone.

@@ -80,8 +80,9 @@ class Style final : public QProxyStyle {
 // Keeps the focus through a rebuild of a container's children. Made before the old children go,
 // it notes the focused one (by its object name, accessible name and rank among the children
 // alike) and parks the focus in the container (on a bare child of its own), so hiding the old
-// child does not send it elsewhere; when it goes out of scope, the new child that matches takes
-// the focus back (by its object name alone when its accessible name changed with its state).
+// child does not send it elsewhere; when it goes out of scope, the focused child takes the focus
+// back if the rebuild left it in place, shown and enabled; else the new child that matches takes
+// it (by its object name alone when its accessible name changed with its state).
 // While the match cannot take it yet (disabled while busy, not shown yet), the focus waits there
 // and the next rebuild aims at the same place.
 class Keeper {
@@ -101,6 +102,7 @@ class Keeper {
  private:
   QPointer<QWidget> container_;
   std::optional<Place> place_;
+  QPointer<QWidget> kept_;  // the focused child, while it may outlive the rebuild
   QSet<const QWidget*> before_;
 };
 

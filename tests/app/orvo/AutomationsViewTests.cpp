@@ -245,6 +245,82 @@ TEST_F(AutomationsScreen, TheSwitchPressedFromTheKeyboardKeepsTheFocusThroughThe
   EXPECT_NE(QApplication::focusWidget(), box);
 }
 
+// A reload that leaves the focused control in place (the header's buttons, a row whose task did
+// not change) leaves the focus on it; so does the reload after the editor made a task.
+TEST_F(AutomationsScreen, AReloadLeavesTheFocusOnTheControlThatKeptItsPlace) {
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  for (const QString name : {"automations.refresh", "automations.new", "automations.runNow.sync-hub"}) {
+    SCOPED_TRACE(name.toStdString());
+    auto* control = view.findChild<QWidget*>(name);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(spinUntil([&] { return control->isVisible(); }));
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    await(view.load());
+    EXPECT_EQ(QApplication::focusWidget(), control);
+  }
+  auto* add = view.findChild<QPushButton*>("automations.new");
+  add->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(add, Qt::Key_Space);
+  QPointer<AutomationEditor> editor = view.editorSheet();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
+  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), "Sauvegarde");
+  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), "make backup");
+  const QString id = editor->form().draft.id;
+  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !editor && view.findChild<QWidget*>("automations.row." + id); }));
+  // The sheet gone, the window is the active one again.
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  EXPECT_EQ(QApplication::focusWidget(), add);
+}
+
+// With a "5 derniers runs" section open, each reload refetches its runs and redraws its row after
+// the row acted on was redrawn: the focus stays on the control pressed with Space, also once the
+// run's sheet that « Lancer maintenant » opened has closed.
+TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileAnotherRowReloads) {
+  h.orvo.on("POST", "/api/v1/tasks/sync-hub/run", FakeResponse::json(200, R"({"run_id":"run-200"})"));
+  h.orvo.on("POST", "/api/v1/tasks/veldin-nightly-tests/deactivate", FakeResponse::json(200, "{}"));
+  OrvoServices services = h.services();
+  QWidget sheet;
+  services.openRun = [&](const QString&) {
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+  };
+  AutomationsView view(services);
+  view.resize(900, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
+  for (const QString name : {"automations.runNow.sync-hub", "automations.active.veldin-nightly-tests"}) {
+    SCOPED_TRACE(name.toStdString());
+    auto* control = view.findChild<QWidget*>(name);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(spinUntil([&] { return control->isVisible(); }));
+    control->setFocus(Qt::TabFocusReason);
+    const int fetches = h.orvo.requestsTo("/api/v1/runs").size();
+    QTest::keyClick(control, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] {
+      return view.state().busy.isEmpty() && h.orvo.requestsTo("/api/v1/runs").size() > fetches &&
+             view.state().runs.contains("watch-assets");
+    }));
+    sheet.hide();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name.toStdString());
+  }
+}
+
 TEST_F(AutomationsScreen, DeleteAfterConfirmation) {
   h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
   AutomationsView view(h.services());

@@ -305,4 +305,41 @@ TEST(Focus, ARebuildGivesTheFocusBackToTheNewChildOfTheSameNameAndRank) {
   }
 }
 
+// A rebuild that leaves the focused control in place (a header above the lines, a line whose data
+// did not change) gives it back to that control, even where a new line of the same name now
+// stands at its rank.
+TEST(Focus, ARebuildGivesTheFocusBackToTheControlItLeftInPlace) {
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header" : "line kept");
+    Window w;
+    auto* box = new QWidget(&w.window);
+    auto* column = new QVBoxLayout(box);
+    w.layout->addWidget(box);
+    auto* refresh = new QPushButton("Actualiser", box);
+    refresh->setObjectName("refresh");
+    column->addWidget(refresh);
+    auto line = [&](int at) {
+      auto* b = new QPushButton("Voir le run", box);
+      b->setObjectName("line");
+      column->insertWidget(at, b);
+      b->show();
+      return b;
+    };
+    QPushButton* kept = line(1);
+    QPushButton* gone = line(2);
+    w.show();
+    QWidget* focused = header ? static_cast<QWidget*>(refresh) : kept;
+    focused->setFocus(Qt::TabFocusReason);
+    {
+      const Focus::Keeper keep(box);
+      Layouts::retire(gone);
+      line(1);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    // No later turn takes it elsewhere.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+  }
+}
+
 }  // namespace
