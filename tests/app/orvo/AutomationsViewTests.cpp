@@ -321,6 +321,55 @@ TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileA
   }
 }
 
+// Tab goes through the rows from top to bottom, also after a row was drawn again (its runs
+// opened) and after a new task took its place at the top.
+TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  // The rows Tab passes through, from the first control of the top row until it leaves the list.
+  const auto tabbed = [&] {
+    QStringList rows;
+    auto* top = view.findChild<QWidget*>("automations.row." + view.state().tasks.first().id);
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    QSet<QWidget*> seen;
+    for (QWidget* at = QApplication::focusWidget(); at && !seen.contains(at); at = QApplication::focusWidget()) {
+      seen.insert(at);
+      QWidget* row = at;
+      while (row && !row->objectName().startsWith("automations.row.")) row = row->parentWidget();
+      if (!row) break;
+      const QString id = row->objectName().mid(QString("automations.row.").size());
+      if (rows.isEmpty() || rows.last() != id) rows << id;
+      QTest::keyClick(at, Qt::Key_Tab);
+    }
+    return rows.join(" ").toStdString();
+  };
+  EXPECT_EQ(tabbed(), ids(view).join(" ").toStdString());
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.sync-hub"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("sync-hub"); }));
+  EXPECT_EQ(tabbed(), ids(view).join(" ").toStdString());
+  view.newAutomation();
+  QPointer<AutomationEditor> editor = view.editorSheet();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
+  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), "Archiver");
+  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), "make archive");
+  const QString id = editor->form().draft.id;
+  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !editor && view.findChild<QWidget*>("automations.row." + id); }));
+  ASSERT_EQ(view.state().tasks.first().id, id);
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  EXPECT_EQ(tabbed(), ids(view).join(" ").toStdString());
+}
+
 TEST_F(AutomationsScreen, DeleteAfterConfirmation) {
   h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
   AutomationsView view(h.services());
