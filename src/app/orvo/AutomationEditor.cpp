@@ -192,6 +192,8 @@ AutomationEditor::~AutomationEditor() {
 
 void AutomationEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Each opening starts with the name: typing goes there at once.
+  if (!event->spontaneous()) name_->setFocus(Qt::OtherFocusReason);
   if (!shown_) {
     shown_ = true;
     ++openEditors;

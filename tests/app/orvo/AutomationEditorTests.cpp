@@ -6,6 +6,7 @@
 #include "kit/Snapshot.h"
 #include "app/TabKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -225,6 +226,25 @@ TEST(AutomationEditorSheet, TabLeavesTheAgentsInstructionAndWritesNothing) {
   EXPECT_EQ(prompt->toPlainText(), "Relis");
   EXPECT_TRUE(moves.forward && moves.forward != prompt);
   EXPECT_EQ(moves.back, byName<QComboBox>(&editor, QString::fromUtf8("Rôle")));
+}
+
+// Opened again after the keyboard went on to other fields, the sheet starts again in « Nom ».
+TEST(AutomationEditorSheet, OpenedAgainItStartsInTheName) {
+  OrvoHarness h;
+  h.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, "[]"));
+  Editor editor(std::nullopt, true, [] {}, h.services());
+  auto* name = byName<QLineEdit>(&editor, "Nom");
+  for (const int opening : {1, 2}) {
+    SCOPED_TRACE(opening);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), name);
+    editor.reject();
+  }
 }
 
 TEST(AutomationEditorSheet, EscapeSendsNothing) {

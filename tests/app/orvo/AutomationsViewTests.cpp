@@ -370,6 +370,53 @@ TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
   EXPECT_EQ(tabbed(), ids(view).join(" ").toStdString());
 }
 
+// The editor opens with the keyboard in « Nom », each time; neither its form nor the list is a
+// Tab stop of its own (they only scroll): Tab goes from the header straight to the first row, and
+// round the sheet through its fields only.
+TEST_F(AutomationsScreen, TheEditorOpensInItsNameAndNoScrollAreaTakesTheFocus) {
+  AutomationsView view(h.services());
+  view.resize(900, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  auto* refresh = view.findChild<QWidget*>("automations.refresh");
+  refresh->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(refresh, Qt::Key_Tab);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_TRUE(view.findChild<QWidget*>("automations.row." + view.state().tasks.first().id)
+                  ->isAncestorOf(QApplication::focusWidget()))
+      << QApplication::focusWidget()->metaObject()->className();
+  for (const int opening : {1, 2}) {
+    SCOPED_TRACE(opening);
+    view.newAutomation();
+    QPointer<AutomationEditor> editor = view.editorSheet();
+    ASSERT_TRUE(editor);
+    // Made the active window, as the window system does with a sheet.
+    QApplication::setActiveWindow(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    auto* name = byName<QLineEdit>(editor, "Nom");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(QApplication::focusWidget(), "Nuit");
+    EXPECT_EQ(name->text(), "Nuit");
+    // Round the sheet once (a time field takes a Tab per part of the time).
+    QStringList stops;
+    QWidget* start = QApplication::focusWidget();
+    for (int tabs = 0; tabs < 50 && QApplication::focusWidget() && (tabs == 0 || QApplication::focusWidget() != start);
+         ++tabs) {
+      QWidget* at = QApplication::focusWidget();
+      EXPECT_FALSE(qobject_cast<QScrollArea*>(at)) << stops.join(" | ").toStdString();
+      if (stops.isEmpty() || stops.last() != at->accessibleName()) stops << at->accessibleName();
+      QTest::keyClick(at, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    EXPECT_TRUE(stops.contains("Projet") && stops.contains("Durée max") && stops.contains("Annuler"))
+        << stops.join(" | ").toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !editor; }));
+  }
+}
+
 TEST_F(AutomationsScreen, DeleteAfterConfirmation) {
   h.orvo.on("DELETE", "/api/v1/tasks/sync-hub", FakeResponse::empty(204));
   AutomationsView view(h.services());
