@@ -181,6 +181,9 @@ void AutomationsView::hideEvent(QHideEvent* event) {
 QCoro::Task<void> AutomationsView::load() {
   QPointer<AutomationsView> self(this);
   const int load = ++loads_;
+  // Fetched again for this load; meanwhile an open section goes on showing those it has, so it
+  // keeps its height and the list its scroll position.
+  earlierRuns_.insert(state_.runs);
   state_.runs.clear();
   fetching_.clear();
   std::optional<QList<ScheduledTask>> tasks;
@@ -294,6 +297,7 @@ QCoro::Task<void> AutomationsView::fetchRuns(QString taskID) {
   if (!self || load != loads_) co_return;
   fetching_.remove(taskID);
   state_.runs.insert(taskID, runs);
+  earlierRuns_.remove(taskID);
   render();
 }
 
@@ -405,6 +409,7 @@ QWidget* AutomationsView::listPage() {
     it = slots_.erase(it);
   }
   int at = 0;
+  QStringList toFetch;
   for (const ScheduledTask& task : state_.tasks) {
     RowSlot& slot = slots_[task.id];
     if (!slot.widget) {
@@ -432,7 +437,9 @@ QWidget* AutomationsView::listPage() {
     }
     at += 2;
     RowInputs inputs{task, state_.busy.contains(task.id), expanded_.contains(task.id), std::nullopt};
-    if (const auto runs = state_.runs.constFind(task.id); runs != state_.runs.constEnd()) inputs.runs = *runs;
+    if (const QList<Run>* runs = shownRuns(task.id)) inputs.runs = *runs;
+    // An open section's runs are fetched once per load.
+    if (inputs.open && !state_.runs.contains(task.id) && !fetching_.contains(task.id)) toFetch << task.id;
     if (slot.shown == inputs) continue;
     slot.shown = inputs;
     fillRow(slot.widget, task);
@@ -451,6 +458,7 @@ QWidget* AutomationsView::listPage() {
     }
   }
   list->setFocusPolicy(Qt::NoFocus);
+  for (const QString& id : toFetch) fetchRuns(id);
   return list_;
 }
 
@@ -602,25 +610,30 @@ QWidget* AutomationsView::pauseControl(const ScheduledTask& task, QWidget* paren
   return ask;
 }
 
+const QList<Run>* AutomationsView::shownRuns(const QString& taskID) const {
+  if (const auto it = state_.runs.constFind(taskID); it != state_.runs.constEnd()) return &*it;
+  if (const auto it = earlierRuns_.constFind(taskID); it != earlierRuns_.constEnd()) return &*it;
+  return nullptr;
+}
+
 QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("automations.runs.") + task.id);
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(16, 0, 0, 0);
   v->setSpacing(2);
-  const auto it = state_.runs.constFind(task.id);
-  if (it == state_.runs.constEnd()) {
+  const QList<Run>* runs = shownRuns(task.id);
+  if (!runs) {
     QProgressBar* busy = busyBar(box, 80);
     busy->setMaximumHeight(8);
     v->addWidget(busy);
-    if (!fetching_.contains(task.id)) fetchRuns(task.id);
     return box;
   }
-  if (it->isEmpty()) {
+  if (runs->isEmpty()) {
     v->addWidget(Label::make(QString::fromUtf8("Aucun run récent."), box,
                              {.text = TextStyle::caption, .tint = Tint::secondary}));
   }
-  for (const Run& run : *it) {
+  for (const Run& run : *runs) {
     auto* button = new QPushButton(box);
     button->setObjectName(QStringLiteral("automations.run.") + run.runID);
     button->setAccessibleName(QStringLiteral("Voir le run"));

@@ -125,6 +125,8 @@ class AutomationsView final : public QWidget {
   };
   void fillRow(QWidget* w, const ScheduledTask& task);
   void fillMenu(QMenu* menu, const ScheduledTask& task, bool busy);
+  // The runs a "5 derniers runs" section shows: this load's, else those of an earlier one.
+  const QList<Run>* shownRuns(const QString& taskID) const;
   QWidget* recentRuns(const ScheduledTask& task, QWidget* parent);
   QWidget* pauseControl(const ScheduledTask& task, QWidget* parent);
   void openEditor(Editor editor);
@@ -135,6 +137,7 @@ class AutomationsView final : public QWidget {
   std::shared_ptr<CancelScope> screenScope_;
   QSet<QString> expanded_;  // the open "5 derniers runs" sections
   QSet<QString> fetching_;
+  QHash<QString, QList<Run>> earlierRuns_;  // shown until this load's come
 
   QStackedWidget* content_ = nullptr;
   // The list page lives as long as there are tasks to show: its rows are updated in place, so

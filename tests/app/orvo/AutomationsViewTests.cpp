@@ -281,7 +281,7 @@ TEST_F(AutomationsScreen, AReloadLeavesTheFocusOnTheControlThatKeptItsPlace) {
   EXPECT_EQ(QApplication::focusWidget(), add);
 }
 
-// With a "5 derniers runs" section open, each reload refetches its runs and redraws its row after
+// With a "5 derniers runs" section open, each reload fetches its runs again, and they come after
 // the row acted on was redrawn: the focus stays on the control pressed with Space, also once the
 // run's sheet that « Lancer maintenant » opened has closed.
 TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileAnotherRowReloads) {
@@ -488,6 +488,19 @@ TEST_F(AutomationsScreen, RowsChangeInPlaceAndTheListKeepsItsScrollPosition) {
   EXPECT_EQ(view.findChild<QScrollArea*>("automations.list"), list);
   EXPECT_EQ(bar->value(), at);
   EXPECT_TRUE(view.findChild<QWidget*>("automations.runs." + lowest));
+  // Scrolled to the very bottom, under the open section: while a reload fetches its runs again,
+  // the section shows those it has, so the list neither shrinks nor moves.
+  bar->setValue(bar->maximum());
+  const int bottom = bar->value();
+  ASSERT_GT(bottom, at);
+  const int fetches = h.orvo.requestsTo("/api/v1/runs").size();
+  await(view.load());
+  ASSERT_TRUE(spinUntil([&] {
+    return h.orvo.requestsTo("/api/v1/runs").size() > fetches && view.state().runs.contains(lowest);
+  }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(bar->value(), bottom);
+  EXPECT_EQ(bar->maximum(), bottom);
 }
 
 // The labels of the last-run button draw with the button's text role: they must still take
