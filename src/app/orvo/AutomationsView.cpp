@@ -444,20 +444,9 @@ QWidget* AutomationsView::listPage() {
     slot.shown = inputs;
     fillRow(slot.widget, task);
   }
-  // A new or redrawn row joins the window's Tab chain at its end: Tab is set to go through the
-  // rows as they stand, from the list's top (Qt orders only widgets that take the focus).
-  QWidget* previous = list;
-  list->setFocusPolicy(Qt::TabFocus);
-  for (int i = 0; i < rows_->count(); ++i) {
-    QWidget* row = rows_->itemAt(i)->widget();
-    if (!row) continue;
-    for (QWidget* w : row->findChildren<QWidget*>()) {
-      if (!(w->focusPolicy() & Qt::TabFocus) || w->window() != list->window()) continue;
-      QWidget::setTabOrder(previous, w);
-      previous = w;
-    }
-  }
-  list->setFocusPolicy(Qt::NoFocus);
+  // A new or redrawn row joins the window's Tab chain at its end: Tab goes through the rows as
+  // they stand, from the list's top.
+  Focus::followLayout(list);
   for (const QString& id : toFetch) fetchRuns(id);
   return list_;
 }
