@@ -134,6 +134,8 @@ LinkSheet::LinkSheet(Project project, ProductsModel* model, QWidget* parent)
   field_->setObjectName(QStringLiteral("linkSheet.field"));
   field_->setAccessibleName(QStringLiteral("Identifiant"));
   layout->addWidget(field_);
+  // The sheet opens on the field, ready for the identifier; the kinds stay one Backtab away.
+  field_->setFocus();
   warning_ = Label::make({}, this,
                          {.text = TextStyle::callout, .tint = Tint::orange,
                           .name = QStringLiteral("linkSheet.warning"), .wrap = true});

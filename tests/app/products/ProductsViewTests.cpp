@@ -153,6 +153,21 @@ TEST_F(ViewFixture, AFailedLinkKeepsTheSheetOpenWithTheSentence) {
   qim::writeSnapshot(sheet, 460, true, snapshotPath("LinkSheet-dark.png"));
 }
 
+// The sheet opens with the keyboard in its field: the identifier is typed without a Tab first.
+TEST_F(ViewFixture, TheLinkSheetOpensWithTheKeyboardInItsField) {
+  std::unique_ptr<QMenu> menu(view->menuFor(projectOf(*model, "p-essais")));
+  menu->actions().first()->trigger();
+  LinkSheet* sheet = view->linkSheet();
+  ASSERT_NE(sheet, nullptr);
+  // The sheet is the window the keys go to, as on a desktop.
+  QApplication::setActiveWindow(sheet);
+  ASSERT_EQ(QApplication::activeWindow(), sheet);
+  ASSERT_EQ(QApplication::focusWidget(), byName<QLineEdit>(sheet, "Identifiant"));
+  QTest::keyClicks(QApplication::focusWidget(), "42");
+  EXPECT_EQ(sheet->state().text, "42");
+  EXPECT_TRUE(byName<QPushButton>(sheet, "Rattacher")->isEnabled());
+}
+
 TEST_F(ViewFixture, ARowDragsAsAStudioReference) {
   const QModelIndex row = find(tree(), "p:p-essais");
   std::unique_ptr<QMimeData> data(tree()->mimeData({row}));
