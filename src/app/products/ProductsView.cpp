@@ -358,6 +358,9 @@ void ProductsView::fillTree() {
 }
 
 void ProductsView::fillResults() {
+  // A reload keeps the row the user selected and where the list was scrolled, as the tree does.
+  const QString selected = key(results_->currentIndex());
+  const int scroll = results_->verticalScrollBar()->value();
   resultRows_->clear();
   resultRows_->setColumnCount(3);
   const QString text = search_->text();
@@ -365,6 +368,9 @@ void ProductsView::fillResults() {
   for (const Project& project : model_->projects())
     if (ProductRows::matches(project, text)) resultRows_->appendRow(projectRow(project, *model_));
   layoutColumns(results_);
+  for (int r = 0; r < resultRows_->rowCount() && !selected.isEmpty(); ++r)
+    if (key(resultRows_->index(r, 0)) == selected) results_->setCurrentIndex(resultRows_->index(r, 0));
+  results_->verticalScrollBar()->setValue(scroll);
 }
 
 void ProductsView::rebuild() {

@@ -238,6 +238,28 @@ TEST_F(ViewFixture, AReloadKeepsExpansionSelectionAndScroll) {
   EXPECT_EQ(view->tree()->verticalScrollBar()->value(), scroll);
 }
 
+TEST_F(ViewFixture, AReloadKeepsTheResultsRowSelectionAndScroll) {
+  view->resize(900, 140);
+  QTest::keyClicks(byName<QLineEdit>(view.get(), "Chercher un produit"), "e");
+  QTreeView* results = view->results();
+  const QStringList rows = rowsUnder(results->model());
+  ASSERT_GE(rows.size(), 4);
+  const QString chosen = rows[rows.size() - 2];
+  results->setCurrentIndex(find(results->model(), chosen));
+  ASSERT_TRUE(spinUntil([&] { return results->verticalScrollBar()->maximum() > 0; }));
+  results->verticalScrollBar()->setValue(results->verticalScrollBar()->maximum());
+  const int scroll = results->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+  QTest::mouseClick(byName<QToolButton>(view.get(), "Actualiser"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return h.orvo.requestsTo("/api/v1/projects").size() == 2 && !model->loading(); }));
+  EXPECT_EQ(rowsUnder(results->model()), rows);
+  EXPECT_EQ(results->currentIndex().siblingAtColumn(0).data(Qt::UserRole + 1).toString(), chosen);
+  QStringList selected;
+  for (const QModelIndex& i : results->selectionModel()->selectedRows()) selected << i.data(Qt::UserRole + 1).toString();
+  EXPECT_EQ(selected, QStringList{chosen});
+  EXPECT_EQ(results->verticalScrollBar()->value(), scroll);
+}
+
 TEST_F(ViewFixture, TheProgressIsACaptionWithEvenDigitsInTheSecondaryColour) {
   QModelIndex progress;
   for (const QString id : {"p:p-pellory", "p:p-atelier", "p:p-tobrin", "p:p-wesk"}) {
