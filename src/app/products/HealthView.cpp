@@ -5,6 +5,7 @@
 #include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Look.h"
 
 #include <QFrame>
@@ -169,7 +170,8 @@ void HealthView::showEvent(QShowEvent* event) {
 void HealthView::sync() {
   QWidget* page = error_->parentWidget();
   busy_->setVisible(model_->loading());
-  refresh_->setEnabled(!model_->loading());
+  // Pressed from the keyboard, it keeps the focus while it waits.
+  Focus::setEnabledInPlace(refresh_, !model_->loading());
   error_->setText(model_->error().value_or(QString()));
   error_->setVisible(model_->error().has_value());
   noBugs_->setVisible(model_->noBugs());

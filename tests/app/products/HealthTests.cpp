@@ -4,10 +4,13 @@
 #include "app/products/HealthView.h"
 #include "kit/Snapshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,35 @@ TEST(HealthView, ShowsTheGridsAndSnapshots) {
   view.setMinimumHeight(560);
   qim::writeSnapshot(&view, 820, false, snapshotPath("Health.png"));
   qim::writeSnapshot(&view, 820, true, snapshotPath("Health-dark.png"));
+}
+
+// « Actualiser » pressed from the keyboard keeps the focus while the load runs, and has it back
+// once it is enabled again: Space reloads once more.
+TEST(HealthView, ActualiserKeepsTheKeyboardThroughItsLoad) {
+  HealthHarness h;
+  auto model = h.model();
+  const QDateTime now = h.now;
+  HealthView view(model.get(), [now] { return now; }, Calendar::paris());
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return !model->loading() && !model->apps().isEmpty(); }));
+  auto* refresh = view.findChild<QToolButton*>("health.refresh");
+  ASSERT_TRUE(refresh);
+  refresh->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), refresh);
+  for (int round = 1; round <= 2; ++round) {
+    const auto reads = h.orvo.requestsTo("/api/v1/projects").size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(model->loading()) << round;
+    EXPECT_FALSE(refresh->isEnabled());
+    // Meanwhile no other control has it.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus) << QApplication::focusWidget()->objectName().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !model->loading(); }));
+    EXPECT_EQ(h.orvo.requestsTo("/api/v1/projects").size(), reads + 1);
+    EXPECT_EQ(QApplication::focusWidget(), refresh) << round;
+  }
 }
 
 }  // namespace
