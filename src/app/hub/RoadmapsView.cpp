@@ -1,6 +1,7 @@
 #include "app/hub/RoadmapsView.h"
 
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/ListPane.h"
@@ -120,6 +121,7 @@ class ProductRow final : public ListPane::SpacedRows {
 class CardFrame final : public QFrame {
  public:
   explicit CardFrame(QString id) : id_(std::move(id)) {}
+  const QString& id() const { return id_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -149,6 +151,31 @@ class CardFrame final : public QFrame {
   QString id_;
   QPoint start_;
 };
+
+// The card whose control has the keyboard, by the card's id and the control's name.
+struct Held {
+  QString card;
+  QString control;
+};
+
+std::optional<Held> heldIn(QWidget* board) {
+  QWidget* focus = board->window()->focusWidget();
+  if (!focus || !board->isAncestorOf(focus)) return std::nullopt;
+  for (QWidget* w = focus->parentWidget(); w && w != board; w = w->parentWidget())
+    if (const auto* card = dynamic_cast<const CardFrame*>(w)) return Held{card->id(), focus->objectName()};
+  return std::nullopt;
+}
+
+// The same control in the card of that id, else its "⇄" (a delivered card has no "✓").
+QWidget* controlFor(QWidget* board, const Held& held) {
+  for (QFrame* frame : board->findChildren<QFrame*>(QStringLiteral("card"))) {
+    const auto* card = dynamic_cast<const CardFrame*>(frame);
+    if (!card || card->id() != held.card) continue;
+    QWidget* control = held.control.isEmpty() ? nullptr : frame->findChild<QWidget*>(held.control);
+    return control ? control : frame->findChild<QWidget*>(QStringLiteral("moveCard"));
+  }
+  return nullptr;
+}
 
 bool askBox(QWidget* parent, const QString& title, const QString& message, const QString& action) {
   QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, parent);
@@ -289,6 +316,8 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
   if (!version.isEmpty()) {
     auto* hint = new QPushButton(QStringLiteral("Livré dans ") + version + QStringLiteral(" ? Passer en « Livré »"));
     hint->setFlat(true);
+    hint->setObjectName(QStringLiteral("deliveredCard"));
+    hint->setAccessibleName(hint->text());
     hint->setToolTip(QStringLiteral("Le CHANGELOG de ") + Roadmap::productName(card.tool) +
                      QStringLiteral(" en parle dans la version ") + version + QStringLiteral("."));
     connect(hint, &QPushButton::clicked, this, [this, card] { deliver(card); });
@@ -344,6 +373,21 @@ void RoadmapsView::render() {
   }
   syncing_ = false;
 
+  // The board is built anew: the card's control that has the keyboard keeps it, the moved card's
+  // in its new lane, and the board stays where it was scrolled.
+  const std::optional<Held> held = heldIn(board_);
+  {
+    const Focus::Keeper keep(board_);
+    fillBoard(chosen);
+  }
+  if (QWidget* control = held ? controlFor(board_, *held) : nullptr; control && control->isEnabled())
+    control->setFocus(Qt::OtherFocusReason);
+  const std::optional<QString> line = model_->notice() ? model_->notice() : model_->source();
+  strip_->setVisible(bool(line));
+  strip_->setText(line.value_or(QString()));
+}
+
+void RoadmapsView::fillBoard(const std::optional<QString>& chosen) {
   Layouts::clear(columns_);
   const QList<RoadmapCard> cards = chosen ? model_->byProduct().value(*chosen) : QList<RoadmapCard>();
   if (cards.isEmpty()) {
@@ -367,11 +411,11 @@ void RoadmapsView::render() {
         if (c.laneKey() == lane) box->addWidget(cardView(c));
       box->addStretch();
       columns_->addWidget(column, 0, Qt::AlignTop);
+      // Shown at once, not on the next turn: the board keeps its size, so its scroll, and the
+      // focus has a shown control to go back to.
+      column->show();
     }
   }
-  const std::optional<QString> line = model_->notice() ? model_->notice() : model_->source();
-  strip_->setVisible(bool(line));
-  strip_->setText(line.value_or(QString()));
 }
 
 }  // namespace veldin

@@ -58,6 +58,8 @@ class RoadmapsView final : public QWidget {
 
  private:
   void render();
+  // The lanes of the chosen product's cards, or the placeholder when it has none.
+  void fillBoard(const std::optional<QString>& chosen);
   QWidget* cardView(const RoadmapCard& card);
   void moveTo(const RoadmapCard& card, Roadmap::Lane lane);
 

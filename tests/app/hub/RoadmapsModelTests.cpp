@@ -14,7 +14,12 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include "kit/Snapshot.h"
 #include <QTest>
@@ -255,4 +260,129 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
   EXPECT_EQ(RoadmapsScreen::columnTitle(Roadmap::Lane::next, 2), "Ensuite · 2");
   for (bool dark : {false, true})
     await(qim::writeWindowSnapshot(&view, QSize(1200, 600), dark, snapshotPath(dark ? "Roadmaps-dark.png" : "Roadmaps.png")));
+}
+
+namespace {
+
+const char* pelloryProject = R"({"projects":[{"id":"p","name":"Pellory","hub_product":"pellory"}]})";
+
+// The card around a widget of the board: its title; empty outside a card.
+QString cardOf(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->objectName() == "card") return w->accessibleName();
+  return {};
+}
+
+// The lane whose column holds that card.
+QString laneOf(const RoadmapsView& view, const QString& title) {
+  for (const QFrame* card : view.findChildren<QFrame*>("card"))
+    if (card->accessibleName() == title)
+      for (const QWidget* w = card->parentWidget(); w; w = w->parentWidget())
+        if (w->objectName().startsWith("lane.")) return w->objectName();
+  return {};
+}
+
+}  // namespace
+
+// A reload, and a move by the card's own menu, build the board again: the card's control that had
+// the keyboard has it again (the moved card's, in its new lane), and the board stays scrolled.
+TEST_F(RoadmapsFixture, TheBoardKeepsTheFocusOfACardsControlAndItsScrollThroughARebuild) {
+  auto m = model();
+  RoadmapsView view(m.get(), [](QWidget*, const QString&, const QString&, const QString&) { return true; });
+  hub.on("PATCH", Endpoints::bug("2"), FakeResponse::json(200, "{}"));
+  orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, pelloryProject));
+  view.resize(520, 150);  // the board scrolls both ways
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.setProduct(QString("pellory"));
+  WAIT_TRUE(!m->byProduct().value("pellory").isEmpty() && laneOf(view, "Paiement") == "lane.now", 5000);
+  auto* area = view.findChild<QScrollArea*>();
+  ASSERT_TRUE(area);
+  auto control = [&](const QString& title, const QString& name) -> QWidget* {
+    for (QWidget* w : area->widget()->findChildren<QWidget*>(name))
+      if (cardOf(w) == title) return w;
+    return nullptr;
+  };
+  WAIT_TRUE(control("Paiement", "launchCard") && control("Paiement", "launchCard")->isVisible(), 5000);
+  auto focused = [] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? cardOf(f) + "/" + f->objectName() : QString();
+  };
+  for (const QString name : {"moveCard", "deliverCard", "launchCard"}) {
+    SCOPED_TRACE(name.toStdString());
+    const QPointer<QWidget> before = control("Paiement", name);
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), "Paiement/" + name);
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint scroll(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    ASSERT_GT(scroll.x(), 0);
+    ASSERT_GT(scroll.y(), 0);
+    // The hub gives the board again, another card changed: the board is built anew.
+    hub.on("GET", Endpoints::bugs(),
+           FakeResponse::json(200, FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "new")},
+                                                                 {"2", bug("Paiement", "in_progress")},
+                                                                 {"3", bug("Thème sombre " + name, "new", true)}})));
+    await(m->refresh(QString("pellory")));
+    ASSERT_FALSE(before && area->widget()->isAncestorOf(before));  // built again
+    WAIT_TRUE(focused() == "Paiement/" + name, 2000);
+    EXPECT_EQ(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), scroll);
+  }
+
+  // Moved to "Ensuite" from its ⇄ menu (the hub then lists it there): the focus goes with the card.
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "new")},
+                                                                                         {"2", bug("Paiement", "new")},
+                                                                                         {"3", bug("Thème sombre", "new", true)}})));
+  QWidget* move = control("Paiement", "moveCard");
+  move->setFocus(Qt::TabFocusReason);
+  auto* menuButton = qobject_cast<QToolButton*>(move);
+  ASSERT_TRUE(menuButton && menuButton->menu());
+  QAction* toNext = nullptr;
+  for (QAction* a : menuButton->menu()->actions())
+    if (a->text() == "Vers « Ensuite »") toNext = a;
+  ASSERT_TRUE(toNext);
+  toNext->trigger();
+  WAIT_TRUE(laneOf(view, "Paiement") == "lane.next", 2000);
+  WAIT_EQ(int(hub.requestsTo(Endpoints::bug("2")).size()), 1, 5000);
+  WAIT_TRUE(focused() == "Paiement/moveCard", 2000);
+
+  // Delivered by its "✓", which a delivered card no longer has: the focus goes to the card's ⇄.
+  hub.on("GET", Endpoints::bugs(), FakeResponse::json(200, FakeHub::jsonApiList("bugs", {{"1", bug("Export PDF", "new")},
+                                                                                         {"2", bug("Paiement", "resolved")},
+                                                                                         {"3", bug("Thème sombre", "new", true)}})));
+  QWidget* deliver = control("Paiement", "deliverCard");
+  ASSERT_TRUE(deliver);
+  deliver->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(deliver, Qt::Key_Space);
+  WAIT_TRUE(laneOf(view, "Paiement") == "lane.done", 2000);
+  WAIT_EQ(int(hub.requestsTo(Endpoints::bug("2")).size()), 2, 5000);
+  WAIT_TRUE(focused() == "Paiement/moveCard", 2000);
+}
+
+// The board's scroll area is no Tab stop of its own; Tab still reaches the cards' controls.
+TEST_F(RoadmapsFixture, TabReachesTheCardsButNotTheBoardsScrollArea) {
+  auto m = model();
+  RoadmapsView view(m.get());
+  orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, pelloryProject));
+  view.resize(900, 500);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.setProduct(QString("pellory"));
+  WAIT_TRUE(!view.findChildren<QWidget*>("launchCard").isEmpty() && view.findChildren<QWidget*>("launchCard")[0]->isVisible(), 5000);
+  auto* products = view.findChild<QListWidget*>("roadmapProducts");
+  WAIT_TRUE(products->currentItem() && products->currentItem()->data(Qt::UserRole) == "pellory", 5000);
+  products->setFocus(Qt::TabFocusReason);
+  QStringList stops;
+  for (int i = 0; i < 40 && (i == 0 || QApplication::focusWidget() != products); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->inherits("QScrollArea")) << now->objectName().toStdString();
+    stops << (cardOf(now).isEmpty() ? now->objectName() : cardOf(now) + "/" + now->objectName());
+  }
+  EXPECT_TRUE(stops.contains("Paiement/moveCard")) << stops.join(' ').toStdString();
+  EXPECT_TRUE(stops.contains("Paiement/launchCard")) << stops.join(' ').toStdString();
 }
