@@ -4,6 +4,7 @@
 #include "app/hub/ReportView.h"
 #include "app/services/TessaretSession.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
@@ -603,7 +604,8 @@ void NewRequestForm::render() {
   }
   error_->setText(state_.error.value_or(QString()));
   error_->setVisible(state_.error.has_value());
-  launch_->setEnabled(canLaunch());
+  // Pressed from the keyboard, it keeps the focus while Orvo starts the request.
+  Focus::setEnabledInPlace(launch_, canLaunch());
   fields_->setEnabled(!state_.launching);
   cancel_->setEnabled(!state_.launching);
   const QColor accent = palette().color(QPalette::Highlight);

@@ -5,6 +5,7 @@
 #include "app/hub/ReportParts.h"
 #include "app/hub/ReportView.h"
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Look.h"
@@ -222,7 +223,8 @@ void ReportView::renderActions() {
   const QString sendTitle = state_.replyInternal ? QStringLiteral("Ajouter la note") : QStringLiteral("Envoyer la réponse");
   send_->setText(sendTitle);
   send_->setAccessibleName(sendTitle);
-  send_->setEnabled(!state_.busy && !state_.reply.trimmed().isEmpty() && signedIn);
+  // Pressed from the keyboard, it keeps the focus while the reply goes out.
+  Focus::setEnabledInPlace(send_, !state_.busy && !state_.reply.trimmed().isEmpty() && signedIn);
   if (tracker)
     replyCaption_->setText(QStringLiteral("Signée de ton nom. Une réponse ne prévient pas la personne ; le statut « Résolu », si."));
   else

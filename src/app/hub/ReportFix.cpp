@@ -5,6 +5,7 @@
 #include "app/hub/ReportParts.h"
 #include "app/hub/ReportView.h"
 #include "app/orvo/RunView.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Tint.h"
@@ -145,7 +146,8 @@ void FixSection::setRun(const Report& report, const RunSummary& summary, const Q
   summary_->setText(text.section(u'\n', 0, 5));
   resolveRow_->setVisible(offersResolve(report, summary));
   if (version_->text() != version) version_->setText(version);
-  resolve_->setEnabled(canResolve);
+  // Pressed from the keyboard, it keeps the focus while the hub answers.
+  Focus::setEnabledInPlace(resolve_, canResolve);
   caption_->setText(resolveCaption(report, version));
 }
 

@@ -1,6 +1,7 @@
 #include "app/products/LinkSheet.h"
 
 #include "app/products/ProductsModel.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -180,7 +181,8 @@ void LinkSheet::sync() {
   warning_->setVisible(warning.has_value());
   error_->setText(state_.error.value_or(QString()));
   error_->setVisible(state_.error.has_value());
-  attach_->setEnabled(LinkSheets::canAttach(state_.text, state_.kind, state_.busy));
+  // Pressed from the keyboard, it keeps the focus while the write runs.
+  Focus::setEnabledInPlace(attach_, LinkSheets::canAttach(state_.text, state_.kind, state_.busy));
 }
 
 void LinkSheet::attach() {

@@ -12,6 +12,7 @@
 #include "support/FakeHub.h"
 #include "HubTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -287,6 +288,38 @@ TEST_F(ReportScreenTest, TabLeavesTheReplyForItsCheckBoxAndWritesNothing) {
   EXPECT_EQ(v->state().reply, "Merci");
   EXPECT_EQ(moves.forward, byName<QCheckBox>(v.get(), "Note interne"));
   EXPECT_TRUE(moves.back && moves.back != editor);
+}
+
+// A button pressed from the keyboard keeps the focus while its write runs (no other control takes
+// it), and has it back when the write fails and it can be pressed again.
+TEST_F(ReportScreenTest, ReplyAndResolvePressedFromTheKeyboardKeepTheFocusThroughAFailedWrite) {
+  const Report bug = report(Source::tracker, "17", "new");
+  tagTask(orvo.orvo, bug.ref, "run-1");
+  orvo.orvo.on("GET", "/api/v1/runs/run-1/summary", summary("run-1", "success"));
+  hub.on("POST", Endpoints::bugComments("17"), FakeResponse::json(500, "{}").after(50));
+  auto v = view(bug);
+  WAIT_TRUE(v->state().fix && v->state().fix->run.status == "success", 5000);
+  v->setVersion("2.4");
+  byName<QPlainTextEdit>(v.get(), "Réponse")->setPlainText("Merci");
+  v->show();
+  QApplication::setActiveWindow(v.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  for (const QString name : {"Envoyer la réponse", "Marquer résolu"}) {
+    SCOPED_TRACE(name.toStdString());
+    auto* button = byName<QPushButton>(v.get(), name);
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+    button->setFocus(Qt::TabFocusReason);
+    const auto posts = hub.requestsTo(Endpoints::bugComments("17")).size();
+    QTest::keyClick(button, Qt::Key_Space);
+    WAIT_TRUE(v->state().busy, 5000);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus)
+        << QApplication::focusWidget()->objectName().toStdString();
+    WAIT_TRUE(!v->state().busy, 5000);
+    EXPECT_EQ(hub.requestsTo(Endpoints::bugComments("17")).size(), posts + 1);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+  }
 }
 
 TEST_F(ReportScreenTest, ARefusedStatusPutsThePickerBackAndNamesIt) {

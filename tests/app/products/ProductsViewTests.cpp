@@ -168,6 +168,27 @@ TEST_F(ViewFixture, TheLinkSheetOpensWithTheKeyboardInItsField) {
   EXPECT_TRUE(byName<QPushButton>(sheet, "Rattacher")->isEnabled());
 }
 
+// « Rattacher » pressed from the keyboard keeps the focus while the write runs (no other control
+// takes it) and has it back after a failure, for a second try.
+TEST_F(ViewFixture, RattacherKeepsTheKeyboardThroughAFailedWrite) {
+  h.orvo.on("PATCH", "/api/v1/projects/p-essais", FakeResponse::json(404, R"({"error":"mission inconnue"})").after(50));
+  model->setLinking(projectOf(*model, "p-essais"));
+  LinkSheet* sheet = view->linkSheet();
+  ASSERT_NE(sheet, nullptr);
+  QApplication::setActiveWindow(sheet);
+  QTest::keyClicks(byName<QLineEdit>(sheet, "Identifiant"), "42");
+  auto* attach = byName<QPushButton>(sheet, "Rattacher");
+  attach->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), attach);
+  QTest::keyClick(attach, Qt::Key_Space);
+  ASSERT_TRUE(sheet->state().busy);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus) << QApplication::focusWidget()->objectName().toStdString();
+  ASSERT_TRUE(spinUntil([&] { return !sheet->state().busy; }));
+  ASSERT_TRUE(sheet->state().error.has_value());
+  EXPECT_EQ(QApplication::focusWidget(), attach);
+}
+
 TEST_F(ViewFixture, ARowDragsAsAStudioReference) {
   const QModelIndex row = find(tree(), "p:p-essais");
   std::unique_ptr<QMimeData> data(tree()->mimeData({row}));
