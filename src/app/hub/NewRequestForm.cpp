@@ -604,9 +604,10 @@ void NewRequestForm::render() {
   }
   error_->setText(state_.error.value_or(QString()));
   error_->setVisible(state_.error.has_value());
-  // Pressed from the keyboard, it keeps the focus while Orvo starts the request.
+  // A launch from the keyboard (the button, or Return in a field) leaves the focus where it was
+  // while Orvo starts the request.
   Focus::setEnabledInPlace(launch_, canLaunch());
-  fields_->setEnabled(!state_.launching);
+  Focus::setEnabledInPlace(fields_, !state_.launching);
   cancel_->setEnabled(!state_.launching);
   const QColor accent = palette().color(QPalette::Highlight);
   const QColor onAccent = palette().color(QPalette::HighlightedText);

@@ -234,7 +234,8 @@ void ReportView::renderActions() {
   replyCaption_->setVisible(!replyCaption_->text().isEmpty());
 
   syncing_ = true;
-  stateRow_->setEnabled(!state_.busy && signedIn);
+  // A picker changed from the keyboard keeps the focus while the change is saved.
+  Focus::setEnabledInPlace(stateRow_, !state_.busy && signedIn);
   status_->clear();
   for (const QString& s : r.pickableStatuses()) status_->addItem(Report::statusLabel(s), s);
   status_->setCurrentIndex(status_->findData(r.status));

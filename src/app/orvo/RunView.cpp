@@ -335,8 +335,11 @@ void RunView::render() {
   const bool going = state_.summary && state_.summary->run.inProgress();
   claude_->setVisible(state_.summary && RunSheet::offersClaude(*state_.summary));
   again_->setVisible(state_.summary.has_value());
-  claude_->setEnabled(!state_.relaunching && !going);
-  again_->setEnabled(!state_.relaunching && !going);
+  // Pressed from the keyboard, they keep the focus while the new run starts; still disabled while
+  // they are hidden for its first load, so that they take the focus back once shown.
+  const bool can = state_.summary && !state_.relaunching && !going;
+  Focus::setEnabledInPlace(claude_, can);
+  Focus::setEnabledInPlace(again_, can);
   if (state_.summary)
     again_->setToolTip(plainTip(QString::fromUtf8("Lance la tâche « ") + state_.summary->run.taskID +
                                            QString::fromUtf8(" » encore une fois.")));

@@ -518,26 +518,33 @@ TEST_F(RequestForm, AFailedStartLeavesTheSheetOpenAndLancerStartsTheSameTask) {
   EXPECT_FALSE(f->isVisible());
 }
 
-// « Lancer » pressed from the keyboard keeps the focus while Orvo answers (no other control takes
-// it), and has it back after a failed start, for a second try.
-TEST_F(RequestForm, LancerPressedFromTheKeyboardKeepsTheFocusThroughAFailedStart) {
+// A launch from the keyboard, « Lancer » pressed or Return in a picker, keeps the focus where it was
+// while Orvo answers (no other control takes it, though the fields are disabled meanwhile), and
+// gives it back there after a failed start, for a second try.
+TEST_F(RequestForm, ALaunchFromTheKeyboardKeepsTheFocusThroughAFailedStart) {
   orvo.orvo.on("GET", "/api/v1/tasks", FakeResponse::json(200, R"({"tasks":[]})"));
   orvo.orvo.on("POST", "/api/v1/tasks", FakeResponse::json(201, R"({"id":"veldin-demande-a1b2c3-abc123"})"));
   orvo.orvo.on("POST", "/api/v1/tasks/veldin-demande-a1b2c3-abc123/run", FakeResponse::json(503, R"({"error":"occupé"})"));
-  auto f = form(NewRequestForm::Origin::link(link()));
-  f->show();
-  QApplication::setActiveWindow(f.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-  QPushButton* launch = button(f.get(), "Lancer");
-  launch->setFocus(Qt::TabFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), launch);
-  QTest::keyClick(launch, Qt::Key_Space);
-  ASSERT_TRUE(f->state().launching);
-  ASSERT_TRUE(QApplication::focusWidget());
-  EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus) << QApplication::focusWidget()->objectName().toStdString();
-  WAIT_TRUE(f->state().error.has_value(), 5000);
-  EXPECT_TRUE(launch->isEnabled());
-  EXPECT_EQ(QApplication::focusWidget(), launch);
+  const std::pair<const char*, Qt::Key> cases[] = {{"newRequest.launch", Qt::Key_Space},
+                                                   {"newRequest.project", Qt::Key_Return}};
+  for (const auto& [name, key] : cases) {
+    SCOPED_TRACE(name);
+    auto f = form(NewRequestForm::Origin::link(link()));
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto* control = f->findChild<QWidget*>(name);
+    ASSERT_TRUE(control);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    QTest::keyClick(control, key);
+    ASSERT_TRUE(f->state().launching);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus) << QApplication::focusWidget()->objectName().toStdString();
+    WAIT_TRUE(f->state().error.has_value(), 5000);
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), control);
+  }
 }
 
 TEST_F(RequestForm, ALaunchUnderWayCannotBeCancelledAndEndsWithItsHandOver) {

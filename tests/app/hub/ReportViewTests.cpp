@@ -322,6 +322,29 @@ TEST_F(ReportScreenTest, ReplyAndResolvePressedFromTheKeyboardKeepTheFocusThroug
   }
 }
 
+// A status chosen from the keyboard keeps the focus on its picker while the hub answers, though
+// the row of pickers is disabled meanwhile, and the picker has it again after the answer.
+TEST_F(ReportScreenTest, AStatusChosenFromTheKeyboardKeepsTheFocusOnItsPicker) {
+  hub.on("PATCH", Endpoints::bug("17"), FakeResponse::json(422, FakeHub::jsonApiError("transition interdite")).after(50));
+  auto v = view(report(Source::tracker, "17", "new"));
+  v->show();
+  QApplication::setActiveWindow(v.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  auto* picker = byName<QComboBox>(v.get(), "Statut");
+  ASSERT_TRUE(picker);
+  picker->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), picker);
+  QTest::keyClick(picker, Qt::Key_Down);
+  WAIT_TRUE(v->state().busy, 5000);
+  EXPECT_FALSE(picker->isEnabled());
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus)
+      << QApplication::focusWidget()->objectName().toStdString();
+  WAIT_TRUE(!v->state().busy, 5000);
+  EXPECT_EQ(picker->currentData().toString(), "new");  // put back
+  EXPECT_EQ(QApplication::focusWidget(), picker);
+}
+
 TEST_F(ReportScreenTest, ARefusedStatusPutsThePickerBackAndNamesIt) {
   hub.on("PATCH", Endpoints::bug("17"), FakeResponse::json(422, FakeHub::jsonApiError("transition interdite")));
   auto v = view(report(Source::tracker, "17", "new"));

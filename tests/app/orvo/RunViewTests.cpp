@@ -312,6 +312,35 @@ TEST(RunSheetView, TabStopsOnEachTextAndButtonWithAFrameAndATextCopiesFromTheKey
   view.reject();
 }
 
+// A relaunch pressed from the keyboard keeps the focus by its button while Orvo answers (no
+// other control takes it), and gives it back once the new run is shown.
+TEST(RunSheetView, ARelaunchPressedFromTheKeyboardKeepsTheFocusOnItsButton) {
+  for (const QString name : {"run.relaunch", "run.relaunchClaude"}) {
+    SCOPED_TRACE(name.toStdString());
+    OrvoHarness h;
+    script(h.orvo, "r1", summaryJson("r1", "failure"));
+    script(h.orvo, "r2", summaryJson("r2", "failure"));
+    h.orvo.on("POST", "/api/v1/tasks/nightly/run", FakeResponse::json(200, R"({"run_id":"r2"})"));
+    RunView view("r1", h.services());
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(spinUntil([&] { return view.state().summary.has_value(); }));
+    auto* button = view.findChild<QPushButton*>(name);
+    ASSERT_TRUE(button && button->isVisible());
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(view.state().relaunching);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->focusPolicy(), Qt::NoFocus)
+        << QApplication::focusWidget()->objectName().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return view.state().summary && view.state().summary->run.runID == "r2"; }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    view.reject();
+  }
+}
+
 TEST(RunSheetView, APollChangesTheValuesAndKeepsTheSelectionAndTheScroll) {
   OrvoHarness h;
   QJsonObject going = summaryJson("r1", "running");
