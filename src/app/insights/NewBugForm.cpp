@@ -1,6 +1,7 @@
 #include "app/insights/NewBugForm.h"
 
 #include "app/services/TessaretSession.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -109,7 +110,8 @@ void NewBugForm::refresh() {
   signedOut_->setVisible(!services_.hub.session->signedIn());
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setVisible(error_.has_value());
-  create_->setEnabled(canCreate());
+  // Pressed from the keyboard, it keeps the focus while the bug is sent.
+  Focus::setEnabledInPlace(create_, canCreate());
 }
 
 std::optional<QString> NewBugForm::line(const TessaretAPI::WriteAnswer& answer) {

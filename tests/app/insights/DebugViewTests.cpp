@@ -475,6 +475,26 @@ TEST_F(BugSheet, CreerSendsOnePostARefusalKeepsTheSheet) {
   EXPECT_TRUE(hub.requestsTo(bugs).last().body.contains("(2)"));
 }
 
+// « Créer » pressed from the keyboard waits while the bug is sent, the focus beside it, and has the
+// focus back when Tessaret refuses it.
+TEST_F(BugSheet, CreerPressedFromTheKeyboardKeepsTheFocusThroughARefusal) {
+  const BugDraft draft(sample()[1]);
+  NewBugForm form(draft, bugServices());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(session->signedIn());
+  const TessaretAPI::Path bugs("v1/interactions/bugs");
+  hub.enqueue("POST", bugs, FakeHub::jsonApi(422, FakeHub::jsonApiError("Le titre existe déjà")));
+  auto* create = named<QPushButton>(&form, "Créer");
+  ASSERT_TRUE(create->isEnabled());
+  create->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(create, Qt::Key_Space);
+  ASSERT_TRUE(spinUntil([&] { return form.error().has_value(); }));
+  EXPECT_TRUE(create->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), create);
+}
+
 TEST_F(BugSheet, AnnulerOrEscapeEndsTheSheetAndNothingModalStays) {
   DebugModel model(services());
   model.receive(sample());
