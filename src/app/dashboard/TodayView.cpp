@@ -5,6 +5,7 @@
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/Placeholder.h"
 #include "core/base/Async.h"
@@ -121,38 +122,9 @@ class RowDelegate final : public QStyledItemDelegate {
   QListView* view_;
 };
 
-// The list of what waits. A row is chosen only by the user (or moved on by a decision): focus
-// arriving in the list, by Tab, a sheet closing or the window activated again, leaves no row
-// under it; the arrow keys then choose one, which Ctrl+Return and Delete act on. Until then the
-// frame goes around the whole list, which holds the keyboard.
-class RowList final : public QListView {
- public:
-  using QListView::QListView;
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    const bool chosen = selectionModel() && selectionModel()->hasSelection();
-    QListView::focusInEvent(event);
-    viewport()->update();
-    if (chosen || !selectionModel()) return;
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QListView::focusOutEvent(event);
-    viewport()->update();
-  }
-  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-    QListView::currentChanged(current, previous);
-    // The list's frame gives way to the row's, and comes back when no row is left under it.
-    if (current.isValid() != previous.isValid()) viewport()->update();
-  }
-  void paintEvent(QPaintEvent* event) override {
-    QListView::paintEvent(event);
-    if (currentIndex().isValid() || !Focus::shows(this)) return;
-    QPainter painter(viewport());
-    Focus::paintRing(painter, QRectF(viewport()->rect()), this);
-  }
-};
+// The list of what waits: a row is chosen only by the user (or moved on by a decision); the arrow
+// keys choose one, which Ctrl+Return and Delete act on.
+using RowList = ListPane::ChosenByUser;
 
 }  // namespace
 

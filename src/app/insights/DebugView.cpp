@@ -5,6 +5,7 @@
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
+#include "app/widgets/ListPane.h"
 #include "app/widgets/Look.h"
 #include "app/widgets/SymbolLabel.h"
 #include "core/base/Fr.h"
@@ -149,22 +150,6 @@ constexpr int kPad = 3;
 constexpr int kGap = 4;
 constexpr int kSide = 8;
 
-// A row is chosen only by the user: the focus arriving in the list, by Tab or the window
-// activated again, leaves no row under it when none is chosen, and the first Down chooses the
-// first row.
-class MessageList final : public QListView {
- public:
-  using QListView::QListView;
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    const bool chosen = selectionModel() && selectionModel()->hasSelection();
-    QListView::focusInEvent(event);
-    if (chosen || !selectionModel()) return;
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-  }
-};
-
 }  // namespace
 
 QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -293,7 +278,7 @@ DebugView::DebugView(DebugModel* model, Services services, QWidget* parent)
   stack_ = new QStackedWidget(this);
   empty_ = new Placeholder(stack_);
   empty_->setObjectName(QStringLiteral("debug.empty"));
-  list_ = new MessageList(stack_);
+  list_ = new ListPane::ChosenByUser(stack_);
   list_->setObjectName(QStringLiteral("debug.list"));
   list_->setAccessibleName(QStringLiteral("Messages"));
   rows_ = new DebugListModel(model_, this);

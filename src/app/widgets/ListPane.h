@@ -1,8 +1,12 @@
 #pragma once
 // A list beside a pane (notes, products, cost targets): off the window's edges like the pane,
 // its rows with air between them, as a sidebar list has.
+#include "app/widgets/Focus.h"
+
+#include <QListView>
 #include <QListWidget>
 #include <QMargins>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace veldin::ListPane {
@@ -23,6 +27,39 @@ class SpacedRows : public QStyledItemDelegate {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(s.height() + rowSpacing);
     return s;
+  }
+};
+
+// A list whose rows only the user chooses: the focus arriving in it (by Tab, a sheet closing, the
+// window activated again) leaves no row under it when none is chosen, and the first Down chooses
+// the first row. Until a row is under the keyboard, the focus frame goes around the whole list,
+// which holds the keyboard; its rows' delegate frames the row that is.
+class ChosenByUser : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool chosen = selectionModel() && selectionModel()->hasSelection();
+    QListView::focusInEvent(event);
+    viewport()->update();
+    if (chosen || !selectionModel()) return;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+  }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QListView::currentChanged(current, previous);
+    // The list's frame gives way to the row's, and comes back when no row is left under it.
+    if (current.isValid() != previous.isValid()) viewport()->update();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QListView::paintEvent(event);
+    if (currentIndex().isValid() || !Focus::shows(this)) return;
+    QPainter painter(viewport());
+    Focus::paintRing(painter, QRectF(viewport()->rect()), this);
   }
 };
 

@@ -370,11 +370,16 @@ TEST_F(Walk, ThePickersChangeOnlyWhenTheirEntriesDoAndKeepTheEntryUnderTheKeyboa
 // Tab arriving in the list chooses no row: the first Down chooses the first, and the row the
 // keyboard is on shows the frame. Back in the list, the chosen row is still the keyboard's.
 TEST_F(Walk, TabArrivingInTheListChoosesNoRowAndTheKeyboardsRowIsFramed) {
-  auto rowFrame = [&](int r) { return framed(list()->viewport(), list()->visualRect(list()->model()->index(r, 0))); };
+  // Along a row's lower edge, where the frame around the whole list does not reach.
+  auto rowFrame = [&](int r) {
+    const QRect row = list()->visualRect(list()->model()->index(r, 0));
+    return framed(list()->viewport(), QRect(row.left() + 6, row.bottom() - 3, row.width() - 12, 4));
+  };
   focusByTab(list());
   EXPECT_FALSE(list()->currentIndex().isValid());
   EXPECT_TRUE(selected().isEmpty());
   EXPECT_EQ(rowFrame(0), 0);
+  EXPECT_GT(framed(list()->viewport(), list()->viewport()->rect()), 0);  // the list holds the keyboard
   QTest::keyClick(list(), Qt::Key_Down);
   EXPECT_EQ(current(), "m40");
   EXPECT_EQ(selected(), QStringList{"m40"});
