@@ -434,9 +434,8 @@ TEST_F(ReportScreenTest, AttachmentsOpenFromPrivateFilesInsideTheirOwnFolder) {
   WAIT_EQ(openedFiles.size(), 2, 5000);
   const QString first = ReportScreen::attachmentFolder(cache, "3");
   const QString second = ReportScreen::attachmentFolder(cache, "../4");
-  // Plain text opens itself; an unknown type shows its folder.
-  EXPECT_EQ(openedFiles[0], first + "/x");
-  EXPECT_EQ(openedFiles[1], second);
+  // Plain text opens itself; an unknown type shows its folder (the two reads end in either order).
+  EXPECT_EQ(QSet<QString>(openedFiles.begin(), openedFiles.end()), (QSet<QString>{first + "/x", second}));
   for (const QString& path : {first + "/x", second + "/a-b"}) {
     SCOPED_TRACE(path.toStdString());
     QFileInfo info(path);
