@@ -212,7 +212,9 @@ QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {
 
   row->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(row, &QWidget::customContextMenuRequested, this, [this, row, alert](const QPoint& at) {
-    QMenu menu(row);
+    // The view's, not the row's: a read that rebuilds the rows while the menu is open (the
+    // periodic one) deletes the row from inside the menu's own loop.
+    QMenu menu(this);
     for (const QString& entry : menuEntries(alert))
       connect(menu.addAction(entry), &QAction::triggered, this, [this, alert, entry] { trigger(alert, entry); });
     menu.exec(row->mapToGlobal(at));

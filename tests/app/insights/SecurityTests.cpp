@@ -404,6 +404,37 @@ TEST(SecurityView, AReadKeepsTheScrollPositionAndTheFocusedAlert) {
   EXPECT_EQ(bar->value(), at);
 }
 
+// A read that rebuilds the rows while an alert's menu is open (the periodic one, which no key asked
+// for) leaves the menu whole until it closes: the row it was opened on goes, the menu does not
+// go with it.
+TEST(SecurityView, ARebuildWhileAnAlertsMenuIsOpenLeavesTheMenuWhole) {
+  auto alerts = std::make_shared<QList<KestromAlert>>(sample());
+  SecurityModel model([alerts] { return std::optional(*alerts); });
+  SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+  view.resize(760, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  QPointer<QWidget> row = view.row(sample().first().id());
+  ASSERT_TRUE(row);
+  bool rebuilt = false;
+  QPointer<QMenu> shown;
+  // Once the menu runs its own loop: a new read rebuilds the rows, then the menu is closed.
+  QTimer::singleShot(0, &view, [&] {
+    shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    *alerts << alert(finding(QStringLiteral("paquet-neuf"), "1.0", "tobrin.fr"));
+    QCoro::connect(model.load(), &view, [&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      rebuilt = !row;
+      if (shown) shown->close();
+    });
+  });
+  QTest::keyClick(row, Qt::Key_Menu);
+  ASSERT_TRUE(spinUntil([&] { return rebuilt; }));
+  EXPECT_TRUE(view.row(alerts->last().id()));
+}
+
 // The list only scrolls: it is no Tab stop.
 TEST(SecurityView, TheListIsNoTabStopOfItsOwn) {
   SecurityModel model([] { return std::optional(sample()); });
