@@ -32,6 +32,7 @@
 #include "app/services/OpenRef.h"
 #include "app/services/TessaretSession.h"
 #include "app/services/TimeKeeper.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Keys.h"
@@ -342,8 +343,7 @@ void RootWindow::buildSidebar() {
     if (QTreeWidgetItem* row = rows_.value(shown()); row && sidebar_->selectedItems().isEmpty()) row->setSelected(true);
   });
   sidebar_->installEventFilter(new KeyFilter(sidebar_, [this, toggle](QKeyEvent* key) {
-    const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-    return press && key->modifiers() == Qt::NoModifier && toggle(sidebar_->currentItem());
+    return isClickKey(key) && toggle(sidebar_->currentItem());
   }));
   connect(sidebar_, &QTreeWidget::itemExpanded, this, [this, groupOf](QTreeWidgetItem* item) {
     if (const auto group = groupOf(item); group && !syncing_) setOpen(*group, true);
