@@ -8,6 +8,7 @@
 #include "app/widgets/Formats.h"
 #include "app/widgets/Greeting.h"
 #include "app/widgets/Icons.h"
+#include "app/widgets/Keys.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Look.h"
@@ -89,20 +90,26 @@ void addDivider(QVBoxLayout* list, QWidget* parent) {
   list->addLayout(line);
 }
 
-// Up and Down move the keyboard to the previous or next row of the same list (the rows of one
-// panel), Home and End to its first and last; the rows stay Tab stops each.
-class RowKeys final : public QObject {
- public:
-  explicit RowKeys(QWidget* row) : QObject(row), row_(row) { row->installEventFilter(this); }
+// The rows of the list `row` stands in (the rows of one panel) that the keyboard can reach.
+QList<QWidget*> rowsBeside(const QWidget* row) {
+  const QWidget* panel = row->parentWidget();
+  while (panel && !qobject_cast<const Panel*>(panel)) panel = panel->parentWidget();
+  QList<QWidget*> rows;
+  if (!panel) return rows;
+  for (QWidget* w : panel->findChildren<QWidget*>(QStringLiteral("navRow")))
+    if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(panel)) rows << w;
+  return rows;
+}
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != row_ || event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
+// Up and Down move the keyboard to the previous or next row of the same list, Home and End to
+// its first and last; the rows stay Tab stops each.
+void moveAmongRows(QWidget* row) {
+  Keys::onPress(row, [row](QKeyEvent* key) {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     const int k = key->key();
     if (k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Home && k != Qt::Key_End) return false;
-    const QList<QWidget*> rows = list();
-    const qsizetype at = rows.indexOf(row_);
+    const QList<QWidget*> rows = rowsBeside(row);
+    const qsizetype at = rows.indexOf(row);
     if (at < 0) return false;
     const qsizetype to = k == Qt::Key_Up ? std::max<qsizetype>(at - 1, 0)
                          : k == Qt::Key_Down ? std::min(at + 1, rows.size() - 1)
@@ -114,21 +121,8 @@ class RowKeys final : public QObject {
     if (to != at)
       rows.at(to)->setFocus(arrow ? (to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason) : Qt::ShortcutFocusReason);
     return true;  // at either end, the page does not scroll under the row
-  }
-
- private:
-  QList<QWidget*> list() const {
-    const QWidget* panel = row_->parentWidget();
-    while (panel && !qobject_cast<const Panel*>(panel)) panel = panel->parentWidget();
-    QList<QWidget*> rows;
-    if (!panel) return rows;
-    for (QWidget* w : panel->findChildren<QWidget*>(QStringLiteral("navRow")))
-      if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(panel)) rows << w;
-    return rows;
-  }
-
-  QWidget* row_;
-};
+  });
+}
 
 }  // namespace
 
@@ -287,7 +281,7 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
   auto* row = new Clickable(std::move(click), this);
   row->setObjectName(QStringLiteral("navRow"));
   row->setAccessibleName(title);
-  if (row->focusPolicy() != Qt::NoFocus) new RowKeys(row);
+  if (row->focusPolicy() != Qt::NoFocus) moveAmongRows(row);
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(kRowInset, 6, kRowInset, 6);
   if (!symbol.isEmpty()) {

@@ -85,20 +85,6 @@ class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
 };
 constexpr int kScreenRole = Qt::UserRole + 1;
 
-// Hands the key presses of a widget to a function first; a press it takes goes no further.
-class KeyFilter final : public QObject {
- public:
-  KeyFilter(QObject* parent, std::function<bool(QKeyEvent*)> take) : QObject(parent), take_(std::move(take)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && take_(static_cast<QKeyEvent*>(event))) return true;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<bool(QKeyEvent*)> take_;
-};
 
 // The width at which every row of the sidebar shows its title whole, selected (semibold) or
 // not, folded groups included: the indentation of its depth, the row's own width, the badge
@@ -342,9 +328,7 @@ void RootWindow::buildSidebar() {
   connect(sidebar_, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (QTreeWidgetItem* row = rows_.value(shown()); row && sidebar_->selectedItems().isEmpty()) row->setSelected(true);
   });
-  sidebar_->installEventFilter(new KeyFilter(sidebar_, [this, toggle](QKeyEvent* key) {
-    return isClickKey(key) && toggle(sidebar_->currentItem());
-  }));
+  Keys::onPress(sidebar_, [this, toggle](QKeyEvent* key) { return isClickKey(key) && toggle(sidebar_->currentItem()); });
   connect(sidebar_, &QTreeWidget::itemExpanded, this, [this, groupOf](QTreeWidgetItem* item) {
     if (const auto group = groupOf(item); group && !syncing_) setOpen(*group, true);
   });

@@ -1,6 +1,32 @@
 #include "app/widgets/Keys.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
 namespace veldin::Keys {
+
+namespace {
+
+class PressFilter final : public QObject {
+ public:
+  PressFilter(QWidget* widget, std::function<bool(QKeyEvent*)> take) : QObject(widget), take_(std::move(take)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && take_(static_cast<QKeyEvent*>(event))) return true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(QKeyEvent*)> take_;
+};
+
+}  // namespace
+
+void onPress(QWidget* widget, std::function<bool(QKeyEvent*)> take) { new PressFilter(widget, std::move(take)); }
 
 QKeySequence sequence(const Shortcut& shortcut) {
   QString key = shortcut.key.toUpper();

@@ -6,6 +6,11 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
 namespace veldin::Keys {
 
 QKeySequence sequence(const Shortcut& shortcut);
@@ -15,5 +20,9 @@ QString label(const Shortcut& shortcut);
 // A keys text of the table ("⌘K", "⇧⌘N", "⌘R") in this platform's words ("Ctrl+K",
 // "Ctrl+Shift+N"); unchanged on macOS.
 QString native(const QString& keys);
+
+// Hands the key presses of `widget` to `take` first; a press it takes goes no further. For as
+// long as the widget lives.
+void onPress(QWidget* widget, std::function<bool(QKeyEvent*)> take);
 
 }  // namespace veldin::Keys
