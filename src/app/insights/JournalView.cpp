@@ -2,7 +2,6 @@
 
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
-#include "app/widgets/Focus.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,9 +184,8 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   // The rows are made anew: the control with the keyboard focus keeps it on the same entry's new
   // control. A reload of the same choice stays where the user scrolled; another choice shows its
   // newest entries.
-  const Focus::Keeper keep(scroll_);
   const std::pair choice(state_.app, state_.day);
-  const int scrolled = listed_ == choice ? scroll_->verticalScrollBar()->value() : 0;
+  const bool sameChoice = listed_ == choice;
   listed_ = choice;
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("journal.rows"));
@@ -240,10 +237,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
     }
   }
   layout->addStretch(1);
-  // A row's button may be what asked for this: the old rows go on a later turn.
-  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
-  scroll_->setWidget(list);
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  Layouts::swapContent(scroll_, list, sameChoice);
 }
 
 }  // namespace veldin

@@ -5,6 +5,7 @@
 #include "app/widgets/Focus.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
+#include "app/widgets/Layouts.h"
 #include "app/widgets/Tint.h"
 #include "core/base/Async.h"
 
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -151,16 +151,12 @@ void SecurityView::refresh() {
   }
   // Each new read rebuilds the rows, also the periodic one that no key asked for: the list stays
   // where the user scrolled it, and the alert with the keyboard focus keeps it.
-  const Focus::Keeper keep(scroll_);
-  const int scrolled = scroll_->verticalScrollBar()->value();
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
   for (const KestromAlert& alert : *alerts) rows->addWidget(makeRow(alert, list));
   rows->addStretch(1);
-  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
-  scroll_->setWidget(list);
-  scroll_->verticalScrollBar()->setValue(scrolled);
   stack_->setCurrentWidget(scroll_);
+  Layouts::swapContent(scroll_, list);
 }
 
 QWidget* SecurityView::makeRow(const KestromAlert& alert, QWidget* parent) {

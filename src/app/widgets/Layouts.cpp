@@ -1,8 +1,12 @@
 #include "app/widgets/Layouts.h"
 
+#include "app/widgets/Focus.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +18,15 @@ void retire(QWidget* widget) {
   widget->hide();
   widget->setParent(nullptr);
   widget->deleteLater();
+}
+
+void swapContent(QScrollArea* area, QWidget* content, bool keepScroll) {
+  const Focus::Keeper keep(area);
+  const int scrolled = keepScroll ? area->verticalScrollBar()->value() : 0;
+  // A control of the old content may be what asked for this: it goes on a later turn.
+  retire(area->takeWidget());
+  area->setWidget(content);
+  area->verticalScrollBar()->setValue(scrolled);
 }
 
 void clear(QLayout* layout) {

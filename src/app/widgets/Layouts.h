@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace veldin::Layouts {
@@ -21,6 +22,11 @@ void clear(QLayout* layout);
 // Takes a replaced widget out of its window at once (a search by name no longer finds it) and
 // deletes it once control is back in the event loop, for the same reason.
 void retire(QWidget* widget);
+
+// Shows `content` in the scroll area in place of what it held, which is retired: the control
+// with the keyboard focus hands it to its match in the new content, and the view stays where the
+// user scrolled it (or goes to the top when `keepScroll` is false).
+void swapContent(QScrollArea* area, QWidget* content, bool keepScroll = true);
 
 // A row of controls with its own spacing. A nested layout left to itself takes its parent's
 // spacing, and a parent set to 0 would put the controls edge to edge.
