@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,21 +41,32 @@ std::optional<QIcon> iconFromFile(const QString& path) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-// When nothing else gives an icon: a plain rounded mark with the name's first letter.
+// The lettering of the app's name beside its mark.
+QFont nameFont(const QFont& base) { return scaledFont(base, 20.0 / 13.0, QFont::Bold); }
+
+// When nothing else gives an icon: a plain rounded mark with the name's first letter, 32 pixels
+// high on its 64. The letter is the name's own lettering scaled to the plate: a size of its own
+// would have a font matched and loaded for this one letter.
 QIcon drawnMark(const QString& name) {
   QPixmap pixmap(64, 64);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF plateRect(4, 4, 56, 56);
   QPainterPath plate;
-  plate.addRoundedRect(QRectF(4, 4, 56, 56), 13, 13);
+  plate.addRoundedRect(plateRect, 13, 13);
   painter.fillPath(plate, QColor(0x8E, 0x8E, 0x93));
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(32);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, name.left(1).toUpper());
+  const QFont lettering = nameFont(QApplication::font());
+  const QString letter = name.left(1).toUpper();
+  const QFontMetricsF metrics(lettering);
+  const qreal scale = 32.0 / std::max(1, QFontInfo(lettering).pixelSize());
+  QPainterPath outline;
+  outline.addText(0, 0, lettering, letter);
+  QTransform place;
+  place.translate(plateRect.center().x() - metrics.horizontalAdvance(letter) * scale / 2,
+                  plateRect.center().y() + (metrics.ascent() - metrics.descent()) * scale / 2);
+  place.scale(scale, scale);
+  painter.fillPath(place.map(outline), Qt::white);
   return QIcon(pixmap);
 }
 
@@ -115,7 +128,7 @@ AppSidebarHeader::AppSidebarHeader(AppIdentity identity, Appearance appearance, 
   icon_->setScaledContents(true);
   name_ = new QLabel(identity_.name, this);
   name_->setTextFormat(Qt::PlainText);
-  name_->setFont(scaledFont(font(), 20.0 / 13.0, QFont::Bold));
+  name_->setFont(nameFont(font()));
   row->addWidget(icon_, 0, Qt::AlignVCenter);
   row->addWidget(name_, 0, Qt::AlignVCenter);
   row->addStretch(1);
@@ -268,7 +281,7 @@ void AppSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   QStyleOptionViewItem own(option);
   initStyleOption(&own, index);
   QFont font = own.font;
-  if (style.semibold) font.setWeight(QFont::DemiBold);
+  if (style.semibold) font.setWeight(semiboldWeight(font));
   painter->setFont(font);
   painter->setPen(style.foreground);
   const QString text = index.data(Qt::DisplayRole).toString();
@@ -310,7 +323,7 @@ QSize AppSidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const 
   // The width that shows the text whole once the row is selected (semibold is wider), with the
   // plate's and the content's insets and the icon drawn by paint().
   QFont font = own.font;
-  if (font.weight() < QFont::DemiBold) font.setWeight(QFont::DemiBold);
+  if (font.weight() < QFont::DemiBold) font.setWeight(semiboldWeight(font));
   int width = 10 + 10 + QFontMetrics(font).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 10 + 10 + 2;
   if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) width += 16 + 9;
   size.setWidth(width);

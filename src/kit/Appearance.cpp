@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +66,25 @@ QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight) {
     font.setPixelSize(std::max(1, int(font.pixelSize() * ratio)));
   font.setWeight(weight);
   return font;
+}
+
+QFont::Weight semiboldWeight(const QFont& font) {
+  static QHash<QString, QFont::Weight> byFamily;
+  // The family the font is drawn with, not the name it asks for (often an alias).
+  const QString family = QFontInfo(font).family();
+  if (auto it = byFamily.constFind(family); it != byFamily.constEnd()) return *it;
+  // DemiBold is drawn with the bold face when the family has one and no face as near to DemiBold
+  // (a face at Medium is as near: which of the two is taken is not ours to know). An italic face
+  // counts too: seldom without its upright one, and it only keeps DemiBold.
+  bool bold = false, nearer = false;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const int weight = QFontDatabase::weight(family, style);
+    bold = bold || weight == QFont::Bold;
+    nearer = nearer || (weight >= QFont::Medium && weight < QFont::Bold);
+  }
+  const QFont::Weight weight = bold && !nearer ? QFont::Bold : QFont::DemiBold;
+  byFamily.insert(family, weight);
+  return weight;
 }
 
 void applyAppearance(QWidget* root, const Appearance& appearance) {

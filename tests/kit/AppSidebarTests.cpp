@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +213,32 @@ TEST(AppSidebarRow, SelectedRowsTakeTheAccent) {
   EXPECT_EQ(plain.foreground, light.primary());
   EXPECT_FALSE(plain.semibold);
   EXPECT_FALSE(plain.plate);
+}
+
+// The weight a semibold text takes in place of DemiBold draws the very same pixels, whatever the
+// family and size: it only spares loading a font when DemiBold would use the bold face anyway.
+TEST(AppSidebarRow, SemiboldDrawsWhatDemiBoldDraws) {
+  const auto drawn = [](const QFont& font) {
+    QImage image(240, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tableau de bord"));
+    return image;
+  };
+  for (const QString& family : {QApplication::font().family(), QStringLiteral("Sans Serif"),
+                                QStringLiteral("Serif"), QStringLiteral("Monospace")})
+    for (const int pixels : {9, 12, 18}) {
+      QFont base(family);
+      base.setPixelSize(pixels);
+      QFont demiBold = base;
+      demiBold.setWeight(QFont::DemiBold);
+      QFont semibold = base;
+      semibold.setWeight(semiboldWeight(base));
+      EXPECT_TRUE(semibold.weight() == QFont::DemiBold || semibold.weight() == QFont::Bold);
+      EXPECT_EQ(drawn(semibold), drawn(demiBold)) << family.toStdString() << " " << pixels << " px";
+    }
 }
 
 namespace {

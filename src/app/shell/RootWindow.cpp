@@ -76,7 +76,7 @@ class SidebarRowDelegate final : public qim::AppSidebarRowDelegate {
     if (count.isEmpty()) return;
     painter->save();
     QFont font = option.font;
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(qim::semiboldWeight(font));
     painter->setFont(font);
     painter->setPen(appearance().secondary);
     painter->drawText(QRectF(option.rect).adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, count);

@@ -69,6 +69,7 @@ QColor Look::alert() { return QColor::fromRgbF(0.87f, 0.31f, 0.24f, 1.0f); }
 QFont styleFont(TextStyle style, QFont::Weight weight) {
   // Sizes in points relative to a 13-point body, as the desktop's text styles go.
   double size = 13;
+  bool headline = false;
   switch (style) {
     case TextStyle::caption2: size = 10; break;
     case TextStyle::caption: size = 10; break;
@@ -76,7 +77,7 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
     case TextStyle::subheadline: size = 11; break;
     case TextStyle::callout: size = 12; break;
     case TextStyle::body: size = 13; break;
-    case TextStyle::headline: size = 13; weight = std::max(weight, QFont::DemiBold); break;
+    case TextStyle::headline: size = 13; headline = true; break;
     case TextStyle::title3: size = 15; break;
     case TextStyle::title2: size = 17; break;
     case TextStyle::title: size = 22; break;
@@ -86,7 +87,8 @@ QFont styleFont(TextStyle style, QFont::Weight weight) {
   QFont f = QApplication::font();
   const double body = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
   f.setPointSizeF(body * size / 13.0);
-  f.setWeight(weight);
+  // A headline is semibold at least.
+  f.setWeight(headline && weight <= QFont::DemiBold ? qim::semiboldWeight(f) : weight);
   return f;
 }
 
