@@ -70,7 +70,10 @@ QLabel* rich(const QString& html, const std::function<void(const QUrl&)>& open) 
                                          QStringLiteral("<a style=\"color: %1\" href=").arg(link)));
   });
   label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  // A Tab stop only for its links (the label shows the one the keyboard is on); a text without
+  // one is selected with the mouse alone, or Tab would rest on it with nothing to show.
+  label->setTextInteractionFlags(html.contains(QStringLiteral("<a href=")) ? Qt::TextBrowserInteraction
+                                                                            : Qt::TextSelectableByMouse);
   label->setOpenExternalLinks(false);
   QObject::connect(label, &QLabel::linkActivated, label, [open](const QString& link) {
     const QUrl url(link);

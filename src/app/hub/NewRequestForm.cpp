@@ -679,6 +679,9 @@ void NewRequestForm::renderStrip() {
     stripRow_->addWidget(chip, 0, Qt::AlignVCenter);
   }
   stripRow_->addStretch(1);
+  // Made after the rest of the sheet, the chips' buttons would come last for Tab, after
+  // « Lancer »: they take their place under the instructions.
+  Focus::followLayout(strip_);
 }
 
 void NewRequestForm::setAppearance(const qim::Appearance& appearance) {

@@ -287,14 +287,16 @@ void followLayout(QWidget* container) {
   if (!container->layout()) return;
   QList<QWidget*> stops;
   stopsIn(container->layout(), stops);
-  const QSet<QWidget*> among(stops.begin(), stops.end());
   const Qt::FocusPolicy policy = container->focusPolicy();
   container->setFocusPolicy(Qt::TabFocus);  // Qt orders only widgets that take the focus
   QWidget* previous = container;
   for (QWidget* stop : stops) {
-    // In order when the next stop after the previous one, the others passed over, is this one.
+    // In order when the next stop after the previous one is this one, widgets that take no Tab
+    // passed over. Any other control between them puts it out of order, one outside the
+    // container too: a part made after the rest of the window sits after all of it.
     QWidget* next = previous->nextInFocusChain();
-    while (next != stop && next != container && !among.contains(next)) next = next->nextInFocusChain();
+    while (next != stop && next != container && !(next->focusPolicy() & Qt::TabFocus))
+      next = next->nextInFocusChain();
     if (next != stop) QWidget::setTabOrder(previous, stop);
     previous = stop;
   }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -211,6 +212,52 @@ TEST(DocView, OpenInWeskGoesThroughTheNotesAppLinkAndBeepsWhenRefused) {
   accept = false;
   open->click();
   EXPECT_EQ(beeps, 1);
+}
+
+// Tab stops on a note's texts only for their links: a text without one takes no stop, where the
+// keyboard would sit unseen, and is still selected with the mouse. The texts stay aligned.
+TEST(DocView, TabStopsOnlyOnTheTextsThatHoldALink) {
+  DocDetail::Services s;
+  s.openApp = [](const QUrl&) { return true; };
+  s.openLink = [](const QUrl&) {};
+  DocDetail detail(s);
+  detail.resize(700, 600);
+  DocNote n;
+  n.id = 12;
+  n.title = "Installer";
+  n.content = "# Installer Pellory\n\nTélécharge la version.\n\nVoir le [site](https://pellory.example).\n\n"
+              "- Ouvre le fichier\n- Lis la [notice](https://pellory.example/notice)\n\n## Le [guide](https://pellory.example/guide)";
+  detail.setNote(n);
+  detail.show();
+  QApplication::setActiveWindow(&detail);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&detail));
+  auto* open = detail.findChild<QPushButton*>("openInWesk");
+  ASSERT_TRUE(open);
+  const auto shown = [](const QWidget* w) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : w->objectName();
+  };
+  open->setFocus(Qt::TabFocusReason);
+  // A text with links keeps the focus for a Tab to each of them: one stop in the list.
+  QStringList stops;
+  for (int i = 0; i < 20; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == open) break;
+    const QString now = shown(QApplication::focusWidget());
+    if (stops.isEmpty() || stops.last() != now) stops << now;
+  }
+  EXPECT_EQ(stops.join(" | ").toStdString(), "Voir le site. | Lis la notice | Le guide");
+  QList<QLabel*> texts;
+  for (QLabel* label : detail.findChild<QWidget*>("docPage")->findChildren<QLabel*>())
+    if (label->textFormat() == Qt::RichText) texts << label;
+  ASSERT_EQ(texts.size(), 6);
+  for (QLabel* label : texts) {
+    SCOPED_TRACE(shown(label).toStdString());
+    EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // Out of the column's rows (the items), each text starts where the others do.
+    if (label->x() > texts.first()->x()) continue;
+    EXPECT_EQ(label->contentsRect().left(), texts.first()->contentsRect().left());
+  }
 }
 
 TEST_F(DocsFixture, ScreensListFoldersAndTheProductTabSelectsItsFirstNote) {

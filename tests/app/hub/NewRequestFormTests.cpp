@@ -349,14 +349,61 @@ TEST_F(RequestForm, TheKeyboardLandsInTheInstructionsOnceTheFieldsShow) {
 
   // The strip is no stop between the instructions and the pickers; its chip's button is one.
   QTest::keyClick(project, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Retirer journal.txt");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(editor));
-  project->setFocus(Qt::TabFocusReason);
-  QStringList stops;
-  for (int i = 0; i < 20 && QApplication::focusWidget() != editor; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    stops << QApplication::focusWidget()->accessibleName();
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Retirer journal.txt");
+}
+
+// Tab goes through the sheet in the order it reads: the attachments' chips, added once the sheet
+// is open, come right after the instructions they sit under, before the pickers and the buttons,
+// also when the strip is made again; Shift+Tab goes back the same way.
+TEST_F(RequestForm, TabReachesTheAttachmentsWhereTheyStand) {
+  auto f = form(NewRequestForm::Origin::link(link()));
+  f->show();
+  QApplication::setActiveWindow(f.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  auto* editor = byName<QPlainTextEdit>(f.get(), "Consignes");
+  ASSERT_TRUE(editor);
+  // The stops from the instructions round to them again, by the key.
+  const auto round = [&](Qt::Key key) {
+    editor->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 30; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      if (QApplication::focusWidget() == editor) break;
+      stops << QApplication::focusWidget()->accessibleName();
+    }
+    return stops;
+  };
+  QStringList templates;
+  for (const RequestTemplate& t : RequestTemplate::allCases()) templates << t.label();
+  const QStringList after = {"Projet Orvo", "Agent", "Priorité", "Qui s’en charge ?", "Annuler", "Lancer"};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    QStringList chips;
+  };
+  const Case cases[] = {
+      {"two files kept", [&] {
+         f->keep("x", "journal.txt", "demande-a1b2c3");
+         f->keep("y", "trace.log", "demande-a1b2c3");
+       }, {"Retirer journal.txt", "Retirer trace.log"}},
+      {"one taken out, one more kept", [&] {
+         f->remove(f->state().request->attachments.first());
+         f->keep("z", "capture.png", "demande-a1b2c3");
+       }, {"Retirer trace.log", "Retirer capture.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    QCoreApplication::processEvents();
+    const QStringList forward = c.chips + after + templates;
+    EXPECT_EQ(round(Qt::Key_Tab).join(" | ").toStdString(), forward.join(" | ").toStdString());
+    QStringList back(forward.rbegin(), forward.rend());
+    EXPECT_EQ(round(Qt::Key_Backtab).join(" | ").toStdString(), back.join(" | ").toStdString());
   }
-  EXPECT_TRUE(stops.contains("Retirer journal.txt")) << stops.join(", ").toStdString();
 }
 
 // The editor's frame and the attachment chips are style sheets: they are written again in the

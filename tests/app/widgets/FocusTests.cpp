@@ -139,6 +139,42 @@ TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
   }
 }
 
+// Controls made in a container after the rest of the window take their place in the layout for
+// Tab, before the controls that follow the container, not at the end of the window's chain.
+TEST(Focus, TabFollowsTheLayoutOfControlsMadeLater) {
+  struct Case {
+    const char* what;
+    int before;  // the container's controls made with the window
+  };
+  for (const Case& c : {Case{"one more after those there", 1}, Case{"the first in an empty container", 0}}) {
+    SCOPED_TRACE(c.what);
+    Window w;
+    auto* box = new QWidget(&w.window);
+    auto* column = new QVBoxLayout(box);
+    const auto add = [&](const QString& name) {
+      auto* b = new QPushButton(name, box);
+      b->setAccessibleName(name);
+      column->addWidget(b);
+    };
+    QStringList inBox;
+    for (int i = 0; i < c.before; ++i) add(inBox.emplace_back(QString("Ligne %1").arg(i + 1)));
+    auto* after = new QPushButton("Après", &w.window);
+    after->setAccessibleName("Après");
+    w.layout->addWidget(box);
+    w.layout->addWidget(after);
+    w.show();
+    add(inBox.emplace_back("Nouvelle ligne"));
+    Focus::followLayout(box);
+    QCoreApplication::processEvents();
+    QStringList stops;
+    for (int i = 0; i < 10 && stops.size() <= inBox.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_EQ(stops.join(" | ").toStdString(), (inBox << "Après").join(" | ").toStdString());
+  }
+}
+
 // A control disabled while it holds the focus (busy) keeps it beside it: the focus goes to no
 // other control, so its list does not move, Tab goes on from there, and the control takes it
 // back when it is enabled again.
