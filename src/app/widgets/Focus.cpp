@@ -247,19 +247,16 @@ void setEnabledInPlace(QWidget* control, bool enabled) {
       p->setFocusPolicy(Qt::TabFocus);
       QWidget::setTabOrder(focused, p);
       p->setFocusPolicy(Qt::NoFocus);
-      container->setProperty(kHeld, QVariant::fromValue(static_cast<QObject*>(focused)));
+      container->setProperty(kHeld, QVariant::fromValue(QPointer<QWidget>(focused)));
       p->setFocus(Qt::OtherFocusReason);
     }
     control->setEnabled(false);
     return;
   }
   control->setEnabled(true);
-  const auto* held = container->property(kHeld).value<QObject*>();
-  // Found by comparing, never followed: what held the focus may have gone since.
-  QWidget* back = held == control ? control : nullptr;
-  if (!back && held)
-    for (QWidget* w : control->findChildren<QWidget*>())
-      if (w == held) back = w;
+  // Null once what held the focus has gone: a control made since at the same address is another.
+  const auto held = container->property(kHeld).value<QPointer<QWidget>>();
+  QWidget* back = held && (held == control || control->isAncestorOf(held)) ? held.data() : nullptr;
   // Another control of the container enabled first leaves its wait alone.
   if (!back) return;
   container->setProperty(kHeld, QVariant());

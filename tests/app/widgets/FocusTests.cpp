@@ -232,6 +232,39 @@ TEST(Focus, AControlEnabledBesideOneDisabledInPlaceLeavesItsWaitAlone) {
   EXPECT_FALSE(copy->hasFocus());
 }
 
+// A control deleted while the focus waits for it is gone for good: one made later in its place,
+// at the very address it had, is another control and is not given the focus that waited.
+TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
+  Window w;
+  auto* box = new QWidget(&w.window);
+  auto* row = new QHBoxLayout(box);
+  auto* busy = new QPushButton("Prévenir", box);
+  row->addWidget(busy);
+  w.layout->addWidget(box);
+  w.show();
+  busy->setFocus(Qt::TabFocusReason);
+  Focus::setEnabledInPlace(busy, false);
+  QWidget* waiting = QApplication::focusWidget();
+  ASSERT_TRUE(waiting && box->isAncestorOf(waiting));
+  const void* address = busy;
+  delete busy;
+  // The allocator hands a freed block out again soon; the others made meanwhile stay (hidden)
+  // until the end, so that each try gets a new block.
+  QPushButton* again = nullptr;
+  for (int i = 0; i < 1000 && !again; ++i) {
+    auto* made = new QPushButton("Prévenir", box);
+    if (static_cast<const void*>(made) == address) again = made;
+  }
+  if (!again) GTEST_SKIP() << "no control was made at the deleted one's address";
+  row->addWidget(again);
+  again->setEnabled(false);  // still busy as it shows
+  again->show();
+  Focus::setEnabledInPlace(again, true);
+  EXPECT_TRUE(again->isEnabled());
+  EXPECT_FALSE(again->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), waiting);
+}
+
 TEST(Focus, ARowDisabledInPlaceGivesTheFocusBackToTheControlOfItThatHeldIt) {
   Window w;
   auto* box = new QWidget(&w.window);
