@@ -42,6 +42,13 @@ int Label::accentRoom(const QFont& font) {
 bool Label::event(QEvent* event) {
   const bool handled = QLabel::event(event);
   switch (event->type()) {
+    case QEvent::Polish:
+      polished_ = true;
+      keepRoom();
+      break;
+    case QEvent::Show:
+      if (pending_) applyRoom();
+      break;
     case QEvent::FontChange:
       keepRoom();
       break;
@@ -62,7 +69,24 @@ bool Label::event(QEvent* event) {
   return handled;
 }
 
+void Label::setVisible(bool visible) {
+  // Before it shows: its parent's layout is redone as it shows, with the room.
+  if (visible && pending_ && polished_) applyRoom();
+  QLabel::setVisible(visible);
+}
+
 void Label::keepRoom() {
+  // Measuring loads the font: none for a label that is not laid out yet, nor for one hidden on
+  // purpose, whose font may be drawn nowhere else while it stays hidden.
+  if (!polished_ || (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+    pending_ = true;
+    return;
+  }
+  applyRoom();
+}
+
+void Label::applyRoom() {
+  pending_ = false;
   const int room = accentRoom(font());
   if (!document_) {
     document_ = findChild<QTextDocument*>();

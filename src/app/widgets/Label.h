@@ -2,7 +2,9 @@
 // The one label of the screens: plain text (text from outside never becomes markup), with room
 // above its first line for the accent of a capital ("À faire", "État", "Échec"), which rises above
 // the font's ascent at the window's sizes. The room follows every change of font, and holds for
-// selectable text too, whose document would otherwise clip the accent at its own top.
+// selectable text too, whose document would otherwise clip the accent at its own top. It is
+// measured once the label is polished (before it is first measured or shown), and for a label
+// hidden on purpose (a toast, an error line) when it shows.
 #include "app/widgets/Look.h"
 #include "app/widgets/Tint.h"
 
@@ -34,12 +36,17 @@ class Label final : public QLabel {
   // The room a capital's accent needs above the ascent of `font`.
   static int accentRoom(const QFont& font);
 
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* event) override;
 
  private:
   void keepRoom();
+  void applyRoom();
   QPointer<QTextDocument> document_;
+  bool polished_ = false;
+  bool pending_ = false;  // a room to measure once the label shows
   int added_ = 0;  // the room added to the contents' top margin
   bool adjusting_ = false;
 };

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ TEST(Accents, TheMeasureSeesACutAccentAndNotAWholeOne) {
 // The room stays on top of margins set after the label was made, and follows a later font.
 TEST(Accents, TheLabelsRoomStaysOverItsOwnMarginsAndFollowsItsFont) {
   auto* label = new Label(QString::fromUtf8("Échec"));
+  label->ensurePolished();  // as before it is first measured or shown
   // A size at which the accent rises above the ascent.
   QFont small = label->font();
   for (double size = 6; size < 30 && Label::accentRoom(small) == 0; size += 0.5) small.setPointSizeF(size);
@@ -137,6 +139,28 @@ TEST(Accents, TheLabelsRoomStaysOverItsOwnMarginsAndFollowsItsFont) {
   // Selectable text takes its room inside its document.
   EXPECT_EQ(label->contentsMargins().top(), 6);
   delete label;
+}
+
+// A label hidden on purpose (a toast) takes its room when it shows with its text, after its
+// window has shown without it.
+TEST(Accents, ALabelHiddenOnPurposeTakesItsRoomWhenItShows) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* toast = new Label({}, &window);
+  QFont small = toast->font();
+  for (double size = 6; size < 30 && Label::accentRoom(small) == 0; size += 0.5) small.setPointSizeF(size);
+  ASSERT_GT(Label::accentRoom(small), 0);
+  toast->setFont(small);
+  toast->setContentsMargins(0, 6, 0, 0);
+  toast->hide();
+  column->addWidget(toast);
+  window.show();
+  QCoreApplication::processEvents();
+  toast->setText(QString::fromUtf8("État enregistré"));
+  toast->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(toast->contentsMargins().top(), 6 + Label::accentRoom(small));
+  EXPECT_TRUE(cutAccents(toast, "toast").isEmpty()) << cutAccents(toast, "toast").join('\n').toStdString();
 }
 
 struct AccentsWindow : ::testing::Test {
