@@ -115,11 +115,7 @@ void moveAmongRows(QWidget* row) {
                          : k == Qt::Key_Down ? std::min(at + 1, rows.size() - 1)
                          : k == Qt::Key_Home ? 0
                                              : rows.size() - 1;
-    // The arrows are a move the page scrolls into view by itself; Home and End go as a shortcut
-    // does, for the same.
-    const bool arrow = k == Qt::Key_Up || k == Qt::Key_Down;
-    if (to != at)
-      rows.at(to)->setFocus(arrow ? (to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason) : Qt::ShortcutFocusReason);
+    if (to != at) rows.at(to)->setFocus(to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     return true;  // at either end, the page does not scroll under the row
   });
 }

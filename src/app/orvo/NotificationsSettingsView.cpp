@@ -195,11 +195,7 @@ void NotificationsSettingsView::showState() {
   pages_->setCurrentWidget(busyPage_);
 }
 
-void NotificationsSettingsView::rebuildForm() {
-  // The control with the focus in the old form hands it to its match in the new one.
-  const Focus::Keeper keep(this);
-  Layouts::retire(formPage_);
-  eventControls_.clear();
+void NotificationsSettingsView::makeFormPage() {
   formPage_ = new QWidget(pages_);
   formPage_->setObjectName(QStringLiteral("notifications.form"));
   auto* outer = new QVBoxLayout(formPage_);
@@ -216,10 +212,18 @@ void NotificationsSettingsView::rebuildForm() {
   toolbar->addWidget(save_);
   outer->addLayout(toolbar);
 
-  auto* scroll = new QScrollArea(formPage_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the fields inside
+  scroll_ = new QScrollArea(formPage_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // it only scrolls: Tab goes to the fields inside
+  outer->addWidget(scroll_, 1);
+  pages_->addWidget(formPage_);
+}
+
+void NotificationsSettingsView::rebuildForm() {
+  // The page and its scroll area stay: only the settings in it are built again.
+  if (!formPage_) makeFormPage();
+  eventControls_.clear();
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 4, 16, 16);
@@ -367,11 +371,14 @@ void NotificationsSettingsView::rebuildForm() {
                          {.tint = Tint::secondary, .name = QStringLiteral("notifications.message"), .wrap = true});
   layout->addWidget(message_);
   layout->addStretch(1);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
-  pages_->addWidget(formPage_);
   // Shown at once, so the focus can come back to it.
   pages_->setCurrentWidget(formPage_);
+  // With the texts that follow the state, so that the new settings go in at their height: the
+  // scroll is kept within that.
+  refresh();
+  // The control with the focus in the old settings hands it to its match in the new ones, and
+  // the view stays where the user scrolled it.
+  Layouts::swapContent(scroll_, content);
 }
 
 void NotificationsSettingsView::refresh() {

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace veldin {
@@ -58,6 +59,7 @@ class NotificationsSettingsView final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void makeFormPage();
   void rebuildForm();
   void refresh();
   void showState();
@@ -73,6 +75,7 @@ class NotificationsSettingsView final : public QWidget {
   QWidget* placeholder_ = nullptr;
   QWidget* formPage_ = nullptr;
   QPushButton* save_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QLineEdit* token_ = nullptr;
   QWidget* testRow_ = nullptr;
   QLabel* testFooter_ = nullptr;

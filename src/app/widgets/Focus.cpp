@@ -89,7 +89,8 @@ namespace {
 
 // Scrolls the control the keyboard gives the focus to into view. Only a focus move the user
 // makes by keyboard counts: one made while a press of Tab, Backtab or an arrow is delivered (the
-// keys the library moves the focus with), or by a shortcut. The focus passed on by a control
+// keys the library moves the focus with), or of Home or End (with which a list goes to its first
+// or last row, Ctrl held or not), or by a shortcut. The focus passed on by a control
 // disabled or hidden while it held it (a button that waits for its answer), or given back after
 // a rebuild, scrolls nothing: the list stays where the user left it.
 class KeepInView final : public QObject {
@@ -100,22 +101,28 @@ class KeepInView final : public QObject {
     switch (event->type()) {
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        moving_ = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right ||
-                  key == Qt::Key_Up || key == Qt::Key_Down;
+        homeOrEnd_ = key == Qt::Key_Home || key == Qt::Key_End;
+        moving_ = homeOrEnd_ || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left ||
+                  key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
         // Over once the press has been delivered.
-        if (moving_) QMetaObject::invokeMethod(this, [this] { moving_ = false; }, Qt::QueuedConnection);
+        if (moving_) QMetaObject::invokeMethod(this, [this] { moving_ = homeOrEnd_ = false; }, Qt::QueuedConnection);
         break;
       }
       case QEvent::KeyRelease:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-        moving_ = false;
+        moving_ = homeOrEnd_ = false;
         break;
       case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (moving_ || reason == Qt::ShortcutFocusReason)) bringIntoView(widget);
+        if (!widget) break;
+        // Qt frames the control an arrow moves the focus to (as a Tab does), not one that Home or
+        // End moves it to: the same keyboard move, the same frame.
+        if (homeOrEnd_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+          widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (moving_ || reason == Qt::ShortcutFocusReason) bringIntoView(widget);
         break;
       }
       default: break;
@@ -141,6 +148,7 @@ class KeepInView final : public QObject {
   }
 
   bool moving_ = false;
+  bool homeOrEnd_ = false;  // the press under way is one of these
 };
 
 }  // namespace

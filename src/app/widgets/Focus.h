@@ -35,9 +35,10 @@ void frame(QWidget* widget);
 void textStop(QLabel* label);
 
 // Once for the application: a control the keyboard gives the focus to (Tab, Backtab, an arrow,
-// a shortcut) is scrolled into view whole, frame included, in each scroll area around it (Qt
-// scrolls only for a Tab from inside the area, and only to a text field's cursor). A focus move
-// the user did not make by keyboard scrolls nothing.
+// Home or End, a shortcut) is scrolled into view whole, frame included, in each scroll area
+// around it (Qt scrolls only for a Tab from inside the area, and only to a text field's cursor).
+// A focus move the user did not make by keyboard scrolls nothing. Home and End bring the focus
+// frame as Qt's arrows do.
 void keepInView();
 
 // Disables or enables a control without sending the focus it holds elsewhere: Qt would pass it

@@ -366,6 +366,52 @@ TEST(DashboardView, AControlScrolledIntoViewAtTheTopShowsBelowTheAccentStrip) {
   EXPECT_GE(seen->mapTo(scroll->viewport(), QPoint()).y(), 0);
 }
 
+// Home and End from a row of the morning go to its first or last row, out of view: the page
+// scrolls to it, framed, as for the arrows.
+TEST(DashboardView, HomeAndEndScrollTheMorningsFirstOrLastRowIntoView) {
+  Focus::keepInView();  // as the application does
+  Screen s;
+  s.view->resize(1200, 200);  // lower than the morning's list
+  await(s.model->load());
+  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
+  ASSERT_TRUE(spinUntil([&] { return seen->height() > 0; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  auto* scroll = s.view->findChild<QScrollArea*>("dashboard.scroll");
+  QWidget* strip = s.view->findChild<QWidget*>("accentStrip");
+  ASSERT_TRUE(scroll && strip);
+  QList<QWidget*> rows;
+  for (QWidget* w : seen->parentWidget()->findChildren<QWidget*>("navRow"))
+    if (w->isVisibleTo(s.view.get())) rows << w;
+  ASSERT_GE(rows.size(), 3);
+  // Whole in the view, below the strip that lies over its top.
+  const int stripBottom = strip->mapTo(s.view.get(), QPoint(0, strip->height())).y() -
+                          scroll->viewport()->mapTo(s.view.get(), QPoint()).y();
+  auto whole = [&](QWidget* w) {
+    const QRect r(w->mapTo(scroll->viewport(), QPoint()), w->size());
+    return r.top() >= stripBottom && r.bottom() <= scroll->viewport()->rect().bottom();
+  };
+  QScrollBar* bar = scroll->verticalScrollBar();
+  // The view scrolled so that the row the key is pressed on is the first below the strip.
+  auto atTop = [&](QWidget* w) { return w->mapTo(scroll->widget(), QPoint()).y() - stripBottom; };
+  const struct {
+    Qt::Key key;
+    QWidget* from;
+    QWidget* to;
+  } cases[] = {{Qt::Key_End, rows.first(), rows.last()}, {Qt::Key_Home, rows.last(), rows.first()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    c.from->setFocus(Qt::TabFocusReason);
+    bar->setValue(atTop(c.from));
+    ASSERT_TRUE(whole(c.from));
+    ASSERT_FALSE(whole(c.to));
+    QTest::keyClick(c.from, c.key);
+    ASSERT_EQ(QApplication::focusWidget(), c.to);
+    EXPECT_TRUE(whole(c.to));
+    EXPECT_GT(framed(c.to), 0);
+  }
+}
+
 // Tab from `first` on, as a user walks the screen: each control the focus lands on, until it
 // comes back to one already passed.
 QList<QWidget*> tabWalk(QWidget* first) {

@@ -167,9 +167,10 @@ TEST(NotificationSettings, AFlippedSwitchEnablesSaveAndDisablesTheTests) {
 // The tab in an active window, Orvo's settings read.
 class NotificationsTab : public ::testing::Test {
  protected:
-  void open() {
+  void open(int height = 0) {
     h.orvo.on("GET", path, FakeResponse::json(200, jsonBytes(sample())));
     view = std::make_unique<NotificationsSettingsView>(h.services());
+    if (height > 0) view->setFixedSize(view->width(), height);
     view->show();
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -222,6 +223,63 @@ TEST_F(NotificationsTab, TheFocusStaysThroughASave) {
   QTest::keyClick(waiting, Qt::Key_Tab);
   // As from the button: to the first field of the settings.
   EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Serveur"));
+}
+
+// Saved from the bottom of a form that scrolls, by Ctrl+S from the field being changed or by
+// « Enregistrer » from the keyboard: the form built from the answer stays where the user
+// scrolled it, and the field keeps the focus.
+TEST_F(NotificationsTab, ASaveKeepsTheScrollAndTheFocus) {
+  h.orvo.on("PUT", path, FakeResponse::json(200, jsonBytes(sample())));
+  Focus::keepInView();  // as the application does
+  ASSERT_NO_FATAL_FAILURE(open(320));  // lower than the form: it scrolls
+  const auto lastSwitch = [&] {
+    QCheckBox* last = nullptr;
+    for (auto* box : view->findChildren<QCheckBox*>())
+      if (box->objectName().startsWith("notifications.send.")) last = box;
+    return last;
+  };
+  const auto scrollBar = [&] { return view->findChild<QScrollArea*>()->verticalScrollBar(); };
+  const auto puts = [&] {
+    qsizetype n = 0;
+    for (const RecordedRequest& r : h.orvo.requestsTo(path)) n += r.method == "PUT";
+    return n;
+  };
+  const struct {
+    const char* how;
+    bool fromButton;
+  } cases[] = {{"Ctrl+S", false}, {"Enregistrer", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    QCheckBox* box = lastSwitch();
+    ASSERT_TRUE(box);
+    const QString name = box->objectName();
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);  // a change to save
+    ASSERT_TRUE(view->dirty());
+    scrollBar()->setValue(scrollBar()->maximum());
+    const int scrolled = scrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const qsizetype before = puts();
+    if (c.fromButton) {
+      auto* save = control<QPushButton>("Enregistrer");
+      save->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(save, Qt::Key_Space);
+    } else {
+      QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(spinUntil([&] { return puts() == before + 1 && !view->state().busy; }));
+    // Laid out again, as a person would see it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->state().message, QString::fromUtf8("C’est enregistré, Orvo l’applique tout de suite."));
+    // Where it was, or at the bottom still if the saved form is a little shorter.
+    EXPECT_EQ(scrollBar()->value(), std::min(scrolled, scrollBar()->maximum()));
+    EXPECT_GT(scrollBar()->value(), 0);
+    if (!c.fromButton) {
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_TRUE(now);
+      EXPECT_EQ(now->objectName(), name);
+    }
+  }
 }
 
 TEST_F(NotificationsTab, ATestButtonHasTheFocusAgainOnceItsRowIsBack) {

@@ -2,12 +2,14 @@
 // rebuild of a container's children.
 #include "app/widgets/Clickable.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/Framed.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,6 +174,60 @@ TEST(Focus, TabFollowsTheLayoutOfControlsMadeLater) {
       stops << QApplication::focusWidget()->accessibleName();
     }
     EXPECT_EQ(stops.join(" | ").toStdString(), (inBox << "Après").join(" | ").toStdString());
+  }
+}
+
+// Home and End are keyboard moves as the arrows are: a list whose rows take them to go to its
+// first or last row has that row scrolled into view, with Ctrl as without.
+TEST(Focus, AControlHomeOrEndReachesInAScrollAreaIsScrolledIntoView) {
+  Focus::keepInView();
+  Window w;
+  auto* area = new QScrollArea(&w.window);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* top = new QPushButton("Premier", content);
+  column->addWidget(top);
+  column->addSpacing(600);
+  auto* bottom = new QPushButton("Dernier", content);
+  column->addWidget(bottom);
+  area->setWidget(content);
+  w.layout->addWidget(area);
+  // The rows of a list, each a Tab stop, as the dashboard's lists make them.
+  for (QPushButton* row : {top, bottom})
+    Keys::onPress(row, [=](QKeyEvent* key) {
+      if (key->key() == Qt::Key_Home) top->setFocus(Qt::BacktabFocusReason);
+      else if (key->key() == Qt::Key_End) bottom->setFocus(Qt::TabFocusReason);
+      else return false;
+      return true;
+    });
+  w.show();
+  QScrollBar* bar = area->verticalScrollBar();
+  auto whole = [&](QWidget* b) {
+    return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
+  };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QPushButton* from;
+    QPushButton* to;
+    int scrolled;  // where the view starts, the row reached out of it
+  } cases[] = {
+      {Qt::Key_End, Qt::NoModifier, top, bottom, 0},
+      {Qt::Key_Home, Qt::NoModifier, bottom, top, bar->maximum()},
+      {Qt::Key_End, Qt::ControlModifier, top, bottom, 0},
+      {Qt::Key_Home, Qt::ControlModifier, bottom, top, bar->maximum()},
+  };
+  ASSERT_GT(bar->maximum(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+    c.from->setFocus(Qt::OtherFocusReason);
+    bar->setValue(c.scrolled);
+    ASSERT_FALSE(whole(c.to));
+    QTest::keyClick(c.from, c.key, c.modifiers);
+    ASSERT_TRUE(c.to->hasFocus());
+    EXPECT_TRUE(whole(c.to));
   }
 }
 
