@@ -1,5 +1,8 @@
 #include "app/widgets/Icons.h"
 
+#include "app/widgets/SymbolInk.h"
+#include "app/widgets/SymbolMasks.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -10,7 +13,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
@@ -107,40 +109,37 @@ class SymbolEngine final : public QIconEngine {
 };
 
 
-// The file's drawing with every ink in `colour`: fills and strokes other than none and white,
-// and the default black fill of shapes that name none.
+// The file's drawing with every ink in `colour`.
 QByteArray recoloured(const QString& name, const QColor& colour) {
   QFile file(pathOf(name));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  QString svg = QString::fromUtf8(file.readAll());
-  const QString ink = colour.name(QColor::HexRgb);
-  static const QRegularExpression paint(QString::fromLatin1(R"re(\b(fill|stroke)="([^"]*)")re"));
-  static const QStringList kept = {QStringLiteral("none"), QStringLiteral("#fff"), QStringLiteral("#ffffff"),
-                                   QStringLiteral("white"), QStringLiteral("transparent")};
-  QString out;
-  qsizetype last = 0;
-  for (auto it = paint.globalMatch(svg); it.hasNext();) {
-    const auto m = it.next();
-    out += svg.mid(last, m.capturedStart() - last);
-    out += kept.contains(m.captured(2).toLower()) ? m.captured(0)
-                                                   : m.captured(1) + QStringLiteral("=\"") + ink + QLatin1Char('"');
-    last = m.capturedEnd();
-  }
-  out += svg.mid(last);
-  const qsizetype root = out.indexOf(QStringLiteral("<svg"));
-  const qsizetype rootEnd = out.indexOf(QLatin1Char('>'), root);
-  if (root >= 0 && rootEnd > root && !out.mid(root, rootEnd - root).contains(QStringLiteral(" fill=")))
-    out.insert(root + 4, QStringLiteral(" fill=\"") + ink + QLatin1Char('"'));
-  return out.toUtf8();
+  return SymbolInk::recoloured(file.readAll(), colour);
 }
 
-// Draws an SVG at any size; a disabled symbol is drawn faint. Each size is drawn once into a
-// picture, shared by the copies of the icon: a list's rows draw their symbols at every repaint,
-// and the drawing's parsed document is not kept (its paths hold what drawing them cached).
+// The mask drawn ahead in `colour`: the colour at each pixel's coverage.
+QPixmap fromMask(const QImage& mask, const QColor& colour, qreal scale) {
+  QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRgb ink = colour.rgb();
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* coverage = mask.constScanLine(y);
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < mask.width(); ++x)
+      line[x] = qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), coverage[x]));
+  }
+  QPixmap pm = QPixmap::fromImage(std::move(image));
+  pm.setDevicePixelRatio(scale);
+  return pm;
+}
+
+// Draws a symbol in one colour at any size; a disabled symbol is drawn faint. Each size is drawn
+// once into a picture, shared by the copies of the icon: a list's rows draw their symbols at
+// every repaint, and the drawing's parsed document is not kept (its paths hold what drawing them
+// cached). At a side whose mask was drawn ahead, in a solid colour, the mask gives the picture;
+// the file is read and recoloured only for the other sizes.
 class SvgEngine final : public QIconEngine {
  public:
-  SvgEngine(QByteArray svg, double opacity)
-      : svg_(std::move(svg)), opacity_(opacity), drawn_(std::make_shared<QHash<QString, QPixmap>>()) {}
+  SvgEngine(QString name, QColor colour)
+      : name_(std::move(name)), colour_(std::move(colour)), drawn_(std::make_shared<Drawn>()) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap pm = scaledPixmap(rect.size(), mode, state, scale);
@@ -151,35 +150,51 @@ class SvgEngine final : public QIconEngine {
   }
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
     // Nothing to draw on at an empty size (a style asks for one when a button has no room).
-    if ((size * scale).isEmpty()) return {};
+    const QSize pixels = size * scale;
+    if (pixels.isEmpty()) return {};
     const bool faint = mode == QIcon::Disabled;
     const QString key = QStringLiteral("%1x%2@%3%4").arg(size.width()).arg(size.height()).arg(scale).arg(faint ? "f" : "");
-    if (auto it = drawn_->constFind(key); it != drawn_->constEnd()) return *it;
-    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter p(&image);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setOpacity(opacity_ * (faint ? 0.45 : 1.0));
-      QSvgRenderer(svg_).render(&p, QRectF(QPoint(), image.size()));
+    if (auto it = drawn_->pictures.constFind(key); it != drawn_->pictures.constEnd()) return *it;
+    const double opacity = colour_.alphaF() * (faint ? 0.45 : 1.0);
+    QPixmap pm;
+    // A faint or see-through ink is laid on shape by shape, where shapes meet too: no mask.
+    if (const QImage mask = opacity == 1.0 && pixels.width() == pixels.height()
+                                ? SymbolMasks::find(name_, pixels.width())
+                                : QImage();
+        !mask.isNull()) {
+      pm = fromMask(mask, colour_, scale);
+    } else {
+      if (drawn_->svg.isNull()) drawn_->svg = recoloured(name_, colour_);
+      QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        QSvgRenderer(drawn_->svg).render(&p, QRectF(QPoint(), image.size()));
+      }
+      pm = withoutItsPainter(image);
+      pm.setDevicePixelRatio(scale);
     }
-    QPixmap pm = withoutItsPainter(image);
-    pm.setDevicePixelRatio(scale);
-    drawn_->insert(key, pm);
+    drawn_->pictures.insert(key, pm);
     return pm;
   }
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
   QIconEngine* clone() const override {
-    auto* copy = new SvgEngine(svg_, opacity_);
+    auto* copy = new SvgEngine(name_, colour_);
     copy->drawn_ = drawn_;
     return copy;
   }
   QString key() const override { return QStringLiteral("veldin.tinted"); }
 
  private:
-  QByteArray svg_;
-  double opacity_;
-  std::shared_ptr<QHash<QString, QPixmap>> drawn_;
+  struct Drawn {
+    QByteArray svg;  // the recoloured file, once a size needs it
+    QHash<QString, QPixmap> pictures;
+  };
+  QString name_;
+  QColor colour_;
+  std::shared_ptr<Drawn> drawn_;
 };
 
 QColor textColour(const QWidget* widget) { return widget->palette().color(widget->foregroundRole()); }
@@ -207,7 +222,7 @@ QIcon tinted(const QString& name, const QColor& colour) {
   static QHash<QString, QIcon> cache;
   const QString key = name + QLatin1Char('@') + colour.name(QColor::HexArgb);
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  const QIcon result(new SvgEngine(recoloured(name, colour), colour.alphaF()));
+  const QIcon result(new SvgEngine(name, colour));
   cache.insert(key, result);
   return result;
 }
