@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: symbol-masks OUT.cpp SYMBOL.svg...\n");
     return 64;
   }
-  std::map<QByteArray, QByteArray> symbols;  // sorted by name, as the look-up expects
+  std::map<QByteArray, QByteArray> symbols;
   for (int i = 2; i < argc; ++i) {
     const QString path = QString::fromLocal8Bit(argv[i]);
     QFile file(path);
@@ -30,10 +30,9 @@ int main(int argc, char** argv) {
     }
     symbols[QFileInfo(path).completeBaseName().toUtf8()] = file.readAll();
   }
-  QByteArray out = "// Written at build time by symbol-masks from resources/icons: not to be edited.\n"
-                   "#include \"app/widgets/SymbolMasks.h\"\n\nnamespace veldin::SymbolMasks {\n\nnamespace {\n\n";
-  QByteArray table = "}  // namespace\n\nconst Entry kEntries[] = {\n";
-  int count = 0;
+  // Drawn first, then written side after side: the masks the window draws at start (its 16-point
+  // symbols) lie together, on the fewest pages of the program.
+  std::map<std::pair<QByteArray, int>, QByteArray> masks;  // by name then side, as looked up
   for (const auto& [name, svg] : symbols) {
     if (!veldin::SymbolInk::oneInk(svg)) continue;
     QSvgRenderer renderer(veldin::SymbolInk::maskDrawing(svg));
@@ -49,19 +48,30 @@ int main(int argc, char** argv) {
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(QPoint(), image.size()));
       }
-      const QByteArray id = "m" + QByteArray::number(count);
-      out += "const unsigned char " + id + "[] = {";
+      QByteArray alpha;
       for (int y = 0; y < side; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < side; ++x) out += QByteArray::number(qAlpha(line[x])) + ',';
+        for (int x = 0; x < side; ++x) alpha += QByteArray::number(qAlpha(line[x])) + ',';
       }
-      out += "};\n";
-      table += "    {\"" + name + "\", " + QByteArray::number(side) + ", " + id + "},\n";
-      ++count;
+      masks[{name, side}] = alpha;
     }
   }
-  if (count == 0) table += "    {\"\", 0, nullptr},\n";  // an array has one entry at least
-  out += "\n" + table + "};\nconst int kCount = " + QByteArray::number(count) + ";\n\n}  // namespace veldin::SymbolMasks\n";
+  QByteArray out = "// Written at build time by symbol-masks from resources/icons: not to be edited.\n"
+                   "#include \"app/widgets/SymbolMasks.h\"\n\nnamespace veldin::SymbolMasks {\n\nnamespace {\n\n";
+  std::map<std::pair<QByteArray, int>, QByteArray> ids;
+  for (const int side : veldin::SymbolInk::kMaskSides)
+    for (const auto& [key, alpha] : masks)
+      if (key.second == side) {
+        const QByteArray id = "m" + QByteArray::number(qsizetype(ids.size()));
+        ids[key] = id;
+        out += "const unsigned char " + id + "[] = {" + alpha + "};\n";
+      }
+  out += "\n}  // namespace\n\nconst Entry kEntries[] = {\n";
+  for (const auto& [key, alpha] : masks)
+    out += "    {\"" + key.first + "\", " + QByteArray::number(key.second) + ", " + ids[key] + "},\n";
+  if (masks.empty()) out += "    {\"\", 0, nullptr},\n";  // an array has one entry at least
+  out += "};\nconst int kCount = " + QByteArray::number(qsizetype(masks.size())) +
+         ";\n\n}  // namespace veldin::SymbolMasks\n";
   QSaveFile file(QString::fromLocal8Bit(argv[1]));
   if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
     std::fprintf(stderr, "symbol-masks: cannot write %s\n", argv[1]);

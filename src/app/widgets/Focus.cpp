@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QWidget>
@@ -162,6 +163,32 @@ void keepInView() {
 
 void Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                         const QWidget* widget) const {
+  // A horizontal toolbar is the same down each of its columns (a shade from top to bottom, its
+  // lines across): drawn once in a narrow strip and repeated. Its lines drawn across the window
+  // take a span a pixel, and so many spans are shared out among threads at every paint.
+  constexpr int kStrip = 8;
+  const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
+  if (element == CE_ToolBar && bar && bar->state.testFlag(State_Horizontal) && option->rect.width() > 4 * kStrip &&
+      !option->rect.isEmpty()) {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap strip(QSize(kStrip, option->rect.height()) * ratio);
+    strip.setDevicePixelRatio(ratio);
+    strip.fill(Qt::transparent);
+    {
+      // Drawn wider than the strip, so that its lines' ends fall outside it.
+      QStyleOptionToolBar narrow(*bar);
+      narrow.rect = QRect(-kStrip, 0, 3 * kStrip, option->rect.height());
+      QPainter stripPainter(&strip);
+      QProxyStyle::drawControl(element, &narrow, &stripPainter, widget);
+    }
+    // The last columns as the style draws them, its lines ending there a device pixel short of the
+    // edge at some pixel ratios; the strip goes over the start of them (its shade is opaque).
+    QStyleOptionToolBar end(*bar);
+    end.rect = QRect(option->rect.right() - 2 * kStrip + 1, option->rect.top(), 2 * kStrip, option->rect.height());
+    QProxyStyle::drawControl(element, &end, painter, widget);
+    painter->drawTiledPixmap(option->rect.adjusted(0, 0, -kStrip, 0), strip);
+    return;
+  }
   QProxyStyle::drawControl(element, option, painter, widget);
   if (element != CE_PushButton || !widget) return;
   const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);

@@ -5,14 +5,20 @@
 #include "app/widgets/Keys.h"
 #include "app/widgets/Layouts.h"
 #include "app/Framed.h"
+#include "kit/Appearance.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
+#include <QToolBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -73,6 +79,41 @@ TEST(Focus, TabFramesAFlatButtonAndAClickableRowAndOnlyTheOneWithTheFocus) {
   EXPECT_EQ(clicks, 3);
   QTest::mouseClick(row, Qt::LeftButton);
   EXPECT_EQ(clicks, 4);
+}
+
+// The window's toolbar, drawn by the style from a narrow strip, is the toolbar the platform
+// style draws, pixel for pixel, in both looks and at both pixel ratios.
+TEST(FocusStyle, TheToolbarIsTheOneThePlatformStyleDraws) {
+  Focus::Style style;
+  QMainWindow window;
+  auto* bar = window.addToolBar(QStringLiteral("Outils"));
+  bar->addAction(QStringLiteral("Chercher"));
+  window.resize(700, 300);
+  window.show();
+  QCoreApplication::processEvents();
+  for (const bool dark : {false, true})
+    for (const qreal ratio : {1.0, 2.0})
+      for (const Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::BottomToolBarArea})
+        for (const auto line : {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning, QStyleOptionToolBar::End}) {
+          window.setPalette(qim::Appearance::forDark(dark).palette());
+          QStyleOptionToolBar option;
+          option.initFrom(bar);
+          option.rect = QRect(QPoint(), bar->size());
+          option.toolBarArea = area;
+          option.positionOfLine = line;
+          option.positionWithinLine = QStyleOptionToolBar::OnlyOne;
+          option.state |= QStyle::State_Horizontal;
+          const auto drawn = [&](const QStyle* by) {
+            QImage image(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            by->drawControl(QStyle::CE_ToolBar, &option, &painter, bar);
+            return image;
+          };
+          ASSERT_GT(option.rect.width(), 100);
+          EXPECT_EQ(drawn(&style), drawn(style.baseStyle())) << dark << " @" << ratio << " area " << area << " line " << line;
+        }
 }
 
 TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {
