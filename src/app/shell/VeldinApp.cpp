@@ -17,6 +17,8 @@
 #include "kit/AutoInstall.h"
 #include "kit/FirstFrame.h"
 #include "kit/WhatsNew.h"
+#include "app/dashboard/DashboardModel.h"
+#include "platform/FreedMemory.h"
 #include "platform/FontConfig.h"
 #include "platform/SingleInstance.h"
 #include "core/base/Async.h"
@@ -158,6 +160,15 @@ int launch(QApplication& app, const VeldinApp::Flags& f, const LaunchServices& s
   qim::FirstFrame::afterFirstFrame(root, [] {
     (void)QtConcurrent::run(Async::backgroundPool(), [] { OrvoKeyShare::shared().sync(); });
     qim::WhatsNew::showIfUpdated(QStringLiteral("Veldin"));
+  });
+  // Once the dashboard's first load is over and its page built from it (a moment later), what
+  // the start freed (the answers, decoded and dropped) is given back rather than kept for the
+  // rest of the session.
+  auto* firstLoad = new QObject(root);
+  QObject::connect(&root->dashboard(), &DashboardModel::loadingChanged, firstLoad, [firstLoad, root] {
+    if (root->dashboard().loading()) return;
+    QTimer::singleShot(250, [] { FreedMemory::giveBack(); });
+    firstLoad->deleteLater();
   });
   root->show();
   if (url) OpenRef::handle(*url);
