@@ -339,20 +339,37 @@ TEST(DashboardView, TheArrowsGoOverTheMorningRowsWhoseFrameClearsTheirSymbols) {
   EXPECT_EQ(left(chevron) + chevron->width(), left(seen) + seen->width());
 }
 
+// The dashboard loaded in a view `height` high, active, the keyboard kept in view as the
+// application keeps it: the morning's « Tout vu », the page's scroll area and its accent strip.
+struct ShownMorning {
+  QPushButton* seen = nullptr;
+  QScrollArea* scroll = nullptr;
+  QWidget* strip = nullptr;
+};
+
+void showMorning(Screen& s, int height, ShownMorning& m) {
+  Focus::keepInView();
+  s.view->resize(1200, height);
+  await(s.model->load());
+  m.seen = s.view->findChild<QPushButton*>("morning.allSeen");
+  ASSERT_TRUE(m.seen);
+  ASSERT_TRUE(spinUntil([&] { return m.seen->height() > 0; }));
+  QApplication::setActiveWindow(s.view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+  m.scroll = s.view->findChild<QScrollArea*>("dashboard.scroll");
+  m.strip = s.view->findChild<QWidget*>("accentStrip");
+  ASSERT_TRUE(m.scroll && m.strip);
+}
+
 // The accent strip lies over the backdrop's top: a control the keyboard scrolls into view at
 // the top shows below it, its frame whole.
 TEST(DashboardView, AControlScrolledIntoViewAtTheTopShowsBelowTheAccentStrip) {
-  Focus::keepInView();  // as the application does
   Screen s;
-  s.view->resize(1200, 420);
-  await(s.model->load());
-  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
-  ASSERT_TRUE(spinUntil([&] { return seen->height() > 0; }));
-  QApplication::setActiveWindow(s.view.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
-  auto* scroll = s.view->findChild<QScrollArea*>("dashboard.scroll");
-  QWidget* strip = s.view->findChild<QWidget*>("accentStrip");
-  ASSERT_TRUE(scroll && strip);
+  ShownMorning m;
+  ASSERT_NO_FATAL_FAILURE(showMorning(s, 420, m));
+  auto* const seen = m.seen;
+  auto* const scroll = m.scroll;
+  QWidget* const strip = m.strip;
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
   // From the morning's first row, Backtab goes back up to "Tout vu", out of view above.
   QWidget* row = seen->parentWidget()->findChild<QWidget*>("navRow");
@@ -369,17 +386,12 @@ TEST(DashboardView, AControlScrolledIntoViewAtTheTopShowsBelowTheAccentStrip) {
 // Home and End from a row of the morning go to its first or last row, out of view: the page
 // scrolls to it, framed, as for the arrows.
 TEST(DashboardView, HomeAndEndScrollTheMorningsFirstOrLastRowIntoView) {
-  Focus::keepInView();  // as the application does
   Screen s;
-  s.view->resize(1200, 200);  // lower than the morning's list
-  await(s.model->load());
-  auto* seen = s.view->findChild<QPushButton*>("morning.allSeen");
-  ASSERT_TRUE(spinUntil([&] { return seen->height() > 0; }));
-  QApplication::setActiveWindow(s.view.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
-  auto* scroll = s.view->findChild<QScrollArea*>("dashboard.scroll");
-  QWidget* strip = s.view->findChild<QWidget*>("accentStrip");
-  ASSERT_TRUE(scroll && strip);
+  ShownMorning m;
+  ASSERT_NO_FATAL_FAILURE(showMorning(s, 200, m));  // lower than the morning's list
+  auto* const seen = m.seen;
+  auto* const scroll = m.scroll;
+  QWidget* const strip = m.strip;
   QList<QWidget*> rows;
   for (QWidget* w : seen->parentWidget()->findChildren<QWidget*>("navRow"))
     if (w->isVisibleTo(s.view.get())) rows << w;

@@ -45,6 +45,31 @@ struct Window {
   }
 };
 
+// A scroll area in the window, taller inside than it shows: a control at its top, one at its
+// bottom.
+struct TallArea {
+  QScrollArea* area;
+  QPushButton* top;
+  QPushButton* bottom;
+  TallArea(Window& w, const char* topText, const char* bottomText) : area(new QScrollArea(&w.window)) {
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    top = new QPushButton(topText, content);
+    column->addWidget(top);
+    column->addSpacing(600);
+    bottom = new QPushButton(bottomText, content);
+    column->addWidget(bottom);
+    area->setWidget(content);
+    w.layout->addWidget(area);
+  }
+  // Whether the control shows whole in the area.
+  bool whole(QWidget* control) const {
+    return area->viewport()->rect().contains(QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size()));
+  }
+};
+
 TEST(Focus, TabFramesAFlatButtonAndAClickableRowAndOnlyTheOneWithTheFocus) {
   Window w;
   Focus::Style style;
@@ -132,24 +157,14 @@ TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {
 TEST(Focus, AControlTheKeyboardReachesInAScrollAreaIsScrolledIntoViewWhole) {
   Focus::keepInView();
   Window w;
-  auto* area = new QScrollArea(&w.window);
-  area->setWidgetResizable(true);
-  area->setFocusPolicy(Qt::NoFocus);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  auto* top = new QPushButton("Haut", content);
-  column->addWidget(top);
-  column->addSpacing(600);
-  auto* bottom = new QPushButton("Bas", content);
-  column->addWidget(bottom);
-  area->setWidget(content);
-  w.layout->addWidget(area);
+  TallArea tall(w, "Haut", "Bas");
+  auto* const area = tall.area;
+  auto* const top = tall.top;
+  auto* const bottom = tall.bottom;
   auto* after = new QPushButton("Après", &w.window);
   w.layout->addWidget(after);
   w.show();
-  auto whole = [&](QWidget* b) {
-    return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
-  };
+  const auto whole = [&](QWidget* b) { return tall.whole(b); };
   // Scrolled to the end, Tab from the button above the area comes to the first control inside.
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   ASSERT_FALSE(whole(top));
@@ -223,18 +238,10 @@ TEST(Focus, TabFollowsTheLayoutOfControlsMadeLater) {
 TEST(Focus, AControlHomeOrEndReachesInAScrollAreaIsScrolledIntoView) {
   Focus::keepInView();
   Window w;
-  auto* area = new QScrollArea(&w.window);
-  area->setWidgetResizable(true);
-  area->setFocusPolicy(Qt::NoFocus);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  auto* top = new QPushButton("Premier", content);
-  column->addWidget(top);
-  column->addSpacing(600);
-  auto* bottom = new QPushButton("Dernier", content);
-  column->addWidget(bottom);
-  area->setWidget(content);
-  w.layout->addWidget(area);
+  TallArea tall(w, "Premier", "Dernier");
+  auto* const area = tall.area;
+  auto* const top = tall.top;
+  auto* const bottom = tall.bottom;
   // The rows of a list, each a Tab stop, as the dashboard's lists make them.
   for (QPushButton* row : {top, bottom})
     Keys::onPress(row, [=](QKeyEvent* key) {
@@ -245,9 +252,7 @@ TEST(Focus, AControlHomeOrEndReachesInAScrollAreaIsScrolledIntoView) {
     });
   w.show();
   QScrollBar* bar = area->verticalScrollBar();
-  auto whole = [&](QWidget* b) {
-    return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
-  };
+  const auto whole = [&](QWidget* b) { return tall.whole(b); };
   const struct {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
