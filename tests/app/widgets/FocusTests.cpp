@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using namespace veldin;
 using veldin::test::framed;
 
@@ -340,7 +342,9 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   Window w;
   auto* box = new QWidget(&w.window);
   auto* row = new QHBoxLayout(box);
-  auto* busy = new QPushButton("Prévenir", box);
+  // Both controls are made in the same storage, so that the new one has the deleted one's address.
+  alignas(QPushButton) unsigned char storage[sizeof(QPushButton)];
+  auto* busy = new (storage) QPushButton("Prévenir", box);
   row->addWidget(busy);
   w.layout->addWidget(box);
   w.show();
@@ -348,16 +352,9 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   Focus::setEnabledInPlace(busy, false);
   QWidget* waiting = QApplication::focusWidget();
   ASSERT_TRUE(waiting && box->isAncestorOf(waiting));
-  const void* address = busy;
-  delete busy;
-  // The allocator hands a freed block out again soon; the others made meanwhile stay (hidden)
-  // until the end, so that each try gets a new block.
-  QPushButton* again = nullptr;
-  for (int i = 0; i < 1000 && !again; ++i) {
-    auto* made = new QPushButton("Prévenir", box);
-    if (static_cast<const void*>(made) == address) again = made;
-  }
-  if (!again) GTEST_SKIP() << "no control was made at the deleted one's address";
+  busy->~QPushButton();
+  auto* again = new (storage) QPushButton("Prévenir", box);
+  ASSERT_EQ(static_cast<void*>(again), static_cast<void*>(storage));
   row->addWidget(again);
   again->setEnabled(false);  // still busy as it shows
   again->show();
@@ -365,6 +362,7 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   EXPECT_TRUE(again->isEnabled());
   EXPECT_FALSE(again->hasFocus());
   EXPECT_EQ(QApplication::focusWidget(), waiting);
+  again->~QPushButton();  // before the box, which would delete it as its child
 }
 
 TEST(Focus, ARowDisabledInPlaceGivesTheFocusBackToTheControlOfItThatHeldIt) {
