@@ -274,7 +274,8 @@ void AppSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QSize iconSize(16, 16);
     const QRect iconRect(QPoint(int(content.left()), int(content.center().y() - iconSize.height() / 2.0)),
                          iconSize);
-    icon.paint(painter, iconRect);
+    // Drawn selected on the selected row, whose content takes the accent.
+    icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
     content.setLeft(iconRect.right() + 9);
   }
   // The row's own font (a bold group title, say) comes with the index, not with the option.

@@ -299,10 +299,13 @@ void RootWindow::buildSidebar() {
       rows_.insert(s, row);
     }
   }
-  // The rows' symbols in the sidebar's text colour, redrawn when the look changes.
+  // The rows' symbols in the sidebar's text colour, the selected row's in the accent as its
+  // title, redrawn when the look changes.
   Tint::follow(sidebar_, [this](const Look&) {
     const QColor text = sidebar_->palette().color(QPalette::Text);
-    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it) it.value()->setIcon(0, Icons::tinted(icon(it.key()), text));
+    const QColor accent = qim::AppIdentity::veldin().accent;
+    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
+      it.value()->setIcon(0, Icons::tinted(icon(it.key()), text, accent));
   });
   syncing_ = true;
   for (SidebarGroup g : SidebarGroups::all()) headers_[g]->setExpanded(isOpen(g));

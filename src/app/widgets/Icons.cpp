@@ -18,6 +18,7 @@
 #include <QSvgRenderer>
 
 #include <memory>
+#include <optional>
 
 // The screens' icon files live in the static library: register them before the first look-up.
 static void registerDashboardIcons() {
@@ -138,8 +139,11 @@ QPixmap fromMask(const QImage& mask, const QColor& colour, qreal scale) {
 // the file is read and recoloured only for the other sizes.
 class SvgEngine final : public QIconEngine {
  public:
-  SvgEngine(QString name, QColor colour)
-      : name_(std::move(name)), colour_(std::move(colour)), drawn_(std::make_shared<Drawn>()) {}
+  SvgEngine(QString name, QColor colour, std::optional<QColor> selected)
+      : name_(std::move(name)),
+        colour_(std::move(colour)),
+        selected_(std::move(selected)),
+        drawn_(std::make_shared<Drawn>()) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap pm = scaledPixmap(rect.size(), mode, state, scale);
@@ -153,25 +157,32 @@ class SvgEngine final : public QIconEngine {
     const QSize pixels = size * scale;
     if (pixels.isEmpty()) return {};
     const bool faint = mode == QIcon::Disabled;
-    const QString key = QStringLiteral("%1x%2@%3%4").arg(size.width()).arg(size.height()).arg(scale).arg(faint ? "f" : "");
+    const bool chosen = mode == QIcon::Selected && selected_;
+    const QColor& ink = chosen ? *selected_ : colour_;
+    const QString key = QStringLiteral("%1x%2@%3%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(scale)
+                            .arg(QLatin1String(faint ? "f" : chosen ? "s" : ""));
     if (auto it = drawn_->pictures.constFind(key); it != drawn_->pictures.constEnd()) return *it;
-    const double opacity = colour_.alphaF() * (faint ? 0.45 : 1.0);
+    const double opacity = ink.alphaF() * (faint ? 0.45 : 1.0);
     QPixmap pm;
     // A faint or see-through ink is laid on shape by shape, where shapes meet too: no mask.
     if (const QImage mask = opacity == 1.0 && pixels.width() == pixels.height()
                                 ? SymbolMasks::find(name_, pixels.width())
                                 : QImage();
         !mask.isNull()) {
-      pm = fromMask(mask, colour_, scale);
+      pm = fromMask(mask, ink, scale);
     } else {
-      if (drawn_->svg.isNull()) drawn_->svg = recoloured(name_, colour_);
+      QByteArray& svg = chosen ? drawn_->selectedSvg : drawn_->svg;
+      if (svg.isNull()) svg = recoloured(name_, ink);
       QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::transparent);
       {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(opacity);
-        QSvgRenderer(drawn_->svg).render(&p, QRectF(QPoint(), image.size()));
+        QSvgRenderer(svg).render(&p, QRectF(QPoint(), image.size()));
       }
       pm = withoutItsPainter(image);
       pm.setDevicePixelRatio(scale);
@@ -181,7 +192,7 @@ class SvgEngine final : public QIconEngine {
   }
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
   QIconEngine* clone() const override {
-    auto* copy = new SvgEngine(name_, colour_);
+    auto* copy = new SvgEngine(name_, colour_, selected_);
     copy->drawn_ = drawn_;
     return copy;
   }
@@ -190,10 +201,12 @@ class SvgEngine final : public QIconEngine {
  private:
   struct Drawn {
     QByteArray svg;  // the recoloured file, once a size needs it
+    QByteArray selectedSvg;  // the same in the selected colour
     QHash<QString, QPixmap> pictures;
   };
   QString name_;
   QColor colour_;
+  std::optional<QColor> selected_;  // the colour when drawn selected, else its own
   std::shared_ptr<Drawn> drawn_;
 };
 
@@ -217,12 +230,13 @@ QIcon icon(const QString& name) {
   return result;
 }
 
-QIcon tinted(const QString& name, const QColor& colour) {
+QIcon tinted(const QString& name, const QColor& colour, const std::optional<QColor>& selected) {
   if (!has(name)) return icon(name);
   static QHash<QString, QIcon> cache;
-  const QString key = name + QLatin1Char('@') + colour.name(QColor::HexArgb);
+  QString key = name + QLatin1Char('@') + colour.name(QColor::HexArgb);
+  if (selected) key += QLatin1Char('/') + selected->name(QColor::HexArgb);
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  const QIcon result(new SvgEngine(name, colour));
+  const QIcon result(new SvgEngine(name, colour, selected));
   cache.insert(key, result);
   return result;
 }

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
+
 class QAbstractButton;
 class QLabel;
 
@@ -18,8 +20,8 @@ namespace veldin::Icons {
 
 // The symbol as its file draws it.
 QIcon icon(const QString& name);
-// The symbol drawn in `colour`.
-QIcon tinted(const QString& name, const QColor& colour);
+// The symbol drawn in `colour`; drawn selected, in `selected` when given.
+QIcon tinted(const QString& name, const QColor& colour, const std::optional<QColor>& selected = std::nullopt);
 // The tinted symbol as a picture `size` points square, at the device pixel ratio.
 QPixmap pixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio = 2.0);
 // Whether the name has a bundled file.

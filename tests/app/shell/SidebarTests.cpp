@@ -8,6 +8,7 @@
 #include "app/Framed.h"
 #include "app/Snapshots.h"
 #include "app/widgets/Look.h"
+#include "kit/AppIdentity.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "../services/IdleHub.h"
@@ -234,6 +235,40 @@ TEST_F(WindowFixture, ADarkDesktopOpensTheWindowInTheDarkLook) {
     EXPECT_EQ(Look::of(sidebar).dark, dark);
   }
   QApplication::setPalette(desktop);
+}
+
+// The selected row's symbol takes the accent with its title; the other rows' keep the text colour.
+TEST_F(WindowFixture, TheSelectedRowsSymbolTakesTheAccent) {
+  RootWindow window(services());
+  window.resize(1180, 760);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* sidebar = window.findChild<QTreeWidget*>("sidebar");
+  ASSERT_TRUE(sidebar);
+  const QImage drawn = sidebar->viewport()->grab().toImage();
+  const qreal ratio = drawn.devicePixelRatio();
+  const QColor accent = qim::AppIdentity::veldin().accent;
+  const QColor text = sidebar->palette().color(QPalette::Text);
+  // The pixels of a row's symbol (where the row's delegate puts it) near a colour.
+  const auto near = [&](QTreeWidgetItem* row, const QColor& colour) {
+    const QRect item = sidebar->visualItemRect(row);
+    const QRect symbol(item.left() + 20, item.center().y() - 8, 16, 16);
+    int count = 0;
+    for (int y = int(symbol.top() * ratio); y < int((symbol.bottom() + 1) * ratio); ++y)
+      for (int x = int(symbol.left() * ratio); x < int((symbol.right() + 1) * ratio); ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        count += std::abs(c.red() - colour.red()) <= 6 && std::abs(c.green() - colour.green()) <= 6 &&
+                 std::abs(c.blue() - colour.blue()) <= 6;
+      }
+    return count;
+  };
+  QTreeWidgetItem* dashboard = sidebar->topLevelItem(0)->child(0);
+  QTreeWidgetItem* approvals = sidebar->topLevelItem(0)->child(1);
+  ASSERT_EQ(sidebar->currentItem(), dashboard);
+  EXPECT_GT(near(dashboard, accent), 8);
+  EXPECT_EQ(near(dashboard, text), 0);
+  EXPECT_GT(near(approvals, text), 8);
+  EXPECT_EQ(near(approvals, accent), 0);
 }
 
 TEST_F(WindowFixture, SnapshotOfTheMainWindow) {
