@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
+#include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -42,6 +43,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 namespace veldin {
 
@@ -345,8 +348,20 @@ void NewRequestForm::keep(const QByteArray& data, const QString& name, const QSt
 
 void NewRequestForm::remove(const QString& path) {
   if (!state_.request) return;
+  // The keyboard that removed a file goes on to the next file's button (the last one's after
+  // the last), or back to the instructions once none is left: the strip made anew would hand it
+  // to the control after the strip.
+  const bool fromStrip = strip_->isAncestorOf(QApplication::focusWidget());
+  const qsizetype at = state_.request->attachments.indexOf(path);
   state_.request->attachments.removeAll(path);
   renderStrip();
+  if (fromStrip) {
+    const auto drops = strip_->findChildren<QToolButton*>(QStringLiteral("newRequest.removeAttachment"));
+    if (drops.isEmpty())
+      editor_->setFocus(Qt::TabFocusReason);
+    else
+      drops.at(std::clamp<qsizetype>(at, 0, drops.size() - 1))->setFocus(Qt::TabFocusReason);
+  }
   emit stateChanged();
 }
 
@@ -674,6 +689,8 @@ void NewRequestForm::renderStrip() {
     drop->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill")));
     drop->setIconSize(QSize(14, 14));
     drop->setAutoRaise(true);
+    // The chip's style sheet leaves the button bare when it has the focus.
+    Focus::frame(drop);
     connect(drop, &QToolButton::clicked, this, [this, path] { remove(path); });
     chipRow->addWidget(drop);
     stripRow_->addWidget(chip, 0, Qt::AlignVCenter);

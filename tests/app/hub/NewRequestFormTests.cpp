@@ -4,6 +4,7 @@
 #include "app/hub/NewRequestForm.h"
 
 #include "app/hub/ReportView.h"
+#include "app/Framed.h"
 #include "app/TabKey.h"
 #include "app/services/OpenRef.h"
 #include "app/shell/RootWindow.h"
@@ -403,6 +404,42 @@ TEST_F(RequestForm, TabReachesTheAttachmentsWhereTheyStand) {
     EXPECT_EQ(round(Qt::Key_Tab).join(" | ").toStdString(), forward.join(" | ").toStdString());
     QStringList back(forward.rbegin(), forward.rend());
     EXPECT_EQ(round(Qt::Key_Backtab).join(" | ").toStdString(), back.join(" | ").toStdString());
+  }
+}
+
+// A file taken out by the keyboard leaves it on the next file's button (the last one's after the
+// last), then on the instructions once none is left; each button shows the frame, light and dark.
+TEST_F(RequestForm, TakingAFileOutByKeyboardKeepsTheKeyboardAmongTheFiles) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    auto f = form(NewRequestForm::Origin::link(link()));
+    qim::applyAppearance(f.get(), qim::Appearance::forDark(dark));
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto* editor = byName<QPlainTextEdit>(f.get(), "Consignes");
+    ASSERT_TRUE(editor);
+    f->keep("x", "journal.txt", "demande-a1b2c3");
+    f->keep("y", "trace.log", "demande-a1b2c3");
+    f->keep("z", "capture.png", "demande-a1b2c3");
+    QCoreApplication::processEvents();
+    // The names the files were kept under (a second run of the same names takes others).
+    QStringList kept;
+    for (const QString& path : f->state().request->attachments) kept << QFileInfo(path).fileName();
+    ASSERT_EQ(kept.size(), 3);
+    editor->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+      QWidget* button = QApplication::focusWidget();
+      ASSERT_TRUE(button);
+      EXPECT_GT(test::framed(button), 0) << button->accessibleName().toStdString();
+      QTest::keyClick(button, Qt::Key_Space);
+      QCoreApplication::processEvents();
+      reached << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_EQ(reached.join(" | "), QStringLiteral("Retirer %1 | Retirer %2 | Consignes").arg(kept[1], kept[2]));
+    EXPECT_TRUE(f->state().request->attachments.isEmpty());
   }
 }
 
