@@ -43,7 +43,8 @@ QFont scaledFont(const QFont& base, double ratio, QFont::Weight weight);
 
 // The weight a semibold text of `font` takes: DemiBold, or Bold where the font's family has no
 // face nearer to DemiBold than its bold one, as both are then drawn with that same face (and a
-// weight of its own would have one more font matched and loaded).
+// weight of its own would have one more font matched and loaded). Widgets only, so the main
+// thread's alone.
 QFont::Weight semiboldWeight(const QFont& font);
 
 // Gives `root` the appearance's palette and hands the appearance to every kit view in it.

@@ -81,7 +81,8 @@ class SymbolEngine final : public QIconEngine {
       renderer().render(&painter);
     }
     pm = withoutItsPainter(image);
-    if (mode != QIcon::Normal) {
+    // Drawn selected (a list's chosen row), a symbol is as it is: the row colours its text.
+    if (mode != QIcon::Normal && mode != QIcon::Selected) {
       QStyleOption option;
       option.palette = QApplication::palette();
       pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);

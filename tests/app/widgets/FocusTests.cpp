@@ -344,7 +344,14 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   auto* row = new QHBoxLayout(box);
   // Both controls are made in the same storage, so that the new one has the deleted one's address.
   alignas(QPushButton) unsigned char storage[sizeof(QPushButton)];
-  auto* busy = new (storage) QPushButton("Prévenir", box);
+  // The control alive in the storage, ended before the storage and the box go, failed test or not.
+  struct Placed {
+    QPushButton* button = nullptr;
+    ~Placed() {
+      if (button) button->~QPushButton();
+    }
+  } placed;
+  auto* busy = placed.button = new (storage) QPushButton("Prévenir", box);
   row->addWidget(busy);
   w.layout->addWidget(box);
   w.show();
@@ -353,7 +360,8 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   QWidget* waiting = QApplication::focusWidget();
   ASSERT_TRUE(waiting && box->isAncestorOf(waiting));
   busy->~QPushButton();
-  auto* again = new (storage) QPushButton("Prévenir", box);
+  placed.button = nullptr;
+  auto* again = placed.button = new (storage) QPushButton("Prévenir", box);
   ASSERT_EQ(static_cast<void*>(again), static_cast<void*>(storage));
   row->addWidget(again);
   again->setEnabled(false);  // still busy as it shows
@@ -362,7 +370,6 @@ TEST(Focus, AControlMadeWhereAWaitingOneWasDeletedIsNotGivenItsFocus) {
   EXPECT_TRUE(again->isEnabled());
   EXPECT_FALSE(again->hasFocus());
   EXPECT_EQ(QApplication::focusWidget(), waiting);
-  again->~QPushButton();  // before the box, which would delete it as its child
 }
 
 TEST(Focus, ARowDisabledInPlaceGivesTheFocusBackToTheControlOfItThatHeldIt) {
