@@ -109,6 +109,15 @@ ShownMenu menuOpenedBy(const std::function<void()>& open, const QList<Qt::Key>& 
 
 }  // namespace
 
+// The view shown at `size`, active, once its model's first read has ended.
+void showRead(SecurityView& view, const SecurityModel& model, QSize size) {
+  view.resize(size);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+}
+
 TEST(SecurityRows, SubtitleDetailsAndPlaces) {
   EXPECT_EQ(SecurityRows::subtitle(std::nullopt), QString());
   const struct { int n; const char* text; } subtitles[] = {
@@ -310,11 +319,7 @@ TEST(SecurityView, EachAlertIsATabStopWhoseMenuTheKeyboardOpens) {
   SecurityModel model([] { return std::optional(sample()); });
   QList<QUrl> opened;
   SecurityView view(&model, {[] { return kNow; }, [&](const QUrl& u) { opened.append(u); }});
-  view.resize(760, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 600)));
   QList<QWidget*> rows;
   for (const KestromAlert& a : sample()) rows << view.row(a.id());
   ASSERT_FALSE(rows.contains(nullptr));
@@ -372,11 +377,7 @@ TEST(SecurityView, AReadKeepsTheScrollPositionAndTheFocusedAlert) {
   for (int i = 0; i < 12; ++i) *many << alert(finding(QStringLiteral("paquet-%1").arg(i), "1.0", "tobrin.fr"));
   SecurityModel model([many] { return std::optional(*many); });
   SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
-  view.resize(760, 360);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 360)));
   auto* list = view.findChild<QScrollArea*>("security.list");
   ASSERT_TRUE(list);
   QScrollBar* bar = list->verticalScrollBar();
@@ -411,11 +412,7 @@ TEST(SecurityView, ARebuildWhileAnAlertsMenuIsOpenLeavesTheMenuWhole) {
   auto alerts = std::make_shared<QList<KestromAlert>>(sample());
   SecurityModel model([alerts] { return std::optional(*alerts); });
   SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
-  view.resize(760, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 600)));
   QPointer<QWidget> row = view.row(sample().first().id());
   ASSERT_TRUE(row);
   bool rebuilt = false;
@@ -439,11 +436,7 @@ TEST(SecurityView, ARebuildWhileAnAlertsMenuIsOpenLeavesTheMenuWhole) {
 TEST(SecurityView, TheListIsNoTabStopOfItsOwn) {
   SecurityModel model([] { return std::optional(sample()); });
   SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
-  view.resize(760, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 600)));
   auto* list = view.findChild<QScrollArea*>("security.list");
   ASSERT_TRUE(list);
   EXPECT_FALSE(tabStops(named(&view, "Actualiser")).contains(list));

@@ -32,6 +32,28 @@ using Tone = Automations::Tone;
 
 namespace {
 
+// The view shown at `size`, active, once its first load has ended.
+void showLoaded(AutomationsView& view, QSize size) {
+  view.resize(size);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+}
+
+// In the editor sheet the view has open, a new automation named `name` running `command`,
+// created with « Créer » until the sheet is gone and the list shows its row; `id` is its id.
+void createInTheEditor(AutomationsView& view, const char* name, const char* command, QString& id) {
+  QPointer<AutomationEditor> editor = view.editorSheet();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
+  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), name);
+  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), command);
+  id = editor->form().draft.id;
+  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !editor && view.findChild<QWidget*>("automations.row." + id); }));
+}
+
 ScheduledTask task(QString id, std::optional<QString> origin, std::optional<QString> source = std::nullopt) {
   ScheduledTask t;
   t.id = id;
@@ -222,11 +244,7 @@ TEST_F(AutomationsScreen, LancerMaintenantOpensTheNewRun) {
 TEST_F(AutomationsScreen, TheSwitchPressedFromTheKeyboardKeepsTheFocusThroughTheReload) {
   h.orvo.on("POST", "/api/v1/tasks/veldin-nightly-tests/deactivate", FakeResponse::json(200, "{}"));
   AutomationsView view(h.services());
-  view.resize(900, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 600)));
   const QString name = "automations.active.veldin-nightly-tests";
   QCheckBox* box = view.findChild<QCheckBox*>(name);
   ASSERT_TRUE(box);
@@ -249,11 +267,7 @@ TEST_F(AutomationsScreen, TheSwitchPressedFromTheKeyboardKeepsTheFocusThroughThe
 // not change) leaves the focus on it; so does the reload after the editor made a task.
 TEST_F(AutomationsScreen, AReloadLeavesTheFocusOnTheControlThatKeptItsPlace) {
   AutomationsView view(h.services());
-  view.resize(900, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 600)));
   for (const QString name : {"automations.refresh", "automations.new", "automations.runNow.sync-hub"}) {
     SCOPED_TRACE(name.toStdString());
     auto* control = view.findChild<QWidget*>(name);
@@ -267,14 +281,8 @@ TEST_F(AutomationsScreen, AReloadLeavesTheFocusOnTheControlThatKeptItsPlace) {
   auto* add = view.findChild<QPushButton*>("automations.new");
   add->setFocus(Qt::TabFocusReason);
   QTest::keyClick(add, Qt::Key_Space);
-  QPointer<AutomationEditor> editor = view.editorSheet();
-  ASSERT_TRUE(editor);
-  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
-  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), "Sauvegarde");
-  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), "make backup");
-  const QString id = editor->form().draft.id;
-  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return !editor && view.findChild<QWidget*>("automations.row." + id); }));
+  QString id;
+  ASSERT_NO_FATAL_FAILURE(createInTheEditor(view, "Sauvegarde", "make backup", id));
   // The sheet gone, the window is the active one again.
   QApplication::setActiveWindow(&view);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
@@ -294,11 +302,7 @@ TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileA
     QApplication::setActiveWindow(&sheet);
   };
   AutomationsView view(services);
-  view.resize(900, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 600)));
   QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
   for (const QString name : {"automations.runNow.sync-hub", "automations.active.veldin-nightly-tests"}) {
@@ -325,11 +329,7 @@ TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileA
 // opened) and after a new task took its place at the top.
 TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
   AutomationsView view(h.services());
-  view.resize(900, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 600)));
   // The rows Tab passes through, from the first control of the top row until it leaves the list.
   const auto tabbed = [&] {
     QStringList rows;
@@ -356,14 +356,8 @@ TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
   ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("sync-hub"); }));
   EXPECT_EQ(tabbed(), ids(view).join(" ").toStdString());
   view.newAutomation();
-  QPointer<AutomationEditor> editor = view.editorSheet();
-  ASSERT_TRUE(editor);
-  ASSERT_TRUE(spinUntil([&] { return !editor->form().projects.isEmpty(); }));
-  QTest::keyClicks(byName<QLineEdit>(editor, "Nom"), "Archiver");
-  QTest::keyClicks(byName<QLineEdit>(editor, "Commande"), "make archive");
-  const QString id = editor->form().draft.id;
-  QTest::mouseClick(byName<QPushButton>(editor, QString::fromUtf8("Créer")), Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return !editor && view.findChild<QWidget*>("automations.row." + id); }));
+  QString id;
+  ASSERT_NO_FATAL_FAILURE(createInTheEditor(view, "Archiver", "make archive", id));
   ASSERT_EQ(view.state().tasks.first().id, id);
   QApplication::setActiveWindow(&view);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
@@ -375,11 +369,7 @@ TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
 // round the sheet through its fields only.
 TEST_F(AutomationsScreen, TheEditorOpensInItsNameAndNoScrollAreaTakesTheFocus) {
   AutomationsView view(h.services());
-  view.resize(900, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 600)));
   auto* refresh = view.findChild<QWidget*>("automations.refresh");
   refresh->setFocus(Qt::TabFocusReason);
   QTest::keyClick(refresh, Qt::Key_Tab);
