@@ -132,7 +132,10 @@ QCoro::Task<void> writeWindowSnapshot(QWidget* view, QSize size, bool dark, QStr
   view->setParent(window);
   view->setFixedSize(size);
   layout->addWidget(view);
-  applyAppearance(window, Appearance::forDark(dark));
+  // Given to the view itself as well: a view that chose its own look would keep it otherwise.
+  const Appearance appearance = Appearance::forDark(dark);
+  window->setPalette(appearance.palette());
+  applyAppearance(view, appearance);
   window->setGeometry(-20000, 0, size.width(), size.height());
   window->show();
   QPointer<QWidget> guard(window);

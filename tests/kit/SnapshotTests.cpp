@@ -138,3 +138,21 @@ TEST(Snapshot, AWindowCaptureWritesWhatTheWindowDrew) {
   EXPECT_EQ(image.pixelColor(150, 3), AppIdentity::wesk().accent);
   delete view->window();
 }
+
+// A window that chose its look itself (the main window takes the desktop's at start) is captured
+// in the look asked for, not its own.
+TEST(Snapshot, AWindowCaptureShowsTheLookAskedForOverTheViewsOwn) {
+  QTemporaryDir dir;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    const QString path = dir.filePath(dark ? "dark.png" : "light.png");
+    auto* view = new QLabel(QStringLiteral("Fenêtre"));
+    view->setAutoFillBackground(true);
+    applyAppearance(view, Appearance::forDark(!dark));
+    veldin::test::await(writeWindowSnapshot(view, QSize(300, 200), dark, path));
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(3, 3), Appearance::forDark(dark).window());
+    delete view->window();
+  }
+}
