@@ -152,13 +152,18 @@ constexpr int kSide = 8;
 
 }  // namespace
 
-QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize DebugRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const auto* rows = static_cast<const DebugListModel*>(index.model());
   const DebugMessage& m = rows->at(index.row());
   const QFontMetrics head(styleFont(TextStyle::caption, QFont::Bold));
   const QFontMetrics body(monoFont(TextStyle::callout));
   const int lines = int(DebugConsole::visibleText(m.text).count(u'\n')) + 1;
-  return QSize(option.rect.width(), kPad + head.height() + kGap + lines * body.lineSpacing() + kPad + 2);
+  // The width the row needs (its time; the rest is cut to fit): the list widens every row to the
+  // viewport as it is now. The viewport's width given here would be kept until the next layout,
+  // and a vertical bar coming back would leave the rows wider than the list.
+  const QFontMetrics mono(monoFont(TextStyle::caption));
+  const int width = kSide + mono.horizontalAdvance(DebugConsole::time(m.receivedAt)) + kSide;
+  return QSize(width, kPad + head.height() + kGap + lines * body.lineSpacing() + kPad + 2);
 }
 
 void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

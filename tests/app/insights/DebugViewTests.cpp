@@ -321,6 +321,42 @@ TEST_F(Walk, TheChosenAndCurrentMessagesAndTheScrollStayAsMessagesComeAndGo) {
   EXPECT_EQ(current(), "m36");
 }
 
+// A search that leaves a few rows, then cleared: the vertical bar comes back and the rows narrow
+// with the viewport, their times in sight, no horizontal bar; the chosen row stays chosen.
+TEST_F(Walk, TheRowsFitTheViewportAfterASearchIsCleared) {
+  auto* search = view->findChild<QLineEdit*>("debug.search");
+  auto fits = [&] {
+    const int width = list()->viewport()->width();
+    for (int r = 0; r < rows()->rowCount(); ++r) {
+      const QRect rect = list()->visualRect(list()->model()->index(r, 0));
+      if (rect.left() < 0 || rect.right() >= width)
+        return ::testing::AssertionFailure() << "row " << r << " ends at " << rect.right() << ", the viewport at " << width;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  auto settle = [&](bool scrolls) {
+    ASSERT_TRUE(spinUntil([&] { return list()->verticalScrollBar()->isVisible() == scrolls; }));
+    QCoreApplication::processEvents();
+  };
+  ASSERT_TRUE(list()->verticalScrollBar()->isVisible());
+  list()->setFocus();
+  list()->setCurrentIndex(list()->model()->index(row("m40"), 0));
+
+  search->setFocus();
+  QTest::keyClicks(search, "message 4");
+  ASSERT_EQ(shownTexts(model), (QStringList{"message 40", "message 4"}));
+  settle(false);
+  EXPECT_TRUE(fits());
+  QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(search, Qt::Key_Backspace);
+  ASSERT_EQ(rows()->rowCount(), 40);
+  settle(true);
+  EXPECT_FALSE(list()->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(fits());
+  EXPECT_EQ(current(), "m40");
+  EXPECT_EQ(selected(), QStringList{"m40"});
+}
+
 // A picker changes only when its entries do, by the entry that comes or goes: an open popup keeps
 // the entry under the keyboard, and the picker its choice.
 TEST_F(Walk, ThePickersChangeOnlyWhenTheirEntriesDoAndKeepTheEntryUnderTheKeyboard) {
