@@ -71,12 +71,26 @@ QIcon drawnMark(const QString& name) {
 }
 
 // A label holding one link, which Tab reaches at once: a plain label takes a first stop for
-// itself, with nothing shown, before the one on its link.
+// itself, with nothing shown, before the one on its link. Reached from the keyboard, it is
+// framed as the window frames its controls (2 px in the palette's highlight, rounded): the
+// style marks a focused link with a faint dotted line only.
 class LinkLabel final : public QLabel {
  public:
-  using QLabel::QLabel;
+  explicit LinkLabel(QWidget* parent) : QLabel(parent) {
+    setContentsMargins(5, 3, 5, 3);  // room for the frame around the text
+  }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    // As with the style's own controls, a click gives no frame.
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+  }
   void focusInEvent(QFocusEvent* event) override {
     QLabel::focusInEvent(event);
     const bool tab = event->reason() == Qt::TabFocusReason;

@@ -316,6 +316,41 @@ TEST(AppSidebar, TheSelectedRowSitsOnAnInsetPlate) {
   EXPECT_EQ(at(0, 14), window);  // an unselected row has none
 }
 
+// Reached from the keyboard, the footer's link is framed as the window frames its controls: a
+// line around it in the highlight the sidebar gives (its accent), in both looks. The frame goes
+// with the focus.
+TEST(AppSidebarFooter, TheLinkReachedFromTheKeyboardIsFramedInBothLooks) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QListWidget* list = screens();
+    AppSidebar sidebar(AppIdentity::veldin(), list);
+    applyAppearance(&sidebar, Appearance::forDark(dark));
+    sidebar.resize(260, 500);
+    sidebar.show();
+    QApplication::setActiveWindow(&sidebar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sidebar));
+    QLabel* link = sidebar.footer()->linkLabel();
+    const QColor ring = link->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(ring, AppIdentity::veldin().accent);
+    const auto framed = [&] {
+      const QImage image = link->grab().toImage();
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == ring;
+      return n;
+    };
+    list->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    EXPECT_EQ(link->selectedText(), QStringLiteral("qimco.fr"));
+    // All around it, not a dot here and there.
+    EXPECT_GT(framed(), 2 * (link->width() + link->height()));
+    QTest::keyClick(link, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), link);
+    EXPECT_EQ(framed(), 0);
+  }
+}
+
 TEST(AppSidebar, SnapshotWithASelectedRow) {
   QListWidget* list = screens();
   list->setMinimumHeight(240);

@@ -202,6 +202,8 @@ ResolveSheet::ResolveSheet(AttentionItem item, std::function<bool(const QString&
   editor_->setFont(styleFont(TextStyle::body));
   editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; }")
                              .arg(look.quaternary.name()));
+  // Its border from the style sheet leaves out the style's focus frame: drawn as on the document.
+  Focus::frame(editor_);
   layout->addWidget(editor_);
   problem_ = Label::make({}, this, {.tint = Tint::red, .name = QStringLiteral("resolve.problem"), .wrap = true});
   problem_->hide();

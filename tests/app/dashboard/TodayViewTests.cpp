@@ -298,6 +298,36 @@ TEST(TodayView, TabLeavesTheSheetsNotesForItsButtonsAndWritesNothing) {
   EXPECT_TRUE(moves.back && moves.back != notes);
 }
 
+// The notes show the focus frame when the keyboard reaches them, as the document above them
+// does: their own border would otherwise leave only the caret to say where typing goes.
+TEST(TodayView, TheSheetsFieldsShowTheFocusFrameWhenTheKeyboardReachesThem) {
+  Screen s({}, {escalation("e1", "Choisir")});
+  s.goLive();
+  s.select(QStringLiteral("e:e1"));
+  s.key(Qt::Key_Return, Qt::ControlModifier);
+  ResolveSheet* sheet = s.view->sheet();
+  ASSERT_TRUE(sheet);
+  QApplication::setActiveWindow(sheet);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  auto* notes = byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"));
+  auto* document = byName<QTextBrowser>(sheet, QStringLiteral("Document"));
+  auto* cancel = byName<QPushButton>(sheet, QStringLiteral("Annuler"));
+  ASSERT_TRUE(notes && document && cancel);
+  cancel->setFocus(Qt::TabFocusReason);
+  const struct {
+    const char* what;
+    QWidget* to;
+    QWidget* left;
+  } steps[] = {{"notes", notes, document}, {"document", document, notes}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), step.to);
+    EXPECT_GT(framed(step.to), 0);
+    EXPECT_EQ(framed(step.left), 0);
+  }
+}
+
 TEST(TodayView, TheSheetKeepsTheNotesWhenTheEscalationIsNoLongerListed) {
   Screen s({}, {escalation("e1", "Choisir")});
   s.orvo.enqueue("GET", kUpdates, FakeResponse::stream(200, {{0, FakeOrvo::event(3)}}));

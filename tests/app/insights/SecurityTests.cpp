@@ -8,6 +8,7 @@
 #include "../Pixels.h"
 #include "InsightTestSupport.h"
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Focus.h"
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
 #include "kit/Snapshot.h"
@@ -368,6 +369,61 @@ TEST(SecurityView, EachAlertIsATabStopWhoseMenuTheKeyboardOpens) {
   rows[0]->setFocus(Qt::TabFocusReason);
   menuOpenedBy([&] { QTest::keyClick(rows[0], Qt::Key_Menu); }, {Qt::Key_Down, Qt::Key_Return});
   EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://github.com/advisories/GHSA-guzzlehttp/guzzle")}));
+}
+
+// Up and Down move the keyboard to the alert before or after, Home and End to the first or the
+// last, each framed and brought into view whole as Tab does; at either end the key leaves the
+// focus and the page where they are.
+TEST(SecurityView, TheArrowsHomeAndEndMoveTheKeyboardFromAlertToAlert) {
+  Focus::keepInView();  // as the application does
+  QList<KestromAlert> many;
+  for (int i = 0; i < 12; ++i) many << alert(finding(QStringLiteral("paquet-%1").arg(i), "1.0", "tobrin.fr"));
+  SecurityModel model([many] { return std::optional(many); });
+  SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 360)));
+  auto* list = view.findChild<QScrollArea*>("security.list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  WAIT_TRUE(bar->maximum() > 300, 5000);
+  QList<QWidget*> rows;
+  for (const KestromAlert& a : many) rows << view.row(a.id());
+  ASSERT_FALSE(rows.contains(nullptr));
+  const auto inView = [&](QWidget* row) {
+    return list->viewport()->rect().contains(QRect(row->mapTo(list->viewport(), QPoint()), row->size()));
+  };
+
+  rows[0]->setFocus(Qt::OtherFocusReason);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    qsizetype to;
+  } steps[] = {
+      {Qt::Key_End, Qt::NoModifier, 11}, {Qt::Key_Down, Qt::NoModifier, 11}, {Qt::Key_Up, Qt::NoModifier, 10},
+      {Qt::Key_Up, Qt::NoModifier, 9},   {Qt::Key_Home, Qt::NoModifier, 0},  {Qt::Key_Up, Qt::NoModifier, 0},
+      {Qt::Key_Down, Qt::NoModifier, 1}, {Qt::Key_End, Qt::ControlModifier, 11}, {Qt::Key_Home, Qt::ControlModifier, 0},
+  };
+  qsizetype at = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(QTest::toString(QKeySequence(step.key | step.mods)));
+    const int scrolled = bar->value();
+    QTest::keyClick(rows[at], step.key, step.mods);
+    ASSERT_EQ(QApplication::focusWidget(), rows[step.to]) << "from " << at << " to " << step.to;
+    EXPECT_TRUE(inView(rows[step.to]));
+    EXPECT_GT(framed(rows[step.to]), 0);
+    if (step.to == at) {
+      EXPECT_EQ(bar->value(), scrolled);
+    } else {
+      EXPECT_EQ(framed(rows[at]), 0);
+    }
+    at = step.to;
+  }
+
+  // Tab still goes on from the alert the arrows reached.
+  QTest::keyClick(rows[0], Qt::Key_Down);
+  QTest::keyClick(rows[1], Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), rows[2]);
+  QTest::keyClick(rows[2], Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), rows[1]);
 }
 
 // The periodic read rebuilds the rows without any key pressed: the list stays where the user
