@@ -241,7 +241,9 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       site->setCursor(Qt::PointingHandCursor);
       site->setToolTip(QStringLiteral("Seulement ") + e.chantier);
       site->setFont(styleFont(TextStyle::body, QFont::Bold));
-      site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+      // Its name and room for the focus frame the window's style draws on a flat button: a push
+      // button's own width would centre the name away from the entry's text.
+      site->setFixedSize(site->fontMetrics().size(Qt::TextShowMnemonic, e.chantier) + QSize(2 * 5, 2 * 2));
       Tint::set(site, Tint::blue);
       const QString chosen = e.chantier;
       connect(site, &QPushButton::clicked, this, [this, chosen] {

@@ -3,7 +3,10 @@
 #include "app/insights/JournalView.h"
 
 #include "InsightTestSupport.h"
+#include "app/Framed.h"
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Focus.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/Collect.h"
@@ -187,6 +190,7 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
     control->setFocus(Qt::TabFocusReason);
     const std::string was = focused();
     ASSERT_EQ(was.rfind("journal.row.", 0), 0u) << was;
+    const QString name = control->accessibleName();
     c.act(control);
     WAIT_EQ(focused(), was, 5000);
     EXPECT_NE(QApplication::focusWidget(), control.data());
@@ -198,9 +202,9 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
       EXPECT_EQ(bar->value(), at);
     } else {
       EXPECT_TRUE(inView(QApplication::focusWidget()));
+      EXPECT_EQ(view.state().app, name);  // the site pressed
     }
   }
-  EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
 }
 
 // A reload that brings a new entry above the one the user is on: the keyboard stays on that
@@ -268,6 +272,34 @@ TEST_F(JournalFixture, TheListIsNoTabStopOfItsOwn) {
   // The entries' buttons by their lines in the file, newest day first, the last written first.
   EXPECT_EQ(names.join(u' ').toStdString(),
             "journal.site.7 journal.site.5 journal.site.3 journal.site.2 journal.site.6 journal.app journal.day");
+}
+
+// An app's button the keyboard is on shows the window's focus frame, light and dark, as the
+// other flat buttons do.
+TEST_F(JournalFixture, AnAppsButtonShowsTheFocusFrame) {
+  writeText(path(), kJournal);
+  Focus::Style style;  // the application's
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    qim::applyAppearance(&view, qim::Appearance::forDark(dark));
+    // The first entry's, Tab's next stop after the bar.
+    auto* site = named<QPushButton>(&view, "Pellory");
+    ASSERT_TRUE(site);
+    site->setStyle(&style);
+    QWidget* refresh = named(&view, "Actualiser");
+    refresh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(refresh, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), site);
+    // Its four sides, 2 px thick.
+    EXPECT_GT(framed(site), 2 * (site->width() + site->height()));
+    site->clearFocus();
+    EXPECT_EQ(framed(site), 0);
+  }
 }
 
 TEST_F(JournalFixture, Snapshot) {
