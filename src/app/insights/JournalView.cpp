@@ -1,6 +1,7 @@
 #include "app/insights/JournalView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
@@ -252,6 +253,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
         if (QWidget* focused = focusWidget(); focused && scroll_->widget()->isAncestorOf(focused))
           scroll_->ensureWidgetVisible(focused);
       });
+      clickOnReturn(site);  // Return and Enter narrow to it too, as on the other rows that lead somewhere
       top->addWidget(site);
       if (!e.audience.isEmpty()) {
         auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row,

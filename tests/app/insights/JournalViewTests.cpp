@@ -302,6 +302,26 @@ TEST_F(JournalFixture, AnAppsButtonShowsTheFocusFrame) {
   }
 }
 
+// An app's button narrows the list on Return and Enter too, as the window's other rows that lead
+// somewhere.
+TEST_F(JournalFixture, AnAppsButtonNarrowsOnReturnAndEnter) {
+  writeText(path(), kJournal);
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+    view.setApp({});
+    auto* site = named<QPushButton>(&view, "Wesk");
+    ASSERT_TRUE(site);
+    site->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(site, key);
+    EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
+  }
+}
+
 TEST_F(JournalFixture, Snapshot) {
   writeText(path(), kJournal);
   for (bool dark : {false, true}) {
