@@ -1,6 +1,7 @@
 #include "app/insights/JournalView.h"
 
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +22,13 @@
 #include <algorithm>
 
 namespace veldin {
+
+namespace {
+
+// An entry's row: "journal.row.<line>".
+constexpr auto kRow = "journal.row.";
+
+}  // namespace
 
 namespace JournalScreen {
 
@@ -182,11 +191,31 @@ void JournalView::refresh() {
 
 void JournalView::fillList(const QList<JournalEntry>& shown) {
   // The rows are made anew: the control with the keyboard focus keeps it on the same entry's new
-  // control. A reload of the same choice stays where the user scrolled; another choice shows its
-  // newest entries.
+  // control. A reload of the same choice stays where the user scrolled (below); another choice
+  // shows its newest entries.
   const std::pair choice(state_.app, state_.day);
   const bool sameChoice = listed_ == choice;
   listed_ = choice;
+  // A reload may bring entries above the one the user is on (the one with the keyboard, else the
+  // first at the top of the view): that entry keeps its place in the view, not the scroll's pixels.
+  const auto isRow = [](const QWidget* w) { return w && w->objectName().startsWith(QLatin1String(kRow)); };
+  QString anchor;
+  int anchorTop = 0;
+  if (QWidget* old = scroll_->widget(); sameChoice && old) {
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    QWidget* on = window()->focusWidget();
+    while (on && on->parentWidget() != old) on = on->parentWidget();
+    if (!isRow(on)) {
+      const QList<QWidget*> rows = old->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      const auto first = std::find_if(rows.begin(), rows.end(),
+                                      [&](const QWidget* w) { return isRow(w) && w->geometry().bottom() >= scrolled; });
+      on = first == rows.end() ? nullptr : *first;
+    }
+    if (on) {
+      anchor = on->objectName();
+      anchorTop = on->y() - scrolled;
+    }
+  }
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("journal.rows"));
   auto* layout = new QVBoxLayout(list);
@@ -199,19 +228,23 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
     for (const JournalEntry& e : shown) {
       if (e.day != day) continue;
       auto* row = new QWidget(list);
-      row->setObjectName(QStringLiteral("journal.row.") + QString::number(e.line));
+      row->setObjectName(QLatin1String(kRow) + QString::number(e.line));
       auto* rowLayout = new QVBoxLayout(row);
       rowLayout->setContentsMargins(0, 2, 0, 2);
       rowLayout->setSpacing(3);
       auto* top = new QHBoxLayout;
       auto* site = new QPushButton(e.chantier, row);
-      site->setObjectName(QStringLiteral("journal.site"));
+      // Named for its entry: the focus goes back to this entry's button after a reload, whatever
+      // came above it.
+      site->setObjectName(QStringLiteral("journal.site.") + QString::number(e.line));
       site->setAccessibleName(e.chantier);
       site->setFlat(true);
       site->setCursor(Qt::PointingHandCursor);
       site->setToolTip(QStringLiteral("Seulement ") + e.chantier);
       site->setFont(styleFont(TextStyle::body, QFont::Bold));
-      site->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+      // Its name and room for the focus frame the window's style draws on a flat button: a push
+      // button's own width would centre the name away from the entry's text.
+      site->setFixedSize(site->fontMetrics().size(Qt::TextShowMnemonic, e.chantier) + QSize(2 * 5, 2 * 2));
       Tint::set(site, Tint::blue);
       const QString chosen = e.chantier;
       connect(site, &QPushButton::clicked, this, [this, chosen] {
@@ -220,6 +253,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
         if (QWidget* focused = focusWidget(); focused && scroll_->widget()->isAncestorOf(focused))
           scroll_->ensureWidgetVisible(focused);
       });
+      clickOnReturn(site);  // Return and Enter narrow to it too, as on the other rows that lead somewhere
       top->addWidget(site);
       if (!e.audience.isEmpty()) {
         auto* audience = Label::make(QStringLiteral("pour ") + e.audience, row,
@@ -238,6 +272,10 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   }
   layout->addStretch(1);
   Layouts::swapContent(scroll_, list, sameChoice);
+  if (QWidget* row = anchor.isEmpty() ? nullptr : list->findChild<QWidget*>(anchor, Qt::FindDirectChildrenOnly)) {
+    list->layout()->activate();  // the rows' places, now
+    scroll_->verticalScrollBar()->setValue(row->y() - anchorTop);
+  }
 }
 
 }  // namespace veldin

@@ -3,6 +3,7 @@
 #include "app/orvo/AutomationEditor.h"
 #include "app/widgets/Layouts.h"
 #include "app/widgets/Controls.h"
+#include "app/widgets/Clickable.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
@@ -540,6 +541,7 @@ void AutomationsView::fillRow(QWidget* slot, const ScheduledTask& task) {
     connect(button, &QPushButton::clicked, this, [openRun, runID] {
       if (openRun && runID) openRun(*runID);
     });
+    clickOnReturn(button);  // Return and Enter open it too, as on the other rows that lead somewhere
     h->addWidget(button);
   }
 
@@ -650,6 +652,7 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     connect(button, &QPushButton::clicked, this, [openRun, id = run.runID] {
       if (openRun) openRun(id);
     });
+    clickOnReturn(button);
     v->addWidget(button);
   }
   return box;

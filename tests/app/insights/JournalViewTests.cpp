@@ -3,7 +3,10 @@
 #include "app/insights/JournalView.h"
 
 #include "InsightTestSupport.h"
+#include "app/Framed.h"
 #include "app/insights/InsightWidgets.h"
+#include "app/widgets/Focus.h"
+#include "kit/Appearance.h"
 #include "kit/Snapshot.h"
 #include "support/Await.h"
 #include "support/Collect.h"
@@ -179,14 +182,15 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
     WAIT_TRUE(bar->maximum() > 300, 5000);
     bar->setValue(bar->maximum() / 2);
     const int at = bar->value();
-    // The first such control wholly in view.
+    // The first such control wholly in view (a work site's button is named for its entry).
     QPointer<QWidget> control;
-    for (QWidget* w : list->widget()->findChildren<QWidget*>(QString::fromLatin1(c.control)))
-      if (!control && inView(w)) control = w;
+    for (QWidget* w : list->widget()->findChildren<QWidget*>())
+      if (!control && w->objectName().startsWith(QLatin1String(c.control)) && inView(w)) control = w;
     ASSERT_TRUE(control);
     control->setFocus(Qt::TabFocusReason);
     const std::string was = focused();
     ASSERT_EQ(was.rfind("journal.row.", 0), 0u) << was;
+    const QString name = control->accessibleName();
     c.act(control);
     WAIT_EQ(focused(), was, 5000);
     EXPECT_NE(QApplication::focusWidget(), control.data());
@@ -198,9 +202,60 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
       EXPECT_EQ(bar->value(), at);
     } else {
       EXPECT_TRUE(inView(QApplication::focusWidget()));
+      EXPECT_EQ(view.state().app, name);  // the site pressed
     }
   }
-  EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
+}
+
+// A reload that brings a new entry above the one the user is on: the keyboard stays on that
+// entry's button, and the entry stays where it was in the view; with the keyboard elsewhere, the
+// first entry at the top of the view stays there.
+TEST_F(JournalFixture, ANewEntryAboveLeavesTheEntryTheUserIsOnInPlace) {
+  JournalView view(source());
+  view.resize(640, 360);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* list = view.findChild<QScrollArea*>("journal.list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  const auto top = [&](const QWidget* w) { return w->mapTo(list->viewport(), QPoint()).y(); };
+  for (const bool keyboard : {true, false}) {
+    SCOPED_TRACE(keyboard ? "keyboard on a work site" : "keyboard elsewhere");
+    view.findChild<QComboBox*>("journal.app")->setFocus(Qt::TabFocusReason);
+    writeText(path(), longJournal());
+    view.load();
+    WAIT_TRUE(bar->maximum() > 300, 5000);
+    bar->setValue(bar->maximum() / 2);
+    // The entry: a Wesk button wholly in view, below others of Wesk; else the first row at the
+    // top of the view.
+    QPointer<QWidget> entry;
+    int wesks = 0;
+    for (QWidget* w : list->widget()->findChildren<QWidget*>()) {
+      if (!w->objectName().startsWith("journal.row.")) continue;
+      const bool inView = top(w) >= 0 && top(w) + w->height() <= list->viewport()->height();
+      if (keyboard && inView && named<QPushButton>(w, "Wesk") && ++wesks == 2) entry = w;
+      if (!keyboard && !entry && top(w) + w->height() > 0) entry = w;
+    }
+    ASSERT_TRUE(entry);
+    const QString row = entry->objectName();
+    const int at = top(entry);
+    if (keyboard) named<QPushButton>(entry, "Wesk")->setFocus(Qt::TabFocusReason);
+    const std::string was = focused();
+    // Written last, shown first: above every entry of the list.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("2026-03-28 · Wesk · Entrée nouvelle\n").toUtf8());
+    file.close();
+    view.load();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(list->widget()->findChildren<QLabel*>("journal.text").size(), 41);
+    WAIT_EQ(focused(), was, 5000);
+    auto* again = list->widget()->findChild<QWidget*>(row, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(top(again), at);
+  }
 }
 
 // The list only scrolls: Tab goes from the bar straight to the entries' controls.
@@ -214,8 +269,57 @@ TEST_F(JournalFixture, TheListIsNoTabStopOfItsOwn) {
   const QList<QWidget*> stops = tabStops(named(&view, "Actualiser"));
   QStringList names;
   for (QWidget* w : stops) names << w->objectName();
-  EXPECT_EQ(names.join(u' ').toStdString(), "journal.site journal.site journal.site journal.site journal.site "
-                                            "journal.app journal.day");
+  // The entries' buttons by their lines in the file, newest day first, the last written first.
+  EXPECT_EQ(names.join(u' ').toStdString(),
+            "journal.site.7 journal.site.5 journal.site.3 journal.site.2 journal.site.6 journal.app journal.day");
+}
+
+// An app's button the keyboard is on shows the window's focus frame, light and dark, as the
+// other flat buttons do.
+TEST_F(JournalFixture, AnAppsButtonShowsTheFocusFrame) {
+  writeText(path(), kJournal);
+  Focus::Style style;  // the application's
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    qim::applyAppearance(&view, qim::Appearance::forDark(dark));
+    // The first entry's, Tab's next stop after the bar.
+    auto* site = named<QPushButton>(&view, "Pellory");
+    ASSERT_TRUE(site);
+    site->setStyle(&style);
+    QWidget* refresh = named(&view, "Actualiser");
+    refresh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(refresh, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), site);
+    // Its four sides, 2 px thick.
+    EXPECT_GT(framed(site), 2 * (site->width() + site->height()));
+    site->clearFocus();
+    EXPECT_EQ(framed(site), 0);
+  }
+}
+
+// An app's button narrows the list on Return and Enter too, as the window's other rows that lead
+// somewhere.
+TEST_F(JournalFixture, AnAppsButtonNarrowsOnReturnAndEnter) {
+  writeText(path(), kJournal);
+  JournalView view(source());
+  view.resize(640, 600);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+    view.setApp({});
+    auto* site = named<QPushButton>(&view, "Wesk");
+    ASSERT_TRUE(site);
+    site->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(site, key);
+    EXPECT_EQ(view.state().app, QStringLiteral("Wesk"));
+  }
 }
 
 TEST_F(JournalFixture, Snapshot) {

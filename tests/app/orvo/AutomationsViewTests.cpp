@@ -325,6 +325,34 @@ TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileA
   }
 }
 
+// The buttons that open a run (the last run, the rows of "5 derniers runs") open it on Return
+// and Enter too, as the window's other rows that lead somewhere.
+TEST_F(AutomationsScreen, ARunsButtonOpensItOnReturnAndEnter) {
+  AutomationsView view(h.services());
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 700)));
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
+  const QList<veldin::Run> runs = view.state().runs.value("watch-assets");
+  ASSERT_FALSE(runs.isEmpty());
+  const QString last = *view.state().tasks[ids(view).indexOf("watch-assets")].lastRun->runID;
+  const struct {
+    QString button;
+    QString run;
+  } buttons[] = {{"automations.lastRun.watch-assets", last},
+                 {"automations.run." + runs.last().runID, runs.last().runID}};
+  for (const auto& b : buttons)
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(b.button.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
+      auto* button = view.findChild<QPushButton*>(b.button);
+      ASSERT_TRUE(button);
+      ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+      button->setFocus(Qt::TabFocusReason);
+      h.opened->clear();
+      QTest::keyClick(button, key);
+      EXPECT_EQ(*h.opened, QStringList{b.run});
+    }
+}
+
 // Tab goes through the rows from top to bottom, also after a row was drawn again (its runs
 // opened) and after a new task took its place at the top.
 TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
