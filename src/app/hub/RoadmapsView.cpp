@@ -382,17 +382,35 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
 void RoadmapsView::render() {
   if (!model_) return;
   syncing_ = true;
-  productRows_->removeRows(0, productRows_->rowCount());
+  // The rows are updated in place: the list's current row, selection and scroll stay as the user
+  // left them. Only when the chosen product's row is another one does the current row follow it,
+  // the list staying where it is scrolled.
   const std::optional<QString> chosen = selected();
-  for (const QString& key : model_->products()) {
+  const QStringList& keys = model_->products();
+  if (productRows_->rowCount() > keys.size())
+    productRows_->removeRows(int(keys.size()), productRows_->rowCount() - int(keys.size()));
+  QModelIndex current;
+  for (int row = 0; row < keys.size(); ++row) {
+    const QString& key = keys.at(row);
+    QStandardItem* item = productRows_->item(row);
+    if (!item) {
+      item = new QStandardItem;
+      item->setEditable(false);
+      productRows_->appendRow(item);
+    }
     const QList<RoadmapCard> cards = model_->byProduct().value(key);
     const auto now = std::count_if(cards.begin(), cards.end(), [](const RoadmapCard& c) { return c.laneKey() == Roadmap::Lane::now; });
-    auto* item = new QStandardItem(Roadmap::productName(key));
-    item->setEditable(false);
+    item->setText(Roadmap::productName(key));
     item->setData(key, Qt::UserRole);
-    if (now > 0) item->setData(int(now), RoadmapsScreen::badgeRole);
-    productRows_->appendRow(item);
-    if (chosen && *chosen == key) products_->selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::ClearAndSelect);
+    item->setData(now > 0 ? QVariant(int(now)) : QVariant(), RoadmapsScreen::badgeRole);
+    if (chosen && *chosen == key) current = item->index();
+  }
+  if (current != products_->currentIndex()) {
+    const bool follows = products_->hasAutoScroll();
+    products_->setAutoScroll(false);
+    if (current.isValid()) products_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else products_->selectionModel()->clear();
+    products_->setAutoScroll(follows);
   }
   syncing_ = false;
 

@@ -391,10 +391,9 @@ TEST_F(RoadmapsFixture, TabReachesTheCardsButNotTheBoardsScrollArea) {
 
 namespace {
 
-// Orvo's projects for Tessaret and `count` other products, "Produit01" on: more than the product
-// list shows at once in a short window.
-QByteArray manyProducts(int count) {
-  QJsonArray projects;
+// Orvo's projects for `count` products, "Produit01" on, after `projects`: with Tessaret, more than
+// the product list shows at once in a short window.
+QByteArray manyProducts(int count, QJsonArray projects = {}) {
   for (int i = 1; i <= count; ++i) {
     const QString n = QString::number(i).rightJustified(2, u'0');
     projects.append(QJsonObject{{"id", "p" + n}, {"name", "P" + n}, {"hub_product", "produit" + n}});
@@ -481,3 +480,44 @@ TEST_F(RoadmapsFixture, TheProductRowTheKeyboardIsOnIsFramedAndTabChoosesNone) {
   EXPECT_GT(p.rowFrame(0), 0);
 }
 
+// The model changes (a product's cards come, the product list is read again or grows): the list
+// keeps its current row, its selection and where it is scrolled. A chosen product the list no
+// longer holds leaves no row current.
+TEST_F(RoadmapsFixture, TheProductListKeepsItsRowSelectionAndScrollThroughARender) {
+  auto m = model();
+  ProductList p(m.get(), 30, orvo.orvo);
+  ASSERT_TRUE(p.ready(30));
+  QScrollBar* bar = p.list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 4);
+  p.list->setFocus(Qt::MouseFocusReason);
+  p.list->setCurrentIndex(p.list->model()->index(3, 0));  // the user chooses a product
+  ASSERT_EQ(p.view.selected(), p.key(3));
+  await(m->load(p.key(3)));
+  bar->setValue(bar->maximum() - 1);  // then scrolls, the chosen row out of view
+  const int scrolled = bar->value();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a product's cards", [&] { await(m->load(p.key(20))); }},
+      {"the product list read again", [&] { await(m->refresh(p.key(3))); }},
+      {"the chosen product's cards again", [&] { await(m->load(p.key(3))); }},
+      {"a product added above the chosen one", [&] {
+         const QJsonObject abri{{"id", "a"}, {"name", "A"}, {"hub_product", "abri"}};
+         orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, manyProducts(30, {abri})));
+         await(m->refresh(QString("produit03")));
+         ASSERT_EQ(p.key(1), "abri");
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(p.current(), "produit03");
+    EXPECT_EQ(p.chosen(), QStringList{"produit03"});
+    EXPECT_EQ(bar->value(), scrolled);
+  }
+  p.view.setProduct(QString("ailleurs"));
+  EXPECT_EQ(p.current(), "");
+  EXPECT_TRUE(p.chosen().isEmpty());
+  EXPECT_EQ(bar->value(), scrolled);
+}
