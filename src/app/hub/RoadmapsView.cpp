@@ -18,7 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -27,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -90,16 +90,28 @@ class LaneColumn final : public QFrame {
   std::function<bool(Roadmap::Lane, const QString&)> dropped_;
 };
 
-// A product row: its name, and the count of its cards in "Maintenant" as a badge at the end.
+// A product row: its name, and the count of its cards in "Maintenant" as a badge at the end. The
+// chosen row lies on the selection's colour at a quarter, as in the window's other lists, so that
+// the frame of the row the keyboard is on shows on it (the style's full selection is the frame's
+// own colour).
 class ProductRow final : public ListPane::SpacedRows {
  public:
   using SpacedRows::SpacedRows;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    SpacedRows::paint(painter, option, index);
-    const QVariant count = index.data(RoadmapsScreen::badgeRole);
-    if (!count.isValid()) return;
+    if (option.state & QStyle::State_Selected)
+      painter->fillRect(option.rect, withAlpha(option.palette.color(QPalette::Highlight), 0.25));
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    SpacedRows::paint(painter, plain, index);
+    if (const QVariant count = index.data(RoadmapsScreen::badgeRole); count.isValid()) paintBadge(painter, option, count.toInt());
+    // The row the keyboard is on gets the frame.
+    if (Focus::shows(option)) Focus::paintRing(*painter, QRectF(option.rect), option.widget);
+  }
+
+ private:
+  static void paintBadge(QPainter* painter, const QStyleOptionViewItem& option, int count) {
     const Look look = Look::of(option.widget);
-    const QString text = QString::number(count.toInt());
+    const QString text = QString::number(count);
     const QFont font = styleFont(TextStyle::caption, QFont::DemiBold);
     const QFontMetrics m(font);
     const int h = m.height() + 2;
@@ -204,13 +216,22 @@ RoadmapsView::RoadmapsView(RoadmapsModel* model, Confirm confirm, QWidget* paren
   outer->addLayout(bar);
 
   auto* split = new QSplitter(Qt::Horizontal);
-  products_ = new QListWidget;
+  // As the window's other lists: the focus arriving chooses no product by itself.
+  products_ = new ListPane::ChosenByUser;
   products_->setObjectName(QStringLiteral("roadmapProducts"));
   products_->setAccessibleName(QStringLiteral("Produits"));
   products_->setMinimumWidth(150);
   products_->setMaximumWidth(220);
+  products_->setSelectionMode(QAbstractItemView::SingleSelection);
+  products_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  productRows_ = new QStandardItemModel(products_);
+  products_->setModel(productRows_);
   products_->setItemDelegate(new ProductRow(products_));
-  connect(products_, &QListWidget::currentRowChanged, this, [this](int row) {
+  // The product chosen is the row selected: the focus arriving puts the current row on none, or on
+  // one without selecting it.
+  connect(products_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndexList chosen = products_->selectionModel()->selectedIndexes();
+    const int row = chosen.size() == 1 ? chosen.first().row() : -1;
     if (syncing_ || row < 0 || !model_ || row >= model_->products().size()) return;
     setProduct(model_->products().at(row));
   });
@@ -361,15 +382,35 @@ QWidget* RoadmapsView::cardView(const RoadmapCard& card) {
 void RoadmapsView::render() {
   if (!model_) return;
   syncing_ = true;
-  products_->clear();
+  // The rows are updated in place: the list's current row, selection and scroll stay as the user
+  // left them. Only when the chosen product's row is another one does the current row follow it,
+  // the list staying where it is scrolled.
   const std::optional<QString> chosen = selected();
-  for (const QString& key : model_->products()) {
+  const QStringList& keys = model_->products();
+  if (productRows_->rowCount() > keys.size())
+    productRows_->removeRows(int(keys.size()), productRows_->rowCount() - int(keys.size()));
+  QModelIndex current;
+  for (int row = 0; row < keys.size(); ++row) {
+    const QString& key = keys.at(row);
+    QStandardItem* item = productRows_->item(row);
+    if (!item) {
+      item = new QStandardItem;
+      item->setEditable(false);
+      productRows_->appendRow(item);
+    }
     const QList<RoadmapCard> cards = model_->byProduct().value(key);
     const auto now = std::count_if(cards.begin(), cards.end(), [](const RoadmapCard& c) { return c.laneKey() == Roadmap::Lane::now; });
-    auto* item = new QListWidgetItem(Roadmap::productName(key), products_);
-    item->setData(Qt::UserRole, key);
-    if (now > 0) item->setData(RoadmapsScreen::badgeRole, int(now));
-    if (chosen && *chosen == key) products_->setCurrentItem(item);
+    item->setText(Roadmap::productName(key));
+    item->setData(key, Qt::UserRole);
+    item->setData(now > 0 ? QVariant(int(now)) : QVariant(), RoadmapsScreen::badgeRole);
+    if (chosen && *chosen == key) current = item->index();
+  }
+  if (current != products_->currentIndex()) {
+    const bool follows = products_->hasAutoScroll();
+    products_->setAutoScroll(false);
+    if (current.isValid()) products_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else products_->selectionModel()->clear();
+    products_->setAutoScroll(follows);
   }
   syncing_ = false;
 

@@ -13,7 +13,8 @@
 
 class QHBoxLayout;
 class QLabel;
-class QListWidget;
+class QListView;
+class QStandardItemModel;
 class QStackedWidget;
 
 namespace veldin {
@@ -68,7 +69,8 @@ class RoadmapsView final : public QWidget {
   std::optional<QString> product_;
   bool shown_ = false;
   bool syncing_ = false;
-  QListWidget* products_ = nullptr;
+  QListView* products_ = nullptr;
+  QStandardItemModel* productRows_ = nullptr;  // one row per product, in the model's order
   QStackedWidget* stack_ = nullptr;
   Placeholder* empty_ = nullptr;
   QWidget* board_ = nullptr;

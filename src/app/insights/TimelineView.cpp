@@ -24,11 +24,14 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 namespace veldin {
 
 namespace {
 
 const QString kCopyTitle = QStringLiteral("Notes de version de la semaine");
+const QString kCopiedTitle = QStringLiteral("Copié");
 }  // namespace
 
 namespace TimelineScreen {
@@ -207,9 +210,15 @@ QCoro::Task<void> TimelineView::uncopyLater() {
 }
 
 void TimelineView::refreshCopy() {
-  copy_->setText(copied_ ? QStringLiteral("Copié") : kCopyTitle);
+  copy_->setText(copied_ ? kCopiedTitle : kCopyTitle);
   copy_->setAccessibleName(copy_->text());
   Icons::set(copy_, copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
+  // As wide with either text: the picker beside it stays where it is while « Copié » shows. Its
+  // width with the text shown, and the room the longer one takes more.
+  const QFontMetrics metrics = copy_->fontMetrics();
+  const auto textWidth = [&metrics](const QString& text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+  const int longest = std::max(textWidth(kCopyTitle), textWidth(kCopiedTitle));
+  copy_->setMinimumWidth(copy_->sizeHint().width() + longest - textWidth(copy_->text()));
   copy_->setEnabled(list_->releases().has_value());
 }
 

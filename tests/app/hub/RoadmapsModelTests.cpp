@@ -7,13 +7,15 @@
 #include "core/hub/TessaretEndpoints.h"
 #include "support/Await.h"
 #include "HubTestSupport.h"
+#include "../Framed.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QFrame>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -232,17 +234,16 @@ TEST_F(RoadmapsFixture, ViewDropsOntoEnsuiteSendOnePatchAndLivreAsksFirst) {
                FakeResponse::json(200, R"({"projects":[{"id":"p","name":"Pellory","hub_product":"pellory"}]})"));
   await(m->refresh());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  auto* products = view.findChild<QListWidget*>("roadmapProducts");
+  auto* products = view.findChild<QListView*>("roadmapProducts");
   ASSERT_TRUE(products);
-  QListWidgetItem* pellory = nullptr;
-  for (int i = 0; i < products->count(); ++i)
-    if (products->item(i)->data(Qt::UserRole).toString() == "pellory") pellory = products->item(i);
-  ASSERT_TRUE(pellory);
-  EXPECT_EQ(pellory->text(), Roadmap::productName("pellory"));
+  const QModelIndexList found = products->model()->match(products->model()->index(0, 0), Qt::UserRole, "pellory", 1, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  const QModelIndex pellory = found[0];
+  EXPECT_EQ(pellory.data().toString(), Roadmap::productName("pellory"));
   qsizetype now = 0;
   for (const RoadmapCard& c : m->byProduct().value("pellory")) now += c.laneKey() == Roadmap::Lane::now;
   ASSERT_GT(now, 0);
-  EXPECT_EQ(pellory->data(RoadmapsScreen::badgeRole).toInt(), int(now));
+  EXPECT_EQ(pellory.data(RoadmapsScreen::badgeRole).toInt(), int(now));
   // A card's corner is rounded: the corner pixel is not the card's fill, its middle is.
   view.show();
   QCoreApplication::processEvents();
@@ -372,8 +373,8 @@ TEST_F(RoadmapsFixture, TabReachesTheCardsButNotTheBoardsScrollArea) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   view.setProduct(QString("pellory"));
   WAIT_TRUE(!view.findChildren<QWidget*>("launchCard").isEmpty() && view.findChildren<QWidget*>("launchCard")[0]->isVisible(), 5000);
-  auto* products = view.findChild<QListWidget*>("roadmapProducts");
-  WAIT_TRUE(products->currentItem() && products->currentItem()->data(Qt::UserRole) == "pellory", 5000);
+  auto* products = view.findChild<QListView*>("roadmapProducts");
+  WAIT_TRUE(products->currentIndex().data(Qt::UserRole) == "pellory", 5000);
   products->setFocus(Qt::TabFocusReason);
   QStringList stops;
   for (int i = 0; i < 40 && (i == 0 || QApplication::focusWidget() != products); ++i) {
@@ -385,4 +386,138 @@ TEST_F(RoadmapsFixture, TabReachesTheCardsButNotTheBoardsScrollArea) {
   }
   EXPECT_TRUE(stops.contains("Paiement/moveCard")) << stops.join(' ').toStdString();
   EXPECT_TRUE(stops.contains("Paiement/launchCard")) << stops.join(' ').toStdString();
+}
+
+
+namespace {
+
+// Orvo's projects for `count` products, "Produit01" on, after `projects`: with Tessaret, more than
+// the product list shows at once in a short window.
+QByteArray manyProducts(int count, QJsonArray projects = {}) {
+  for (int i = 1; i <= count; ++i) {
+    const QString n = QString::number(i).rightJustified(2, u'0');
+    projects.append(QJsonObject{{"id", "p" + n}, {"name", "P" + n}, {"hub_product", "produit" + n}});
+  }
+  return QJsonDocument(QJsonObject{{"projects", projects}}).toJson(QJsonDocument::Compact);
+}
+
+// The roadmaps screen in a short active window, its product list filled from Orvo and the first
+// product's cards loaded.
+struct ProductList {
+  ProductList(RoadmapsModel* m, int count, FakeOrvo& orvo) : model(m), view(m) {
+    orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, manyProducts(count)));
+    view.resize(900, 300);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    list = view.findChild<QListView*>("roadmapProducts");
+  }
+  bool ready(int count) {
+    if (!QTest::qWaitForWindowActive(&view) || !list) return false;
+    if (!spinUntil([&] { return list->model()->rowCount() == count + 1 && model->byProduct().contains("tessaret"); }))
+      return false;
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();  // the list lays its rows out
+    return true;
+  }
+  // The key of a row, of the current row ("" for none) and of the selected rows.
+  QString key(int row) const { return list->model()->index(row, 0).data(Qt::UserRole).toString(); }
+  QString current() const { return list->currentIndex().data(Qt::UserRole).toString(); }
+  QStringList chosen() const {
+    QStringList out;
+    for (const QModelIndex& i : list->selectionModel()->selectedIndexes()) out << i.data(Qt::UserRole).toString();
+    return out;
+  }
+  // The frame's pixels along a row's lower edge, where the frame around the whole list does not reach.
+  int rowFrame(int row) const {
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    return framed(list->viewport(), QRect(r.left() + 6, r.bottom() - 3, r.width() - 12, 4));
+  }
+  void tabInto() {
+    view.findChild<QWidget*>("refreshRoadmaps")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 6 && QApplication::focusWidget() != list; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  RoadmapsModel* model;
+  RoadmapsView view;
+  QListView* list = nullptr;
+};
+
+}  // namespace
+
+// The product list that holds the keyboard frames the row it is on, as the window's other lists
+// do. Tab arriving chooses no product by itself: the chosen one stays, and with none in the list
+// no row is under the keyboard, the whole list framed, until Down chooses the first.
+TEST_F(RoadmapsFixture, TheProductRowTheKeyboardIsOnIsFramedAndTabChoosesNone) {
+  auto m = model();
+  ProductList p(m.get(), 3, orvo.orvo);
+  ASSERT_TRUE(p.ready(3));
+  ASSERT_EQ(p.current(), "tessaret");
+  EXPECT_EQ(p.rowFrame(0), 0);  // without the keyboard
+  p.tabInto();
+  ASSERT_EQ(QApplication::focusWidget(), p.list);
+  EXPECT_EQ(p.current(), "tessaret");
+  EXPECT_EQ(p.view.selected(), QString("tessaret"));
+  EXPECT_GT(p.rowFrame(0), 0);
+  EXPECT_EQ(p.rowFrame(1), 0);
+  QTest::keyClick(p.list, Qt::Key_Down);
+  EXPECT_EQ(p.current(), "produit01");
+  EXPECT_EQ(p.view.selected(), QString("produit01"));
+  EXPECT_EQ(p.rowFrame(0), 0);
+  EXPECT_GT(p.rowFrame(1), 0);
+  QTest::keyClick(p.list, Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), p.list);
+  EXPECT_EQ(p.rowFrame(1), 0);
+
+  // A chosen product the list no longer holds: Tab back into the list leaves it chosen.
+  p.view.setProduct(QString("ailleurs"));
+  ASSERT_EQ(p.current(), "");
+  p.tabInto();
+  ASSERT_EQ(QApplication::focusWidget(), p.list);
+  EXPECT_EQ(p.current(), "");
+  EXPECT_EQ(p.view.selected(), QString("ailleurs"));
+  EXPECT_GT(framed(p.list->viewport()), 0);  // the list holds the keyboard
+  QTest::keyClick(p.list, Qt::Key_Down);
+  EXPECT_EQ(p.current(), "tessaret");
+  EXPECT_EQ(p.view.selected(), QString("tessaret"));
+  EXPECT_GT(p.rowFrame(0), 0);
+}
+
+// The model changes (a product's cards come, the product list is read again or grows): the list
+// keeps its current row, its selection and where it is scrolled. A chosen product the list no
+// longer holds leaves no row current.
+TEST_F(RoadmapsFixture, TheProductListKeepsItsRowSelectionAndScrollThroughARender) {
+  auto m = model();
+  ProductList p(m.get(), 30, orvo.orvo);
+  ASSERT_TRUE(p.ready(30));
+  QScrollBar* bar = p.list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 4);
+  p.list->setFocus(Qt::MouseFocusReason);
+  p.list->setCurrentIndex(p.list->model()->index(3, 0));  // the user chooses a product
+  ASSERT_EQ(p.view.selected(), p.key(3));
+  await(m->load(p.key(3)));
+  bar->setValue(bar->maximum() - 1);  // then scrolls, the chosen row out of view
+  const int scrolled = bar->value();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a product's cards", [&] { await(m->load(p.key(20))); }},
+      {"the product list read again", [&] { await(m->refresh(p.key(3))); }},
+      {"the chosen product's cards again", [&] { await(m->load(p.key(3))); }},
+      {"a product added above the chosen one", [&] {
+         const QJsonObject abri{{"id", "a"}, {"name", "A"}, {"hub_product", "abri"}};
+         orvo.orvo.on("GET", "/api/v1/projects", FakeResponse::json(200, manyProducts(30, {abri})));
+         await(m->refresh(QString("produit03")));
+         ASSERT_EQ(p.key(1), "abri");
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(p.current(), "produit03");
+    EXPECT_EQ(p.chosen(), QStringList{"produit03"});
+    EXPECT_EQ(bar->value(), scrolled);
+  }
+  p.view.setProduct(QString("ailleurs"));
+  EXPECT_EQ(p.current(), "");
+  EXPECT_TRUE(p.chosen().isEmpty());
+  EXPECT_EQ(bar->value(), scrolled);
 }

@@ -115,6 +115,29 @@ TEST(TimelineView, LoadsFiltersAndCopiesTheWeek) {
   EXPECT_EQ(h.time.waits, (QList<std::chrono::milliseconds>{2s, 2s}));
 }
 
+// While it says « Copié », the copy button keeps the width it has with its title: the app picker
+// and its label beside it stay where they are, pressed and two seconds later.
+TEST(TimelineView, TheCopyButtonKeepsItsWidthWhileItSaysCopie) {
+  Harness h;
+  TimelineView view(&h.list, h.services());
+  view.resize(900, 500);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return h.list.releases().has_value(); }));
+  auto* copy = view.findChild<QToolButton*>("timeline.copy");
+  auto* picker = named<QComboBox>(&view, "App");
+  auto places = [&] {
+    view.layout()->activate();
+    return QList<QRect>{copy->geometry(), picker->geometry()};
+  };
+  const QList<QRect> before = places();
+  QTest::mouseClick(copy, Qt::LeftButton);
+  ASSERT_EQ(copy->text(), QStringLiteral("Copié"));
+  EXPECT_EQ(places(), before);
+  h.time.advance(2s);
+  ASSERT_EQ(copy->text(), QStringLiteral("Notes de version de la semaine"));
+  EXPECT_EQ(places(), before);
+}
+
 TEST(TimelineView, TheClipboardHoldsTheWeekNotes) {
   Harness h;
   TimelineView::Services s = h.services();

@@ -303,14 +303,14 @@ TEST_F(SampleWindow, TheProductAndCostListsStandOffTheEdgesWithSpacedRows) {
     window.setScreen(screen);
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     QWidget* page = window.page(screen);
-    auto* list = named<QListWidget>(page, name);
+    auto* list = named<QListView>(page, name);
     ASSERT_TRUE(list);
     const QRect r(list->mapTo(page, QPoint(0, 0)), list->size());
     EXPECT_GE(r.left(), ListPane::margin) << name;
     EXPECT_LE(r.bottom(), page->height() - 1 - ListPane::margin) << name;
     if (screen == Screen::costs) {
-      ASSERT_GT(list->count(), 1);
-      EXPECT_GE(list->visualItemRect(list->item(1)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
+      ASSERT_GT(list->model()->rowCount(), 1);
+      EXPECT_GE(list->visualRect(list->model()->index(1, 0)).height(), list->fontMetrics().height() + ListPane::rowSpacing);
     }
   }
 }
