@@ -27,6 +27,10 @@ namespace {
 
 // An entry's row: "journal.row.<line>".
 constexpr auto kRow = "journal.row.";
+// The room around an app's name for the focus frame the window's style draws on its button. The
+// list lies that much further left, and its headings and texts that much in, so that the name
+// stays in line with them.
+constexpr int kFrameRoom = 5;
 
 }  // namespace
 
@@ -220,9 +224,13 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
   list->setObjectName(QStringLiteral("journal.rows"));
   auto* layout = new QVBoxLayout(list);
   layout->setSpacing(4);
+  QMargins margins = layout->contentsMargins();
+  margins.setLeft(std::max(0, margins.left() - kFrameRoom));
+  layout->setContentsMargins(margins);
   for (const QString& day : JournalScreen::sections(shown)) {
     auto* heading = Label::make(Journal::title(day), list,
                                 {.text = TextStyle::headline, .name = QStringLiteral("journal.section"), .wrap = true});
+    heading->setContentsMargins(kFrameRoom, 0, 0, 0);
     layout->addSpacing(6);
     layout->addWidget(heading);
     for (const JournalEntry& e : shown) {
@@ -244,7 +252,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       site->setFont(styleFont(TextStyle::body, QFont::Bold));
       // Its name and room for the focus frame the window's style draws on a flat button: a push
       // button's own width would centre the name away from the entry's text.
-      site->setFixedSize(site->fontMetrics().size(Qt::TextShowMnemonic, e.chantier) + QSize(2 * 5, 2 * 2));
+      site->setFixedSize(site->fontMetrics().size(Qt::TextShowMnemonic, e.chantier) + QSize(2 * kFrameRoom, 2 * 2));
       Tint::set(site, Tint::blue);
       const QString chosen = e.chantier;
       connect(site, &QPushButton::clicked, this, [this, chosen] {
@@ -266,6 +274,7 @@ void JournalView::fillList(const QList<JournalEntry>& shown) {
       auto* text = Label::make(e.text, row,
                                {.text = TextStyle::callout,
                                 .name = QStringLiteral("journal.text"), .wrap = true, .selectable = true});
+      text->setContentsMargins(kFrameRoom, 0, 0, 0);
       rowLayout->addWidget(text);
       layout->addWidget(row);
     }
