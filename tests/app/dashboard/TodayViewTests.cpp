@@ -69,6 +69,13 @@ struct Screen : Fixture {
     QKeyEvent press(QEvent::KeyPress, key, mods, QString(), repeat);
     QCoreApplication::sendEvent(list(), &press);
   }
+  // The resolve sheet of an escalation, opened by Ctrl+Return on its row of the live list.
+  ResolveSheet* openSheet(const QString& id) {
+    goLive();
+    select(id);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    return view->sheet();
+  }
   int posts() const {
     int n = 0;
     for (const auto& r : orvo.requests()) n += r.method == "POST";
@@ -252,10 +259,7 @@ TEST(TodayView, DeleteAsksFirstAndOnlyRefusesAfterConfirmation) {
 
 TEST(TodayView, AnEscalationIsResolvedInTheSheetWithTheNotesAsTyped) {
   Screen s({}, {escalation("e1", "Choisir")});
-  s.goLive();
-  s.select(QStringLiteral("e:e1"));
-  s.key(Qt::Key_Return, Qt::ControlModifier);
-  ResolveSheet* sheet = s.view->sheet();
+  ResolveSheet* sheet = s.openSheet(QStringLiteral("e:e1"));
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
   EXPECT_EQ(sheet->width(), 520);
@@ -283,10 +287,7 @@ TEST(TodayView, AnEscalationIsResolvedInTheSheetWithTheNotesAsTyped) {
 
 TEST(TodayView, TabLeavesTheSheetsNotesForItsButtonsAndWritesNothing) {
   Screen s({}, {escalation("e1", "Choisir")});
-  s.goLive();
-  s.select(QStringLiteral("e:e1"));
-  s.key(Qt::Key_Return, Qt::ControlModifier);
-  ResolveSheet* sheet = s.view->sheet();
+  ResolveSheet* sheet = s.openSheet(QStringLiteral("e:e1"));
   ASSERT_TRUE(sheet);
   auto* notes = byName<QPlainTextEdit>(sheet, QString::fromUtf8("Ce que tu as décidé"));
   ASSERT_TRUE(notes);
@@ -302,10 +303,7 @@ TEST(TodayView, TabLeavesTheSheetsNotesForItsButtonsAndWritesNothing) {
 // does: their own border would otherwise leave only the caret to say where typing goes.
 TEST(TodayView, TheSheetsFieldsShowTheFocusFrameWhenTheKeyboardReachesThem) {
   Screen s({}, {escalation("e1", "Choisir")});
-  s.goLive();
-  s.select(QStringLiteral("e:e1"));
-  s.key(Qt::Key_Return, Qt::ControlModifier);
-  ResolveSheet* sheet = s.view->sheet();
+  ResolveSheet* sheet = s.openSheet(QStringLiteral("e:e1"));
   ASSERT_TRUE(sheet);
   QApplication::setActiveWindow(sheet);
   ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));

@@ -48,6 +48,21 @@ struct JournalFixture : ::testing::Test {
 
 QStringList sites(const QList<JournalEntry>& list) { return pluck(list, &JournalEntry::chantier); }
 
+// The view shown as the active window.
+void showActive(JournalView& view, QSize size) {
+  view.resize(size);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+}
+
+// The same, shorter than a long journal: its list.
+void showList(JournalView& view, QScrollArea*& list) {
+  ASSERT_NO_FATAL_FAILURE(showActive(view, QSize(640, 360)));
+  list = view.findChild<QScrollArea*>("journal.list");
+  ASSERT_TRUE(list);
+}
+
 // Forty entries, four a day, Tobrin and Wesk in turn: a list taller than the screen.
 QByteArray longJournal() {
   QByteArray out;
@@ -156,12 +171,8 @@ TEST_F(JournalFixture, AWorkSiteNarrowsTheListAndTheChoicesSurviveAReload) {
 TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
   writeText(path(), longJournal());
   JournalView view(source());
-  view.resize(640, 360);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  auto* list = view.findChild<QScrollArea*>("journal.list");
-  ASSERT_TRUE(list);
+  QScrollArea* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showList(view, list));
   QScrollBar* bar = list->verticalScrollBar();
   const auto inView = [&](const QWidget* w) {
     return list->viewport()->rect().contains(QRect(w->mapTo(list->viewport(), QPoint()), w->size()));
@@ -212,12 +223,8 @@ TEST_F(JournalFixture, AReloadKeepsTheScrollPositionAndTheFocus) {
 // first entry at the top of the view stays there.
 TEST_F(JournalFixture, ANewEntryAboveLeavesTheEntryTheUserIsOnInPlace) {
   JournalView view(source());
-  view.resize(640, 360);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  auto* list = view.findChild<QScrollArea*>("journal.list");
-  ASSERT_TRUE(list);
+  QScrollArea* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showList(view, list));
   QScrollBar* bar = list->verticalScrollBar();
   const auto top = [&](const QWidget* w) { return w->mapTo(list->viewport(), QPoint()).y(); };
   for (const bool keyboard : {true, false}) {
@@ -262,10 +269,7 @@ TEST_F(JournalFixture, ANewEntryAboveLeavesTheEntryTheUserIsOnInPlace) {
 TEST_F(JournalFixture, TheListIsNoTabStopOfItsOwn) {
   writeText(path(), kJournal);
   JournalView view(source());
-  view.resize(640, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_NO_FATAL_FAILURE(showActive(view, QSize(640, 600)));
   const QList<QWidget*> stops = tabStops(named(&view, "Actualiser"));
   QStringList names;
   for (QWidget* w : stops) names << w->objectName();
@@ -280,10 +284,7 @@ TEST_F(JournalFixture, AnAppsButtonShowsTheFocusFrame) {
   writeText(path(), kJournal);
   Focus::Style style;  // the application's
   JournalView view(source());
-  view.resize(640, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_NO_FATAL_FAILURE(showActive(view, QSize(640, 600)));
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     qim::applyAppearance(&view, qim::Appearance::forDark(dark));
@@ -307,10 +308,7 @@ TEST_F(JournalFixture, AnAppsButtonShowsTheFocusFrame) {
 TEST_F(JournalFixture, AnAppsButtonNarrowsOnReturnAndEnter) {
   writeText(path(), kJournal);
   JournalView view(source());
-  view.resize(640, 600);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_NO_FATAL_FAILURE(showActive(view, QSize(640, 600)));
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
     SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
     view.setApp({});

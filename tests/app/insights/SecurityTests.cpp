@@ -119,6 +119,14 @@ void showRead(SecurityView& view, const SecurityModel& model, QSize size) {
   ASSERT_TRUE(spinUntil([&] { return model.alerts().has_value(); }));
 }
 
+// The view shown read, too short for its alerts: its list, which scrolls.
+void showScrolling(SecurityView& view, const SecurityModel& model, QScrollArea*& list) {
+  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 360)));
+  list = view.findChild<QScrollArea*>("security.list");
+  ASSERT_TRUE(list);
+  WAIT_TRUE(list->verticalScrollBar()->maximum() > 300, 5000);
+}
+
 TEST(SecurityRows, SubtitleDetailsAndPlaces) {
   EXPECT_EQ(SecurityRows::subtitle(std::nullopt), QString());
   const struct { int n; const char* text; } subtitles[] = {
@@ -380,11 +388,9 @@ TEST(SecurityView, TheArrowsHomeAndEndMoveTheKeyboardFromAlertToAlert) {
   for (int i = 0; i < 12; ++i) many << alert(finding(QStringLiteral("paquet-%1").arg(i), "1.0", "tobrin.fr"));
   SecurityModel model([many] { return std::optional(many); });
   SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
-  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 360)));
-  auto* list = view.findChild<QScrollArea*>("security.list");
-  ASSERT_TRUE(list);
+  QScrollArea* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showScrolling(view, model, list));
   QScrollBar* bar = list->verticalScrollBar();
-  WAIT_TRUE(bar->maximum() > 300, 5000);
   QList<QWidget*> rows;
   for (const KestromAlert& a : many) rows << view.row(a.id());
   ASSERT_FALSE(rows.contains(nullptr));
@@ -433,11 +439,9 @@ TEST(SecurityView, AReadKeepsTheScrollPositionAndTheFocusedAlert) {
   for (int i = 0; i < 12; ++i) *many << alert(finding(QStringLiteral("paquet-%1").arg(i), "1.0", "tobrin.fr"));
   SecurityModel model([many] { return std::optional(*many); });
   SecurityView view(&model, {[] { return kNow; }, [](const QUrl&) {}});
-  ASSERT_NO_FATAL_FAILURE(showRead(view, model, QSize(760, 360)));
-  auto* list = view.findChild<QScrollArea*>("security.list");
-  ASSERT_TRUE(list);
+  QScrollArea* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showScrolling(view, model, list));
   QScrollBar* bar = list->verticalScrollBar();
-  WAIT_TRUE(bar->maximum() > 300, 5000);
   bar->setValue(bar->maximum() / 2);
   const int at = bar->value();
   // The first alert wholly in view.
