@@ -4,6 +4,7 @@
 #include "app/widgets/Look.h"
 #include "kit/Appearance.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,8 +12,10 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -196,8 +199,48 @@ void Style::drawControl(ControlElement element, const QStyleOption* option, QPai
     paintRing(*painter, QRectF(option->rect), widget);
 }
 
+namespace {
+
+// The panel of a checked push or tool button that stands for a choice (a segment of a picker, a
+// template), in the button colour taken a quarter of the way towards the highlight that marks a
+// chosen row: the platform style only darkens it a shade, lost on the dark page. A quarter is
+// plain in both looks and keeps the panel pale enough for the button's text. A flat or
+// auto-raised button (a toolbar's, a header row's, a fold) shows a panel only when checked, a
+// disabled one is not to be chosen: the platform's look stays theirs.
+bool chosen(const QStyleOption* option, const QWidget* widget) {
+  const auto* button = qobject_cast<const QAbstractButton*>(widget);
+  if (!button || !button->isCheckable() || !option->state.testFlag(QStyle::State_On) ||
+      !option->state.testFlag(QStyle::State_Enabled) || option->state.testFlag(QStyle::State_AutoRaise))
+    return false;
+  if (const auto* push = qobject_cast<const QPushButton*>(widget)) return !push->isFlat();
+  return qobject_cast<const QToolButton*>(widget) != nullptr;
+}
+
+QColor chosenFill(const QPalette& palette) {
+  const QColor button = palette.color(QPalette::Button);
+  const QColor mark = palette.color(QPalette::Highlight);
+  const auto quarter = [](int from, int to) { return from + (to - from) / 4; };
+  return QColor(quarter(button.red(), mark.red()), quarter(button.green(), mark.green()),
+                quarter(button.blue(), mark.blue()));
+}
+
+}  // namespace
+
 void Style::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                           const QWidget* widget) const {
+  if (element == PE_PanelButtonCommand && chosen(option, widget)) {
+    // The platform's panel (frame, bevel, focus outline, pressed shade) over the chosen colour,
+    // from a copy of the option as it came: a push button's, or the plain one a tool button's
+    // panel is drawn with.
+    const auto drawIn = [&](auto copy) {
+      copy.palette.setColor(QPalette::Button, chosenFill(option->palette));
+      QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    };
+    if (const auto* push = qstyleoption_cast<const QStyleOptionButton*>(option)) drawIn(*push);
+    else if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) drawIn(*tool);
+    else drawIn(*option);
+    return;
+  }
   QProxyStyle::drawPrimitive(element, option, painter, widget);
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) return;
   painter->save();

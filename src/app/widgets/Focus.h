@@ -69,7 +69,9 @@ class Style final : public QProxyStyle {
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override;
   // A check box keeps an edge that shows on the page in both looks: the platform style draws it
-  // a shade off the window colour, which is lost on the dark page.
+  // a shade off the window colour, which is lost on the dark page. A checked button of a picker
+  // (push or tool button, neither flat nor auto-raised) is filled with a tint of the highlight,
+  // for the same reason.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
   // The toolbar's overflow button shows a symbol of ours: the style's own is a set of bitmaps

@@ -7,6 +7,7 @@
 #include "app/Framed.h"
 #include "kit/Appearance.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,14 +18,23 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace veldin;
 using veldin::test::framed;
@@ -141,6 +151,179 @@ TEST(FocusStyle, TheToolbarIsTheOneThePlatformStyleDraws) {
           ASSERT_GT(option.rect.width(), 100);
           EXPECT_EQ(drawn(&style), drawn(style.baseStyle())) << dark << " @" << ratio << " area " << area << " line " << line;
         }
+}
+
+// A button of a picker, drawn as the window shows it: the style's option filled from the
+// button, and drawn by the given style (the application's, or the platform's own).
+struct Segment {
+  enum Kind { textOnlyTool, tool, push };
+  struct ToolButton final : QToolButton {
+    using QToolButton::initStyleOption;
+  };
+  struct PushButton final : QPushButton {
+    using QPushButton::initStyleOption;
+  };
+  static const char* name(Kind kind) {
+    return kind == textOnlyTool ? "text-only tool button" : kind == tool ? "tool button" : "push button";
+  }
+
+  QWidget window;
+  QAbstractButton* button;
+  Kind kind;
+
+  Segment(Kind k, bool dark, const QString& text = QStringLiteral("Ouverts")) : kind(k) {
+    window.setPalette(qim::Appearance::forDark(dark).palette());
+    if (k == push) {
+      button = new PushButton;
+    } else {
+      auto* b = new ToolButton;
+      if (k == textOnlyTool) b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      button = b;
+    }
+    button->setParent(&window);
+    button->setText(text);
+    button->setCheckable(true);
+    button->adjustSize();
+    button->resize(std::max(button->width(), 90), button->height());
+  }
+
+  // What the style draws, with the states `more` added to the button's own (hover, pressed) and
+  // `less` taken from them.
+  QImage drawn(const QStyle* by, QStyle::State more = {}, QStyle::State less = {}) const {
+    QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    if (kind == push) {
+      QStyleOptionButton option;
+      static_cast<const PushButton*>(button)->initStyleOption(&option);
+      option.state = (option.state | more) & ~less;
+      by->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+    } else {
+      QStyleOptionToolButton option;
+      static_cast<const ToolButton*>(button)->initStyleOption(&option);
+      option.state = (option.state | more) & ~less;
+      by->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, button);
+    }
+    return image;
+  }
+};
+
+// CIE L*a*b* of an sRGB colour (D65), for distances as the eye sees them.
+std::array<double, 3> lab(const QColor& c) {
+  const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  const double r = linear(c.redF()), g = linear(c.greenF()), b = linear(c.blueF());
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double deltaE(const QColor& a, const QColor& b) {
+  const auto p = lab(a), q = lab(b);
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Inside the frame: the fill (the median of each channel, the text being the lesser part) and
+// the strongest contrast of the text's pixels with it.
+struct Inside {
+  QColor fill;
+  double ink = 1;
+};
+
+Inside inside(const QImage& image) {
+  const QRect area = image.rect().adjusted(3, 3, -3, -3);
+  std::array<std::vector<int>, 3> channels;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      channels[0].push_back(c.red());
+      channels[1].push_back(c.green());
+      channels[2].push_back(c.blue());
+    }
+  for (auto& v : channels) std::nth_element(v.begin(), v.begin() + qsizetype(v.size() / 2), v.end());
+  Inside in{QColor(channels[0][channels[0].size() / 2], channels[1][channels[1].size() / 2],
+                   channels[2][channels[2].size() / 2])};
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      in.ink = std::max(in.ink, contrast(image.pixelColor(x, y), in.fill));
+  return in;
+}
+
+// Under the pointer, pressed, with the keyboard's focus.
+const std::initializer_list<QStyle::State> kMoreStates = {
+    QStyle::State_MouseOver, QStyle::State_Sunken, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange};
+
+// A checked segment of a picker stands out from an unchecked one in both looks, and its text
+// stays readable on it. Their fills are 10 apart in L*a*b* at least: past 10, two fills no longer
+// read as one colour a shade off but as two colours, where the platform's are 6 to 7 apart (the
+// eye just tells 2 apart, side by side and looking for it). The text keeps a contrast of 4.5 with
+// the fill, that asked of body text.
+TEST(FocusStyle, ACheckedSegmentStandsOutInBothLooksAndItsTextStaysReadable) {
+  Focus::Style style;
+  for (const bool dark : {false, true})
+    for (const auto kind : {Segment::textOnlyTool, Segment::tool, Segment::push}) {
+      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + Segment::name(kind));
+      Segment segment(kind, dark);
+      const Inside off = inside(segment.drawn(&style));
+      segment.button->setChecked(true);
+      const Inside on = inside(segment.drawn(&style));
+      EXPECT_GE(deltaE(on.fill, off.fill), 10) << on.fill.name().toStdString() << " on, off "
+                                               << off.fill.name().toStdString();
+      EXPECT_GE(on.ink, 4.5);
+      EXPECT_GE(off.ink, 4.5);
+      for (const QStyle::State more : kMoreStates) {
+        const Inside onMore = inside(segment.drawn(&style, more));
+        EXPECT_GE(deltaE(onMore.fill, off.fill), 10) << int(more);
+        EXPECT_GE(onMore.ink, 4.5) << int(more);
+      }
+    }
+}
+
+// What the platform style draws stays as it is for every other button: an unchecked one (also
+// under the pointer, pressed, with the focus), a disabled checked one, a flat or auto-raised one
+// checked (a fold, a toolbar's: its panel is its mark), and a push button that is not checkable
+// shown open on its menu.
+TEST(FocusStyle, EveryOtherButtonIsTheOneThePlatformStyleDraws) {
+  Focus::Style style;
+  // A style of its own: the one under the application's hands its parts back to it to draw.
+  const std::unique_ptr<QStyle> own(QStyleFactory::create(style.baseStyle()->name()));
+  ASSERT_TRUE(own);
+  const QStyle* platform = own.get();
+  for (const bool dark : {false, true})
+    for (const auto kind : {Segment::textOnlyTool, Segment::tool, Segment::push}) {
+      const std::string where = std::string(dark ? "dark " : "light ") + Segment::name(kind);
+      Segment segment(kind, dark);
+      EXPECT_EQ(segment.drawn(&style), segment.drawn(platform)) << where;
+      for (const QStyle::State more : kMoreStates)
+        EXPECT_EQ(segment.drawn(&style, more), segment.drawn(platform, more)) << where << " " << int(more);
+      segment.button->setChecked(true);
+      EXPECT_EQ(segment.drawn(&style, {}, QStyle::State_Enabled), segment.drawn(platform, {}, QStyle::State_Enabled))
+          << where << " disabled";
+      if (kind == Segment::push) {
+        auto* push = static_cast<QPushButton*>(segment.button);
+        push->setFlat(true);
+        EXPECT_EQ(segment.drawn(&style), segment.drawn(platform)) << where << " flat";
+        push->setFlat(false);
+        push->setChecked(false);
+        push->setCheckable(false);
+        EXPECT_EQ(segment.drawn(&style, QStyle::State_On), segment.drawn(platform, QStyle::State_On))
+            << where << " menu";
+      } else {
+        static_cast<QToolButton*>(segment.button)->setAutoRaise(true);
+        EXPECT_EQ(segment.drawn(&style), segment.drawn(platform)) << where << " auto-raised";
+      }
+    }
 }
 
 TEST(Focus, NoFrameBeforeTheKeyboardMovesTheFocus) {

@@ -10,6 +10,9 @@
 
 #include "support/QtWarnings.h"
 using TestApplication = QApplication;
+#ifdef VELDIN_APP_STYLE
+#include "app/widgets/Focus.h"
+#endif
 #else
 using TestApplication = QCoreApplication;
 #endif
@@ -68,6 +71,10 @@ int main(int argc, char** argv) {
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
   TestApplication app(argc, argv);
+#ifdef VELDIN_APP_STYLE
+  // The screens draw with the application's style, as in its window: their pictures show it.
+  QApplication::setStyle(new veldin::Focus::Style);
+#endif
   QCoreApplication::setOrganizationName("qimco-tests");
   QCoreApplication::setApplicationName("veldin-tests");
 #ifdef VELDIN_TEST_WIDGETS
