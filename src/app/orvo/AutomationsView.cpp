@@ -631,7 +631,8 @@ QWidget* AutomationsView::recentRuns(const ScheduledTask& task, QWidget* parent)
     button->setToolTip(QStringLiteral("Voir le run"));
     button->setFlat(true);
     auto* h = new QHBoxLayout(button);
-    h->setContentsMargins(2, 0, 2, 0);
+    // Room for the focus frame the window's style draws around the button (2 px), off the texts.
+    h->setContentsMargins(5, 0, 5, 0);
     auto* status = Label::make(statusLabel(run.status), button,
                                {.text = TextStyle::caption,
                                 .weight = QFont::Bold,

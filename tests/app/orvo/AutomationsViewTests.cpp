@@ -353,6 +353,25 @@ TEST_F(AutomationsScreen, ARunsButtonOpensItOnReturnAndEnter) {
     }
 }
 
+// A run's row leaves its texts clear of the focus frame drawn around it (2 px at its edges): the
+// frame does not cover the end of the duration or the start of the status.
+TEST_F(AutomationsScreen, ARunsRowKeepsItsTextsClearOfTheFocusFrame) {
+  AutomationsView view(h.services());
+  ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 700)));
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
+  const QList<veldin::Run> runs = view.state().runs.value("watch-assets");
+  ASSERT_FALSE(runs.isEmpty());
+  for (const veldin::Run& run : runs) {
+    auto* button = view.findChild<QPushButton*>("automations.run." + run.runID);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+    const QRect clear = button->rect().adjusted(3, 0, -3, 0);
+    for (const QLabel* text : button->findChildren<QLabel*>())
+      EXPECT_TRUE(clear.contains(text->geometry())) << text->text().toStdString();
+  }
+}
+
 // Tab goes through the rows from top to bottom, also after a row was drawn again (its runs
 // opened) and after a new task took its place at the top.
 TEST_F(AutomationsScreen, TabFollowsTheRowsAsShown) {
