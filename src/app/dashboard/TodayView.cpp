@@ -112,8 +112,7 @@ class RowDelegate final : public QStyledItemDelegate {
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override {
     // The selection plate only; the row widget draws the texts.
-    if (option.state & QStyle::State_Selected)
-      painter->fillRect(option.rect, withAlpha(option.palette.highlight().color(), 0.25));
+    ListPane::paintChosen(painter, option);
     // The row the keyboard is on, which Ctrl+Return and Delete act on, gets the frame.
     if (Focus::shows(option)) Focus::paintRing(*painter, QRectF(option.rect), option.widget);
   }

@@ -90,16 +90,13 @@ class LaneColumn final : public QFrame {
   std::function<bool(Roadmap::Lane, const QString&)> dropped_;
 };
 
-// A product row: its name, and the count of its cards in "Maintenant" as a badge at the end. The
-// chosen row lies on the selection's colour at a quarter, as in the window's other lists, so that
-// the frame of the row the keyboard is on shows on it (the style's full selection is the frame's
-// own colour).
+// A product row: its name, and the count of its cards in "Maintenant" as a badge at the end; the
+// chosen row on the plate of the window's other lists, not the style's full selection.
 class ProductRow final : public ListPane::SpacedRows {
  public:
   using SpacedRows::SpacedRows;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (option.state & QStyle::State_Selected)
-      painter->fillRect(option.rect, withAlpha(option.palette.color(QPalette::Highlight), 0.25));
+    ListPane::paintChosen(painter, option);
     QStyleOptionViewItem plain(option);
     plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     SpacedRows::paint(painter, plain, index);

@@ -172,7 +172,7 @@ void DebugRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->save();
   const QPalette& pal = option.palette;
   const Look look = Look::of(option.widget);
-  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, withAlpha(pal.color(QPalette::Highlight), 0.25));
+  ListPane::paintChosen(painter, option);
   const QColor text = pal.color(QPalette::Text);
   const QColor secondary = pal.color(QPalette::PlaceholderText);
   const QColor tertiary = withAlpha(secondary, 0.7);

@@ -2,6 +2,7 @@
 // A list beside a pane (notes, products, cost targets): off the window's edges like the pane,
 // its rows with air between them, as a sidebar list has.
 #include "app/widgets/Focus.h"
+#include "app/widgets/Look.h"
 
 #include <QListView>
 #include <QListWidget>
@@ -29,6 +30,14 @@ class SpacedRows : public QStyledItemDelegate {
     return s;
   }
 };
+
+// The plate under a chosen row that a list's own delegate draws: the selection's colour at a
+// quarter, so that the frame of the row the keyboard is on (the selection's full colour) shows
+// on it.
+inline void paintChosen(QPainter* painter, const QStyleOptionViewItem& option) {
+  if (option.state & QStyle::State_Selected)
+    painter->fillRect(option.rect, withAlpha(option.palette.color(QPalette::Highlight), 0.25));
+}
 
 // A list whose rows only the user chooses: the focus arriving in it (by Tab, a sheet closing, the
 // window activated again) leaves no row under it when none is chosen, and the first Down chooses

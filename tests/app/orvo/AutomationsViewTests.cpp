@@ -41,6 +41,15 @@ void showLoaded(AutomationsView& view, QSize size) {
   ASSERT_TRUE(spinUntil([&] { return view.state().loaded; }));
 }
 
+// « 5 derniers runs » of the watch-assets automation opened with the mouse, until its runs are
+// there: `runs`, the ones shown.
+void openRecentRuns(AutomationsView& view, QList<veldin::Run>& runs) {
+  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
+  runs = view.state().runs.value("watch-assets");
+  ASSERT_FALSE(runs.isEmpty());
+}
+
 // In the editor sheet the view has open, a new automation named `name` running `command`,
 // created with « Créer » until the sheet is gone and the list shows its row; `id` is its id.
 void createInTheEditor(AutomationsView& view, const char* name, const char* command, QString& id) {
@@ -330,10 +339,8 @@ TEST_F(AutomationsScreen, ASwitchOrARunPressedFromTheKeyboardKeepsTheFocusWhileA
 TEST_F(AutomationsScreen, ARunsButtonOpensItOnReturnAndEnter) {
   AutomationsView view(h.services());
   ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 700)));
-  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
-  const QList<veldin::Run> runs = view.state().runs.value("watch-assets");
-  ASSERT_FALSE(runs.isEmpty());
+  QList<veldin::Run> runs;
+  ASSERT_NO_FATAL_FAILURE(openRecentRuns(view, runs));
   const QString last = *view.state().tasks[ids(view).indexOf("watch-assets")].lastRun->runID;
   const struct {
     QString button;
@@ -358,10 +365,8 @@ TEST_F(AutomationsScreen, ARunsButtonOpensItOnReturnAndEnter) {
 TEST_F(AutomationsScreen, ARunsRowKeepsItsTextsClearOfTheFocusFrame) {
   AutomationsView view(h.services());
   ASSERT_NO_FATAL_FAILURE(showLoaded(view, QSize(900, 700)));
-  QTest::mouseClick(view.findChild<QToolButton*>("automations.recent.watch-assets"), Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return view.state().runs.contains("watch-assets"); }));
-  const QList<veldin::Run> runs = view.state().runs.value("watch-assets");
-  ASSERT_FALSE(runs.isEmpty());
+  QList<veldin::Run> runs;
+  ASSERT_NO_FATAL_FAILURE(openRecentRuns(view, runs));
   for (const veldin::Run& run : runs) {
     auto* button = view.findChild<QPushButton*>("automations.run." + run.runID);
     ASSERT_TRUE(button);
