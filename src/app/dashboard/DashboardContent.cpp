@@ -101,24 +101,6 @@ QList<QWidget*> rowsBeside(const QWidget* row) {
   return rows;
 }
 
-// Up and Down move the keyboard to the previous or next row of the same list, Home and End to
-// its first and last; the rows stay Tab stops each.
-void moveAmongRows(QWidget* row) {
-  Keys::onPress(row, [row](QKeyEvent* key) {
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    const int k = key->key();
-    if (k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Home && k != Qt::Key_End) return false;
-    const QList<QWidget*> rows = rowsBeside(row);
-    const qsizetype at = rows.indexOf(row);
-    if (at < 0) return false;
-    const qsizetype to = k == Qt::Key_Up ? std::max<qsizetype>(at - 1, 0)
-                         : k == Qt::Key_Down ? std::min(at + 1, rows.size() - 1)
-                         : k == Qt::Key_Home ? 0
-                                             : rows.size() - 1;
-    if (to != at) rows.at(to)->setFocus(to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    return true;  // at either end, the page does not scroll under the row
-  });
-}
 
 }  // namespace
 
@@ -277,7 +259,7 @@ QWidget* DashboardContent::navRow(const QString& symbol, const Tint::Pick& symbo
   auto* row = new Clickable(std::move(click), this);
   row->setObjectName(QStringLiteral("navRow"));
   row->setAccessibleName(title);
-  if (row->focusPolicy() != Qt::NoFocus) moveAmongRows(row);
+  if (row->focusPolicy() != Qt::NoFocus) Keys::moveAmong(row, [row] { return rowsBeside(row); });
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(kRowInset, 6, kRowInset, 6);
   if (!symbol.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "app/insights/InsightWidgets.h"
 #include "app/widgets/Controls.h"
 #include "app/widgets/Focus.h"
+#include "app/widgets/Keys.h"
 #include "app/widgets/Icons.h"
 #include "app/widgets/Label.h"
 #include "app/widgets/Layouts.h"
@@ -23,7 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace veldin {
@@ -42,51 +42,34 @@ Label* named(Label* label, const QString& name) {
 }
 
 // An alert's row: one Tab stop, framed when the keyboard reaches it. The Menu key and Shift+F10
-// open its menu on the row, as a right click does. Up and Down move the keyboard to the alert
-// before or after it, Home and End to the first or the last, as in a list: left to the page,
-// they would scroll it under a focus that stays put.
+// open its menu on the row, as a right click does. Up and Down, Home and End move the keyboard
+// among the alerts, as in a list: left to the page, they would scroll it under a focus that stays
+// put.
 class AlertRow final : public QWidget {
  public:
-  explicit AlertRow(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  explicit AlertRow(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    Keys::moveAmong(this, [this] { return siblings(); });
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    const int key = event->key();
-    if ((key == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
-        (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-      const QPoint at = rect().center();
-      QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
-      QCoreApplication::sendEvent(this, &menu);
-      return;
-    }
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool step = (key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier;
-    const bool end = (key == Qt::Key_Home || key == Qt::Key_End) && (mods == Qt::NoModifier || mods == Qt::ControlModifier);
-    if (!step && !end) {
+    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
       QWidget::keyPressEvent(event);
       return;
     }
-    const QList<AlertRow*> rows = siblings();
-    const qsizetype at = rows.indexOf(this);
-    qsizetype to = at;
-    if (key == Qt::Key_Up) to = std::max<qsizetype>(at - 1, 0);
-    else if (key == Qt::Key_Down) to = std::min(at + 1, rows.size() - 1);
-    else if (key == Qt::Key_Home) to = 0;
-    else to = rows.size() - 1;
-    // The reason of a move up or down, as for Tab: the window's keep-in-view brings the row into
-    // view with its frame, Home and End included. At either end the key does nothing.
-    if (at >= 0 && to != at) {
-      const bool back = key == Qt::Key_Up || key == Qt::Key_Home;
-      rows.at(to)->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    }
-    event->accept();
+    const QPoint at = rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
   }
   void paintEvent(QPaintEvent*) override { Focus::paintRingIfFocused(this); }
 
  private:
   // The alerts' rows in the order the list shows them.
-  QList<AlertRow*> siblings() {
-    QList<AlertRow*> rows;
+  QList<QWidget*> siblings() {
+    QList<QWidget*> rows;
     const QLayout* layout = parentWidget() ? parentWidget()->layout() : nullptr;
     if (!layout) return {this};
     for (int i = 0; i < layout->count(); ++i)

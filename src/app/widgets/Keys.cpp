@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace veldin::Keys {
 
 namespace {
@@ -27,6 +29,26 @@ class PressFilter final : public QObject {
 }  // namespace
 
 void onPress(QWidget* widget, std::function<bool(QKeyEvent*)> take) { new PressFilter(widget, std::move(take)); }
+
+void moveAmong(QWidget* row, std::function<QList<QWidget*>()> rows) {
+  onPress(row, [row, rows = std::move(rows)](QKeyEvent* key) {
+    const int k = key->key();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool step = (k == Qt::Key_Up || k == Qt::Key_Down) && mods == Qt::NoModifier;
+    const bool end = (k == Qt::Key_Home || k == Qt::Key_End) && (mods == Qt::NoModifier || mods == Qt::ControlModifier);
+    if (!step && !end) return false;
+    const QList<QWidget*> list = rows();
+    const qsizetype at = list.indexOf(row);
+    if (at < 0) return false;
+    const qsizetype to = k == Qt::Key_Up     ? std::max<qsizetype>(at - 1, 0)
+                         : k == Qt::Key_Down ? std::min(at + 1, list.size() - 1)
+                         : k == Qt::Key_Home ? 0
+                                             : list.size() - 1;
+    // The reason of a Tab or Backtab: the window brings the row into view with its frame.
+    if (to != at) list.at(to)->setFocus(to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+  });
+}
 
 QKeySequence sequence(const Shortcut& shortcut) {
   QString key = shortcut.key.toUpper();

@@ -4,6 +4,7 @@
 #include "core/local/Shortcuts.h"
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -24,5 +25,11 @@ QString native(const QString& keys);
 // Hands the key presses of `widget` to `take` first; a press it takes goes no further. For as
 // long as the widget lives.
 void onPress(QWidget* widget, std::function<bool(QKeyEvent*)> take);
+
+// In a list of rows that are each a Tab stop: Up and Down move the keyboard from `row` to the
+// previous or next of `rows()` (the rows of its list the keyboard can reach, in order), Home and
+// End, Ctrl held or not, to the first or the last. At either end the key is taken all the same,
+// so that the page does not scroll under the row.
+void moveAmong(QWidget* row, std::function<QList<QWidget*>()> rows);
 
 }  // namespace veldin::Keys
